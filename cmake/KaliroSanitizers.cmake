@@ -1,0 +1,12 @@
+# The test build: every library the tests load carries the same sanitizer flags,
+# so they are applied to the whole tree rather than per target.
+if(KALIRO_SANITIZE)
+  set(KALIRO_SANITIZER_FLAGS
+    -fsanitize=address,undefined
+    -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer
+    -O1 -g)
+  add_compile_options(${KALIRO_SANITIZER_FLAGS})
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(KALIRO_SANITIZED_BUILD=1)
+endif()

@@ -1,0 +1,16 @@
+# kaliro_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One executable per subsystem, linked against the shared test main, which creates
+# a QApplication on the offscreen platform. Discovery runs before the tests, never at
+# build time, so no sanitized binary runs during the build.
+function(kaliro_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  kaliro_project_warnings(${name})
+  target_link_libraries(${name} PRIVATE kaliro_test_main GTest::gmock ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KALIRO_BIN_DIR=${KALIRO_BIN_DIR}")
+endfunction()

@@ -1,0 +1,13 @@
+# Project code builds without warnings; generated code (protoc, moc) is exempt
+# through kaliro_project_warnings() being applied per target.
+function(kaliro_project_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# Every shared library but the generated message library hides its symbols.
+function(kaliro_hidden_visibility target)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the sanitized tree and runs every test.
+# KALIRO_BUILD_JOBS limits build parallelism (default: all cores).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install_deps.sh
+jobs=${KALIRO_BUILD_JOBS:-$(nproc)}
+cmake --preset test >/dev/null
+cmake --build --preset test -j "$jobs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+ctest --preset test -j "$jobs"
