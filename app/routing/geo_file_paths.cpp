@@ -1,0 +1,24 @@
+#include "app/routing/geo_file_paths.h"
+
+#include "app/frame/app_directories.h"
+
+#include <QDir>
+
+#include <stdexcept>
+
+namespace kaliro::routing {
+namespace {
+QString inSupportDirectory(const QString& fileName)
+{
+    const QString dir = appSupportDirectory();
+    if (dir.isEmpty())
+        throw std::runtime_error("the application support directory is not known yet");
+    return QDir(dir).filePath(fileName);
+}
+}  // namespace
+
+QString simplifiedGeositeFilePath() { return inSupportDirectory(QStringLiteral("geosite_simplified.dat")); }
+
+QString simplifiedGeoipFilePath() { return inSupportDirectory(QStringLiteral("geoip_simplified.dat")); }
+
+}  // namespace kaliro::routing
