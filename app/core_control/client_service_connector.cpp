@@ -1,0 +1,80 @@
+#include "app/core_control/client_service_connector.h"
+
+#include "app/core_control/core_channel.h"
+#include "app/frame/app_logger.h"
+#include "app/frame/notifier.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <stdexcept>
+
+namespace kaliro::core_control {
+
+ClientServiceConnector::ClientServiceConnector(TargetProvider target, QObject* parent)
+    : QObject(parent), m_target(std::move(target))
+{
+}
+
+QFuture<std::shared_ptr<ClientServiceConnection>> ClientServiceConnector::connection()
+{
+    if (m_connection)
+        return QtFuture::makeReadyFuture(m_connection);
+    if (m_pending)
+        return *m_pending;
+
+    const std::optional<ClientServiceTarget> target = m_target ? m_target() : std::nullopt;
+    QFuture<std::shared_ptr<ClientServiceConnection>> creation;
+    if (!target) {
+        creation = QtFuture::makeExceptionalFuture<std::shared_ptr<ClientServiceConnection>>(
+            std::make_exception_ptr(std::runtime_error("certificate not found")));
+    } else {
+        creation = QtConcurrent::run([target = *target] {
+            auto connection = std::make_shared<ClientServiceConnection>();
+            connection->channel = createCoreChannel(target.address, target.port, target.certificate);
+            if (!connection->channel)
+                throw std::runtime_error("cannot create the channel to the core");
+            connection->stub = zuel::clientgrpc::ClientService::NewStub(connection->channel);
+            return connection;
+        });
+    }
+
+    QPointer<ClientServiceConnector> self(this);
+    const quint64 run = m_run;
+    // The application object outlives the connector's callers; `self` is checked.
+    auto settled = creation
+                       .then(QCoreApplication::instance(),
+                             [self, run](std::shared_ptr<ClientServiceConnection> connection) {
+                                 if (self && self->m_run == run) {
+                                     self->m_connection = connection;
+                                     self->m_pending.reset();
+                                 }
+                                 return connection;
+                             })
+                       .onFailed(QCoreApplication::instance(), [self, run]() -> std::shared_ptr<ClientServiceConnection> {
+                           const std::exception_ptr error = std::current_exception();
+                           QString text = QStringLiteral("unknown error");
+                           try {
+                               std::rethrow_exception(error);
+                           } catch (const std::exception& e) {
+                               text = QString::fromStdString(e.what());
+                           } catch (...) {
+                           }
+                           if (self && self->m_run == run)
+                               self->m_pending.reset();
+                           appLogger().error(QStringLiteral("get zuel client error"), text);
+                           showSnackbar(text);
+                           std::rethrow_exception(error);
+                       });
+    m_pending = settled;
+    return settled;
+}
+
+void ClientServiceConnector::reset()
+{
+    ++m_run;
+    m_connection.reset();
+    m_pending.reset();
+}
+
+}  // namespace kaliro::core_control

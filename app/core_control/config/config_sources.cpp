@@ -1,0 +1,90 @@
+#include "app/core_control/config/config_sources.h"
+
+#include "app/core_control/config/base_rules.h"
+#include "app/routing/built_in_rules.h"
+#include "app/store/store_error.h"
+
+#include <set>
+
+namespace kaliro::core_control {
+namespace {
+
+std::vector<zuel::RuleConfig> builtInModeRules(DefaultRouteMode mode)
+{
+    std::vector<zuel::RuleConfig> rules = builtInBaseRules();
+    const auto append = [&rules](const std::vector<zuel::RuleConfig>& more) {
+        rules.insert(rules.end(), more.begin(), more.end());
+    };
+    append(routing::buildAppRules());
+    switch (mode) {
+    case DefaultRouteMode::proxyAll:
+        append(routing::buildProxyAllModeRules());
+        break;
+    case DefaultRouteMode::white:
+        append(routing::buildWhitelistModeRules());
+        break;
+    case DefaultRouteMode::black:
+        append(routing::buildBlacklistModeRules());
+        break;
+    }
+    return rules;
+}
+
+}  // namespace
+
+const CustomRouteModeRow& customModeRow(const ConfigSources& sources)
+{
+    if (!sources.customMode)
+        throw store::StoreError(QStringLiteral("No element: no custom routing mode named ") +
+                                std::get<QString>(sources.routingMode));
+    return *sources.customMode;
+}
+
+std::vector<zuel::RuleConfig> routerRules(const ConfigSources& sources)
+{
+    if (const auto* mode = std::get_if<DefaultRouteMode>(&sources.routingMode))
+        return builtInModeRules(*mode);
+    const CustomRouteModeRow& row = customModeRow(sources);
+    std::vector<zuel::RuleConfig> rules{tunDnsRule(), dnsOverTlsRejectRule()};
+    rules.insert(rules.end(), row.routerConfig.rules().begin(), row.routerConfig.rules().end());
+    return rules;
+}
+
+ConfigSources gatherConfigSources(ConfigStoreReader& reader, const RoutingMode& routingMode,
+                                  const QList<qint64>& manualLandHandlers)
+{
+    ConfigSources sources;
+    sources.routingMode = routingMode;
+    if (const auto* name = std::get_if<QString>(&routingMode))
+        sources.customMode = reader.customRouteMode(*name);
+    sources.dnsServers = reader.dnsServers();
+    sources.dnsRecords = reader.dnsRecords();
+    sources.sets = reader.setRows();
+
+    std::set<qint64> nodeIds(manualLandHandlers.begin(), manualLandHandlers.end());
+    std::set<QString> selectorTags;
+    if (std::holds_alternative<DefaultRouteMode>(routingMode) || sources.customMode) {
+        for (const zuel::RuleConfig& rule : routerRules(sources)) {
+            if (!rule.selectortag().empty())
+                selectorTags.insert(QString::fromStdString(rule.selectortag()));
+            bool isNumber = false;
+            const qint64 id = QString::fromStdString(rule.outboundtag()).toLongLong(&isNumber, 10);
+            if (isNumber)
+                nodeIds.insert(id);
+        }
+    }
+    for (const QString& tag : selectorTags) {
+        if (auto row = reader.selector(tag)) {
+            for (quint32 id : row->config.landhandlers())
+                nodeIds.insert(id);
+            sources.selectors.emplace(tag, std::move(*row));
+        }
+    }
+    for (NodeRow& node : reader.nodesByIds(std::vector<qint64>(nodeIds.begin(), nodeIds.end()))) {
+        const qint64 id = node.id;
+        sources.nodes.emplace(id, std::move(node));
+    }
+    return sources;
+}
+
+}  // namespace kaliro::core_control

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/core_control/config/config_store_reader.h"
+#include "app/frame/preference_store.h"
+
+#include <QHash>
+
+#include <map>
+#include <unordered_map>
+
+namespace kaliro::core_control {
+
+// Everything one build reads from the store, gathered in one step so that the
+// sections are pure functions of it, the preferences and each other.
+struct ConfigSources {
+    RoutingMode routingMode = DefaultRouteMode::black;
+    // For a custom mode: its row, or none when the row is missing (the build then
+    // fails at the first section that needs it, with the store's error).
+    std::optional<CustomRouteModeRow> customMode;
+    std::vector<DnsServerRow> dnsServers;
+    std::vector<zuel::Record> dnsRecords;
+    SetRows sets;
+    // The stored selectors the rules name.
+    std::map<QString, SelectorRow> selectors;
+    // The nodes the rules and the landing handlers name that exist.
+    std::unordered_map<qint64, NodeRow> nodes;
+};
+
+// Blocking; run off the UI thread. `manualLandHandlers` are the landing nodes of the
+// manual proxy selector, which the preferences hold.
+ConfigSources gatherConfigSources(ConfigStoreReader& reader, const RoutingMode& routingMode,
+                                  const QList<qint64>& manualLandHandlers);
+
+// The rules of the selected mode as the core gets them. For a custom mode whose row
+// is missing, fails with the store's error.
+std::vector<zuel::RuleConfig> routerRules(const ConfigSources& sources);
+
+// The custom mode's row, or the store's error for a missing single row.
+const CustomRouteModeRow& customModeRow(const ConfigSources& sources);
+
+}  // namespace kaliro::core_control

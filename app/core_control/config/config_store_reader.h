@@ -1,0 +1,102 @@
+#pragma once
+
+#include "zuel/dns.pb.h"
+#include "zuel/geo_sets.pb.h"
+#include "zuel/handler.pb.h"
+#include "zuel/router.pb.h"
+#include "zuel/selector.pb.h"
+#include "zuel/common/geo.pb.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace kaliro::core_control {
+
+// What the configuration build reads from the local store, as plain values. Lists
+// come in row order (rowid), which is the order the core receives them in.
+struct CustomRouteModeRow {
+    QString name;
+    zuel::RouterConfig routerConfig;
+    zuel::DnsRules dnsRules;
+};
+
+struct DnsServerRow {
+    QString name;
+    zuel::DnsServerConfig dnsServer;
+};
+
+struct AtomicIpSetRow {
+    QString name;
+    bool inverse = false;
+    std::optional<zuel::GeoIPConfig> geoIpConfig;
+    QStringList clashRuleUrls;
+    std::vector<zuel::common::geo::CIDR> cidrs;  // the set's cidrs rows
+};
+
+struct GreatIpSetRow {
+    QString name;
+    zuel::GreatIPSetConfig config;
+};
+
+struct AtomicDomainSetRow {
+    QString name;
+    std::optional<zuel::GeositeConfig> geositeConfig;
+    bool useBloomFilter = false;
+    QStringList clashRuleUrls;
+    std::vector<zuel::common::geo::Domain> domains;  // the set's geo_domains rows
+};
+
+struct GreatDomainSetRow {
+    QString name;
+    QString oppositeName;
+    zuel::GreatDomainSetConfig set;
+};
+
+struct AppSetRow {
+    QString name;
+    QStringList clashRuleUrls;
+    std::vector<zuel::AppId> appIds;  // the set's apps rows
+};
+
+// Every set the rules may name, each list in row order.
+struct SetRows {
+    std::vector<AtomicIpSetRow> atomicIpSets;
+    std::vector<GreatIpSetRow> greatIpSets;
+    std::vector<AtomicDomainSetRow> atomicDomainSets;
+    std::vector<GreatDomainSetRow> greatDomainSets;
+    std::vector<AppSetRow> appSets;
+};
+
+// A handler_selectors row with its relation rows, each in row order.
+struct SelectorRow {
+    QString name;
+    zuel::SelectorConfig config;
+    std::vector<quint32> handlerIds;
+    QStringList groupNames;
+    std::vector<quint32> subscriptionIds;
+};
+
+struct NodeRow {
+    qint64 id = 0;
+    zuel::HandlerConfig config;
+};
+
+// The narrow read access of the configuration build. Called off the UI thread and
+// may block; failures are the store's errors (StoreError).
+class ConfigStoreReader {
+public:
+    virtual ~ConfigStoreReader() = default;
+
+    virtual std::optional<CustomRouteModeRow> customRouteMode(const QString& name) = 0;
+    virtual std::vector<DnsServerRow> dnsServers() = 0;
+    virtual std::vector<zuel::Record> dnsRecords() = 0;
+    virtual SetRows setRows() = 0;
+    virtual std::optional<SelectorRow> selector(const QString& name) = 0;
+    // The rows among these ids that exist, in any order.
+    virtual std::vector<NodeRow> nodesByIds(const std::vector<qint64>& ids) = 0;
+};
+
+}  // namespace kaliro::core_control

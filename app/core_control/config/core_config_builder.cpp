@@ -1,0 +1,271 @@
+#include "app/core_control/config/core_config_builder.h"
+
+#include "app/core_control/config/config_exception.h"
+#include "app/core_control/config/config_sources.h"
+#include "app/core_control/config/dns_section.h"
+#include "app/core_control/config/outbound_sections.h"
+#include "app/core_control/config/router_geo_section.h"
+#include "app/core_control/config/small_sections.h"
+#include "app/frame/app_logger.h"
+#include "app/frame/localization.h"
+#include "app/frame/notifier.h"
+
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPromise>
+#include <QSaveFile>
+#include <QThreadPool>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace kaliro::core_control {
+namespace {
+
+std::atomic<CoreConfigBuilder*> g_builder{nullptr};
+
+QString errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ConfigException& e) {
+        return e.text();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Creates the missing directories of `path` readable by the owner only.
+void makeOwnerOnlyPath(const QString& path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    for (QString dir = absolute; !QFileInfo::exists(dir); dir = QFileInfo(dir).absolutePath()) {
+        missing.prepend(dir);
+        if (QFileInfo(dir).absolutePath() == dir)
+            break;
+    }
+    for (const QString& dir : missing)
+        if (!QDir().mkdir(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            throw std::runtime_error(("cannot create the directory " + dir).toStdString());
+}
+
+// Runs `step` on `context`'s thread once `future` has finished, successful or not;
+// anything `step` throws (the future's own failure included) fails the build.
+template <typename T, typename Run, typename Step>
+void whenDone(QFuture<T> future, QObject* context, const std::shared_ptr<Run>& run, Step step)
+{
+    future.then(context, [run, step](QFuture<T> done) {
+        try {
+            step(done);
+        } catch (...) {
+            run->fail(std::current_exception());
+        }
+    });
+}
+
+}  // namespace
+
+struct CoreConfigBuilder::Run {
+    QPromise<zuel::ElvoConfig> promise;
+    std::optional<QByteArray> certificate;
+    std::optional<RunningCorePorts> running;
+    ConfigSources sources;
+    zuel::ElvoConfig config;
+    GeoResolution geo;
+
+    void fail(const std::exception_ptr& error)
+    {
+        promise.setException(error);
+        promise.finish();
+    }
+};
+
+CoreConfigBuilder::CoreConfigBuilder(std::shared_ptr<ConfigStoreReader> reader, PreferenceStore& prefs,
+                                     ConfigEnvironment& environment, WintunProvider& wintun, QObject* parent)
+    : QObject(parent), m_reader(std::move(reader)), m_prefs(prefs), m_environment(environment), m_wintun(wintun)
+{
+}
+
+QFuture<zuel::ElvoConfig> CoreConfigBuilder::buildConfigMessage(const std::optional<QByteArray>& certificate,
+                                                                const std::optional<RunningCorePorts>& running)
+{
+    auto run = std::make_shared<Run>();
+    run->certificate = certificate;
+    run->running = running;
+    run->promise.start();
+    QFuture<zuel::ElvoConfig> result = run->promise.future();
+
+    // The store is read off the UI thread, in one step; every section after it is a
+    // pure function of what was read, the preferences and the sections before it.
+    auto gathering = std::make_shared<QPromise<ConfigSources>>();
+    QFuture<ConfigSources> gathered = gathering->future();
+    gathering->start();
+    QThreadPool::globalInstance()->start(
+        [gathering, reader = m_reader, mode = m_prefs.routingMode(), land = m_prefs.proxySelectorManualLandHandlers()] {
+            try {
+                gathering->addResult(gatherConfigSources(*reader, mode, land));
+            } catch (...) {
+                gathering->setException(std::current_exception());
+            }
+            gathering->finish();
+        });
+    whenDone(gathered, this, run, [this, run](QFuture<ConfigSources> done) {
+        run->sources = done.result();
+        afterGather(run);
+    });
+    return result;
+}
+
+void CoreConfigBuilder::afterGather(const std::shared_ptr<Run>& run)
+{
+    *run->config.mutable_inboundmanager() = buildInbounds(m_prefs, m_environment, run->running);
+    *run->config.mutable_dns() = buildDns(m_prefs, run->sources);
+    *run->config.mutable_router() = buildRouter(run->sources);
+    if (!QFileInfo::exists(m_environment.simplifiedGeositeFilePath()) ||
+        !QFileInfo::exists(m_environment.simplifiedGeoipFilePath())) {
+        whenDone(m_environment.writeStaticGeo(), this, run, [this, run](QFuture<void> done) {
+            done.waitForFinished();
+            afterStaticGeo(run);
+        });
+        return;
+    }
+    afterStaticGeo(run);
+}
+
+void CoreConfigBuilder::afterStaticGeo(const std::shared_ptr<Run>& run)
+{
+    run->geo = resolveGeo(run->sources, run->config.router(), run->config.dns(), m_environment);
+    *run->config.mutable_geo() = run->geo.geo;
+
+    QList<QFuture<void>> downloads;
+    if (run->geo.needsFullGeosite || run->geo.needsFullGeoip) {
+        if (!QFileInfo::exists(m_environment.geositeFilePath()) || !QFileInfo::exists(m_environment.geoipFilePath()))
+            downloads << m_environment.downloadAndProcessGeo();
+        for (const QString& url : run->geo.clashRuleUrls) {
+            const QString destination = m_environment.clashRuleFilePath(url);
+            if (!QFileInfo::exists(destination))
+                downloads << m_environment.download(url, destination);
+        }
+    }
+    if (downloads.isEmpty()) {
+        afterGeoDownloads(run);
+        return;
+    }
+    const auto bar = showSnackbar(tr2(QStringLiteral("Downloading needed geo files..."), QStringLiteral("正在Geo文件...")),
+                                  std::chrono::seconds(100));
+    whenDone(QtFuture::whenAll(downloads.begin(), downloads.end()), this, run,
+             [this, run, bar](QFuture<QList<QFuture<void>>> done) {
+                 if (bar)
+                     hideSnackbar(*bar);
+                 for (const QFuture<void>& download : done.result()) {
+                     try {
+                         download.waitForFinished();
+                     } catch (...) {
+                         throw ConfigException(QStringLiteral("Failed to download geo files: ") +
+                                               errorText(std::current_exception()));
+                     }
+                 }
+                 afterGeoDownloads(run);
+             });
+}
+
+void CoreConfigBuilder::afterGeoDownloads(const std::shared_ptr<Run>& run)
+{
+    *run->config.mutable_outbound() = buildOutbounds(run->config.router(), run->sources);
+    if (!wantsTun(m_prefs)) {
+        finish(run);
+        return;
+    }
+    whenDone(m_wintun.ensureWintun(), this, run, [this, run](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            throw ConfigException(QStringLiteral("Wintun.dll download failed: ") + errorText(std::current_exception()));
+        }
+        *run->config.mutable_tun() = *buildTunSection(m_prefs, m_wintun.wintunDirectory());
+        finish(run);
+    });
+}
+
+void CoreConfigBuilder::finish(const std::shared_ptr<Run>& run)
+{
+    zuel::ElvoConfig& config = run->config;
+    if (auto wfp = buildWfp(m_prefs))
+        *config.mutable_wfp() = *wfp;
+    *config.mutable_policy() = buildPolicy();
+    *config.mutable_selectors() = buildSelectors(config.router(), m_prefs, run->sources);
+    *config.mutable_log() = buildLogger(m_prefs, m_environment);
+    const quint32 grpcPort =
+        run->running ? run->running->grpcPort : static_cast<quint32>(m_environment.freeLoopbackPort());
+    *config.mutable_grpc() = buildGrpc(run->certificate, grpcPort);
+    *config.mutable_dispatcher() = buildDispatcher(m_prefs);
+    *config.mutable_subscription() = buildSubscription(m_prefs);
+    config.set_dbpath(m_environment.databaseFilePath().toStdString());
+    config.set_defaultnicmonitor(true);
+    config.set_hysteria2rejectquic(m_prefs.rejectQuicHysteria());
+    config.set_usereallatency(m_prefs.pingMode() == PingMode::Real);
+    if (m_prefs.shareLog())
+        config.set_redirectstderr(
+            QDir(m_environment.tunnelLogsDirectory()).filePath(m_environment.coreLogFileName()).toStdString());
+    run->promise.addResult(config);
+    run->promise.finish();
+}
+
+QFuture<BuiltConfig> CoreConfigBuilder::build(const std::optional<QByteArray>& certificate,
+                                              const std::optional<RunningCorePorts>& running)
+{
+    const bool forStart = !running;
+    return buildConfigMessage(certificate, running).then(this, [this, forStart](const zuel::ElvoConfig& message) {
+        BuiltConfig built{message, serialize(message)};
+        try {
+            const QString directory = m_environment.supportDirectory();
+            if (directory.isEmpty())
+                throw std::runtime_error("the application support directory is not known yet");
+            storeConfig(directory, built.bytes);
+        } catch (const std::exception& e) {
+            appLogger().error(QStringLiteral("storeConfig"), e);
+            // A start must not go on from a stale file: the privileged core reads it.
+            if (forStart)
+                throw;
+        }
+        return built;
+    });
+}
+
+QByteArray CoreConfigBuilder::serialize(const zuel::ElvoConfig& config)
+{
+    std::string bytes;
+    {
+        google::protobuf::io::StringOutputStream stream(&bytes);
+        google::protobuf::io::CodedOutputStream coded(&stream);
+        coded.SetSerializationDeterministic(true);
+        config.SerializeToCodedStream(&coded);
+    }
+    return QByteArray::fromStdString(bytes);
+}
+
+void CoreConfigBuilder::storeConfig(const QString& directory, const QByteArray& bytes)
+{
+    makeOwnerOnlyPath(directory);
+    QSaveFile file(QDir(directory).filePath(QStringLiteral("config")));
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(("cannot write the configuration file: " + file.errorString()).toStdString());
+}
+
+CoreConfigBuilder* coreConfigBuilder() { return g_builder.load(); }
+
+void setCoreConfigBuilder(CoreConfigBuilder* builder)
+{
+    CoreConfigBuilder* expected = nullptr;
+    if (!g_builder.compare_exchange_strong(expected, builder))
+        throw std::logic_error("the core configuration builder is already set");
+}
+
+}  // namespace kaliro::core_control

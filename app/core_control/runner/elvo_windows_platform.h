@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/core_control/runner/elvo_status.h"
+#include "app/frame/replay_stream.h"
+#include "zuel/config.pb.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <optional>
+
+namespace kaliro::core_control {
+
+// The core platform object of the elvo_windows package: starts and stops the core,
+// reports its run state, and answers whether the process runs elevated. One
+// implementation is registered at process start (ElvoWindowsImpl).
+class ElvoWindowsPlatform {
+public:
+    virtual ~ElvoWindowsPlatform() = default;
+
+    virtual QFuture<void> start(const std::optional<zuel::ElvoConfig>& config, const std::optional<QString>& configPath) = 0;
+    virtual QFuture<void> stop() = 0;
+    // Reads the library's state and updates the status; called before every
+    // decision that depends on it (there is no polling timer).
+    virtual void pollStatus() = 0;
+    // pollStatus(), then the current status.
+    virtual ElvoStatus status() = 0;
+    // Replay-latest: a new listener first receives the latest update. Repeated
+    // equal updates are published; listeners drop them themselves.
+    virtual const ReplayStream<ElvoStatusUpdate>& statusStream() const = 0;
+    virtual QFuture<bool> isRunningAsAdmin() = 0;
+
+    // The registered instance, or null before registration. It lives until the
+    // process ends; setInstance returns the previous one (tests swap their own in).
+    static ElvoWindowsPlatform* instance();
+    static ElvoWindowsPlatform* setInstance(ElvoWindowsPlatform* platform);
+};
+
+}  // namespace kaliro::core_control

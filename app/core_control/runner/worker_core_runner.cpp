@@ -1,0 +1,43 @@
+#include "app/core_control/runner/worker_core_runner.h"
+
+#include "app/core_control/runner/console.h"
+#include "app/core_control/runner/runner_futures.h"
+
+#include <QCoreApplication>
+
+namespace kaliro::core_control {
+
+QFuture<void> WorkerCoreRunner::start(const std::optional<zuel::ElvoConfig>& config, const std::optional<QString>&)
+{
+    if (!config)
+        return failedFuture(QStringLiteral("config is required"));
+    try {
+        m_worker = CoreWorkerClient::spawn();
+    } catch (...) {
+        printConsole(errorText(std::current_exception()));
+        return failedFuture(std::current_exception());
+    }
+    const std::string bytes = config->SerializeAsString();
+    std::weak_ptr<bool> alive = m_alive;
+    return m_worker->request(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())))
+        .onFailed(QCoreApplication::instance(), [this, alive] {
+            printConsole(errorText(std::current_exception()));
+            // Closes the worker and joins its thread; it has answered, so it is idle.
+            if (!alive.expired())
+                m_worker.reset();
+            throw;
+        });
+}
+
+QFuture<void> WorkerCoreRunner::stop()
+{
+    if (!m_worker)
+        return failedFuture(QStringLiteral("the core worker is not running"));
+    std::weak_ptr<bool> alive = m_alive;
+    return m_worker->stop().then(QCoreApplication::instance(), [this, alive] {
+        if (!alive.expired())
+            m_worker.reset();
+    });
+}
+
+}  // namespace kaliro::core_control

@@ -1,0 +1,21 @@
+#include "app/core_messages/clientgrpc_factories.h"
+
+#include <string>
+
+namespace kaliro::core_messages {
+
+zuel::clientgrpc::RemoveInboundRequest makeRemoveInboundRequest()
+{
+    zuel::clientgrpc::RemoveInboundRequest request;
+    request.set_tag(std::string(kProxyShareInboundTag));
+    return request;
+}
+
+zuel::clientgrpc::ToggleUserLogRequest makeToggleUserLogRequest()
+{
+    zuel::clientgrpc::ToggleUserLogRequest request;
+    request.set_enable(false);
+    return request;
+}
+
+} // namespace kaliro::core_messages

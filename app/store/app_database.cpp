@@ -1,0 +1,119 @@
+#include "app/store/app_database.h"
+
+#include "app/frame/localization.h"
+#include "app/store/store_worker.h"
+
+namespace kaliro::store {
+
+AppDatabase::AppDatabase(OpenHooks hooks) : m_opener(std::move(hooks)), m_worker(std::make_unique<StoreWorker>()) {}
+
+AppDatabase::AppDatabase(Unavailable) : m_available(false), m_opener(OpenHooks{}), m_worker(std::make_unique<StoreWorker>()) {}
+
+std::unique_ptr<AppDatabase> AppDatabase::unavailable() { return std::unique_ptr<AppDatabase>(new AppDatabase(Unavailable{})); }
+
+AppDatabase::~AppDatabase()
+{
+    // Runs the queued jobs to the end while the connection still exists.
+    m_worker.reset();
+}
+
+StoreError AppDatabase::toStoreError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const StoreError& e) {
+        return e;
+    } catch (const std::exception& e) {
+        return StoreError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return StoreError(QStringLiteral("Unknown error"));
+    }
+}
+
+Connection& AppDatabase::connection()
+{
+    if (!m_available)
+        throw StoreError(tr2(QStringLiteral("Database not available"), QStringLiteral("数据库不可用")));
+    if (m_refusal)
+        throw *m_refusal;
+    if (!m_connection) {
+        // A file that cannot be opened fails this job; the next one tries again.
+        OpenResult result = m_opener.open();
+        if (result.refusal) {
+            m_refusal = result.refusal;
+            throw *m_refusal;
+        }
+        m_connection = std::move(result.connection);
+    }
+    return *m_connection;
+}
+
+void AppDatabase::post(std::function<void(Connection&)> job, std::function<void(std::exception_ptr)> fail)
+{
+    m_worker->post([this, job = std::move(job), fail = std::move(fail)] {
+        Connection* c = nullptr;
+        try {
+            c = &connection();
+        } catch (...) {
+            fail(std::current_exception());
+            return;
+        }
+        try {
+            job(*c);
+        } catch (...) {
+            fail(std::current_exception());
+        }
+        notifyUpdates(c->takeChanges());
+    });
+}
+
+void AppDatabase::addWatch(const std::shared_ptr<detail::WatchEntry>& entry)
+{
+    {
+        std::lock_guard lock(m_watchMutex);
+        m_watches.push_back(entry);
+    }
+    schedule(entry);
+}
+
+void AppDatabase::schedule(const std::shared_ptr<detail::WatchEntry>& entry)
+{
+    // At most one re-run waits per watch: changes that arrive meanwhile are seen by it.
+    if (entry->queued.exchange(true))
+        return;
+    std::weak_ptr<detail::WatchEntry> weak = entry;
+    post(
+        [weak](Connection& c) {
+            if (auto live = weak.lock()) {
+                live->queued = false;
+                live->rerun(c);
+            }
+        },
+        [weak](std::exception_ptr error) {
+            if (auto live = weak.lock()) {
+                live->queued = false;
+                live->fail(error);
+            }
+        });
+}
+
+void AppDatabase::notifyUpdates(const QSet<TableChange>& changes)
+{
+    if (changes.isEmpty())
+        return;
+    QSet<QString> tables;
+    for (const TableChange& change : widenChanges(changes))
+        tables.insert(change.table);
+    std::vector<std::shared_ptr<detail::WatchEntry>> due;
+    {
+        std::lock_guard lock(m_watchMutex);
+        std::erase_if(m_watches, [](const std::weak_ptr<detail::WatchEntry>& w) { return w.expired(); });
+        for (const auto& weak : m_watches)
+            if (auto entry = weak.lock(); entry && entry->tables.intersects(tables))
+                due.push_back(entry);
+    }
+    for (const auto& entry : due)
+        schedule(entry);
+}
+
+}  // namespace kaliro::store

@@ -1,0 +1,306 @@
+#include "app/store/connection.h"
+
+#include <sqlite3.h>
+
+namespace kaliro::store {
+
+namespace {
+
+// Enough for every statement the application forms; a query with a long IN list
+// makes new texts, so the cache is emptied when it grows past this.
+constexpr int kStatementCacheLimit = 256;
+
+QString savepointName(int depth) { return QStringLiteral("\"kaliro_savepoint_%1\"").arg(depth); }
+
+}  // namespace
+
+StoreError sqliteError(int code, const QString& message)
+{
+    return StoreError(code & 0xff, code, QStringLiteral("%1 (code %2)").arg(message).arg(code));
+}
+
+StoreError sqliteError(sqlite3* handle)
+{
+    return sqliteError(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
+Connection::Connection(sqlite3* handle) : m_handle(handle) {}
+
+Connection::~Connection()
+{
+    for (sqlite3_stmt* statement : std::as_const(m_statements))
+        sqlite3_finalize(statement);
+    sqlite3_close_v2(m_handle);
+}
+
+void Connection::fail() const { throw sqliteError(m_handle); }
+
+qint64 Connection::changes() const { return sqlite3_changes64(m_handle); }
+
+void Connection::bind(sqlite3_stmt* statement, const QList<SqlValue>& arguments)
+{
+    int index = 1;
+    for (const SqlValue& argument : arguments) {
+        int rc = SQLITE_OK;
+        if (const auto* integer = std::get_if<qint64>(&argument)) {
+            rc = sqlite3_bind_int64(statement, index, *integer);
+        } else if (const auto* real = std::get_if<double>(&argument)) {
+            rc = sqlite3_bind_double(statement, index, *real);
+        } else if (const auto* text = std::get_if<QString>(&argument)) {
+            const QByteArray utf8 = text->toUtf8();
+            rc = sqlite3_bind_text64(statement, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else if (const auto* bytes = std::get_if<QByteArray>(&argument)) {
+            // An empty blob must stay a blob: binding a null pointer would store NULL.
+            rc = bytes->isEmpty() ? sqlite3_bind_zeroblob(statement, index, 0)
+                                  : sqlite3_bind_blob64(statement, index, bytes->constData(), sqlite3_uint64(bytes->size()),
+                                                        SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_null(statement, index);
+        }
+        if (rc != SQLITE_OK)
+            fail();
+        ++index;
+    }
+}
+
+void Connection::run(const QString& sql, const QList<SqlValue>& arguments, const std::function<void(sqlite3_stmt*)>* onRow)
+{
+    sqlite3_stmt* statement = m_statements.value(sql);
+    bool cached = statement != nullptr && !sqlite3_stmt_busy(statement);
+    if (!cached) {
+        if (m_running == 0 && m_statements.size() >= kStatementCacheLimit) {
+            for (sqlite3_stmt* old : std::as_const(m_statements))
+                sqlite3_finalize(old);
+            m_statements.clear();
+        }
+        const QByteArray utf8 = sql.toUtf8();
+        statement = nullptr;
+        if (sqlite3_prepare_v3(m_handle, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+            fail();
+        // A statement that is busy (run again from a row callback) gets a copy of its own.
+        cached = !m_statements.contains(sql);
+        if (cached)
+            m_statements.insert(sql, statement);
+    }
+    struct Finish {
+        Connection& connection;
+        sqlite3_stmt* statement;
+        bool cached;
+        ~Finish()
+        {
+            --connection.m_running;
+            if (cached) {
+                sqlite3_reset(statement);
+                sqlite3_clear_bindings(statement);
+            } else {
+                sqlite3_finalize(statement);
+            }
+        }
+    };
+    ++m_running;
+    Finish finish{*this, statement, cached};
+    bind(statement, arguments);
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            return;
+        if (rc != SQLITE_ROW)
+            throw sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        if (onRow)
+            (*onRow)(statement);
+    }
+}
+
+void Connection::execute(const QString& sql, const QList<SqlValue>& arguments) { run(sql, arguments, nullptr); }
+
+void Connection::query(const QString& sql, const QList<SqlValue>& arguments, const std::function<void(sqlite3_stmt*)>& onRow)
+{
+    run(sql, arguments, &onRow);
+}
+
+void Connection::requireWritable() const
+{
+    if (m_depth > 0 && m_readOnly)
+        throw StoreError(QStringLiteral("A write was attempted inside a read transaction"));
+}
+
+void Connection::begin(bool readOnly)
+{
+    if (m_depth == 0) {
+        execute(readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+        m_readOnly = readOnly;
+        m_changesBeforeTransaction = m_changes;
+    } else {
+        if (!readOnly)
+            requireWritable();
+        execute(QStringLiteral("SAVEPOINT ") + savepointName(m_depth));
+    }
+    ++m_depth;
+}
+
+void Connection::commit()
+{
+    if (m_depth == 1) {
+        execute(QStringLiteral("COMMIT"));
+        m_readOnly = false;
+    } else {
+        execute(QStringLiteral("RELEASE ") + savepointName(m_depth - 1));
+    }
+    --m_depth;
+}
+
+void Connection::rollback()
+{
+    // Errors are ignored: SQLite may have rolled back already (a full disk, an
+    // interrupted statement), and the original error is the one to pass on.
+    if (m_depth == 1) {
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_readOnly = false;
+        m_changes = m_changesBeforeTransaction;
+    } else {
+        const QByteArray name = savepointName(m_depth - 1).toUtf8();
+        sqlite3_exec(m_handle, QByteArray("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr, nullptr, nullptr);
+    }
+    --m_depth;
+}
+
+qint64 Connection::insertMap(const TableDef& table, ColumnMap values, InsertMode mode, const ColumnMap* onConflict,
+                             const std::function<void(sqlite3_stmt*)>* onReturnedRow)
+{
+    requireWritable();
+    // Absent columns with an application default take it now; the others are left
+    // to SQLite's default or NULL.
+    ColumnMap written;
+    for (const ColumnDef& column : table.columns) {
+        if (const SqlValue* value = values.find(column.sqlName))
+            written.add(column.sqlName, *value);
+        else if (column.defaultValue.hasAppValue)
+            written.add(column.sqlName, column.defaultValue.appValue);
+    }
+    if (const SqlValue* rowid = values.find(QStringLiteral("rowid")))
+        written.add(QStringLiteral("rowid"), *rowid);
+
+    QString sql = QStringLiteral("INSERT ");
+    if (mode == InsertMode::ignore)
+        sql += QStringLiteral("OR IGNORE ");
+    else if (mode == InsertMode::replace)
+        sql += QStringLiteral("OR REPLACE ");
+    sql += QStringLiteral("INTO ") + quoteIdentifier(table.name);
+    QList<SqlValue> arguments;
+    if (written.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList columns;
+        QStringList marks;
+        for (const ColumnMap::Entry& entry : written.entries()) {
+            columns << (entry.column == QLatin1String("rowid") ? entry.column : quoteIdentifier(entry.column));
+            marks << QStringLiteral("?");
+            arguments << entry.value;
+        }
+        sql += QStringLiteral(" (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        if (mode == InsertMode::upsert) {
+            QStringList keys;
+            for (const QString& key : table.keyColumns)
+                keys << quoteIdentifier(key);
+            QStringList assignments;
+            if (onConflict) {
+                for (const ColumnMap::Entry& entry : onConflict->entries()) {
+                    assignments << quoteIdentifier(entry.column) + QStringLiteral(" = ?");
+                    arguments << entry.value;
+                }
+            } else {
+                for (const ColumnMap::Entry& entry : values.entries())
+                    if (!table.keyColumns.contains(entry.column) && entry.column != QLatin1String("rowid"))
+                        assignments << quoteIdentifier(entry.column) + QStringLiteral(" = excluded.") + quoteIdentifier(entry.column);
+            }
+            sql += QStringLiteral(" ON CONFLICT (%1) DO ").arg(keys.join(QStringLiteral(", ")));
+            sql += assignments.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + assignments.join(QStringLiteral(", "));
+        }
+    }
+
+    qint64 rowid = 0;
+    if (onReturnedRow) {
+        QStringList columns;
+        for (const QString& column : table.heldColumns)
+            columns << quoteIdentifier(column);
+        sql += QStringLiteral(" RETURNING ") + columns.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
+        const int rowidIndex = int(table.heldColumns.size());
+        const std::function<void(sqlite3_stmt*)> read = [&](sqlite3_stmt* statement) {
+            rowid = sqlite3_column_int64(statement, rowidIndex);
+            (*onReturnedRow)(statement);
+        };
+        run(sql, arguments, &read);
+    } else {
+        sql += QStringLiteral(" RETURNING rowid");
+        const std::function<void(sqlite3_stmt*)> read = [&](sqlite3_stmt* statement) { rowid = sqlite3_column_int64(statement, 0); };
+        run(sql, arguments, &read);
+    }
+
+    switch (mode) {
+    case InsertMode::plain:
+    case InsertMode::ignore:
+        reportChange({table.name, ChangeKind::insert});
+        break;
+    case InsertMode::replace:
+        // A replace deletes the clashing row first, which the cascades may follow.
+        reportChange({table.name, std::nullopt});
+        break;
+    case InsertMode::upsert:
+        reportChange({table.name, ChangeKind::insert});
+        reportChange({table.name, ChangeKind::update});
+        break;
+    }
+    return rowid;
+}
+
+qint64 Connection::updateMap(const SelectSpec& filter, const ColumnMap& values, const std::function<void(sqlite3_stmt*)>* onReturnedRow)
+{
+    requireWritable();
+    if (values.isEmpty())
+        return 0;
+    const TableDef& table = *filter.table;
+    QStringList assignments;
+    QList<SqlValue> arguments;
+    for (const ColumnMap::Entry& entry : values.entries()) {
+        assignments << (entry.column == QLatin1String("rowid") ? entry.column : quoteIdentifier(entry.column)) + QStringLiteral(" = ?");
+        arguments << entry.value;
+    }
+    QString sql = QStringLiteral("UPDATE ") + quoteIdentifier(table.name) + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "));
+    if (filter.isPlainFilter()) {
+        if (filter.condition)
+            sql += QStringLiteral(" WHERE ") + filter.condition->sql();
+    } else {
+        sql += QStringLiteral(" WHERE rowid IN (") + filter.rowidSubquery() + QLatin1Char(')');
+    }
+    arguments += filter.filterArguments();
+    if (onReturnedRow) {
+        QStringList columns;
+        for (const QString& column : table.heldColumns)
+            columns << quoteIdentifier(column);
+        sql += QStringLiteral(" RETURNING ") + columns.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
+    }
+    run(sql, arguments, onReturnedRow);
+    const qint64 changed = changes();
+    if (changed > 0)
+        reportChange({table.name, ChangeKind::update});
+    return changed;
+}
+
+qint64 Connection::removeWhere(const SelectSpec& filter)
+{
+    requireWritable();
+    QString sql = QStringLiteral("DELETE FROM ") + quoteIdentifier(filter.table->name);
+    if (filter.isPlainFilter()) {
+        if (filter.condition)
+            sql += QStringLiteral(" WHERE ") + filter.condition->sql();
+    } else {
+        sql += QStringLiteral(" WHERE rowid IN (") + filter.rowidSubquery() + QLatin1Char(')');
+    }
+    run(sql, filter.filterArguments(), nullptr);
+    const qint64 changed = changes();
+    if (changed > 0)
+        reportChange({filter.table->name, ChangeKind::delete_});
+    return changed;
+}
+
+}  // namespace kaliro::store

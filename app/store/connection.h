@@ -1,0 +1,202 @@
+#pragma once
+
+#include "app/store/integrity_check.h"
+#include "app/store/query.h"
+#include "app/store/row_reader.h"
+#include "app/store/store_error.h"
+#include "app/store/table_change.h"
+
+#include <QHash>
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kaliro::store {
+
+// How an insert meets a row with the same primary key.
+enum class InsertMode {
+    plain,    // fails with the constraint error
+    ignore,   // keeps the stored row, writes nothing
+    replace,  // deletes the stored row and writes the new one
+    upsert,   // overwrites the given columns, keeps the others
+};
+
+// The store's one connection, used only on the store's worker thread (the bodies
+// given to AppDatabase run with it). Every value set is checked before a statement
+// is built; statements are prepared once and cached; every write records the
+// tables it changed, which the database reports to the watches after the job.
+class Connection {
+public:
+    explicit Connection(sqlite3* handle);  // takes ownership
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* handle() const { return m_handle; }
+
+    // Raw statements, for what the typed operations do not cover.
+    void execute(const QString& sql, const QList<SqlValue>& arguments = {});
+    void query(const QString& sql, const QList<SqlValue>& arguments, const std::function<void(sqlite3_stmt*)>& onRow);
+    qint64 changes() const;
+
+    template <StoreTable T>
+    QList<typename T::Row> select(const Query<T>& query)
+    {
+        QList<typename T::Row> rows;
+        this->query(query.spec().selectSql(), query.spec().selectArguments(),
+                    [&](sqlite3_stmt* statement) { rows.push_back(readRow<typename T::Row>(statement)); });
+        return rows;
+    }
+    // Exactly one row (DISTINCT); fails for none or several.
+    template <StoreTable T>
+    typename T::Row selectOne(const Query<T>& query)
+    {
+        std::optional<typename T::Row> row = selectOneOrNone(query);
+        if (!row)
+            throw StoreError(QStringLiteral("No row of %1 matches").arg(T::def().name));
+        return std::move(*row);
+    }
+    // None or one row (DISTINCT); fails for several.
+    template <StoreTable T>
+    std::optional<typename T::Row> selectOneOrNone(const Query<T>& query)
+    {
+        const QList<typename T::Row> rows = select(query.distinct().limit(2));
+        if (rows.size() > 1)
+            throw StoreError(QStringLiteral("More than one row of %1 matches").arg(T::def().name));
+        if (rows.isEmpty())
+            return std::nullopt;
+        return rows.front();
+    }
+
+    // The rowid of the written row; 0 when `ignore` kept the stored row.
+    template <StoreCompanion C>
+    qint64 insert(const C& values, InsertMode mode = InsertMode::plain)
+    {
+        requireIntegrity(values, true);
+        return insertMap(CompanionTraits<C>::Table::def(), columnMap(values), mode, nullptr, nullptr);
+    }
+    // The written row as stored (defaults filled in); none when `ignore` kept the stored row.
+    template <StoreCompanion C>
+    std::optional<typename CompanionTraits<C>::Table::Row> insertReturning(const C& values, InsertMode mode = InsertMode::plain)
+    {
+        using Row = typename CompanionTraits<C>::Table::Row;
+        requireIntegrity(values, true);
+        std::optional<Row> written;
+        const std::function<void(sqlite3_stmt*)> read = [&](sqlite3_stmt* statement) { written = readRow<Row>(statement); };
+        insertMap(CompanionTraits<C>::Table::def(), columnMap(values), mode, nullptr, &read);
+        return written;
+    }
+    // Inserts `values`; on a primary-key conflict sets the present columns of `onConflict` instead.
+    template <StoreCompanion C>
+    qint64 upsert(const C& values, const C& onConflict)
+    {
+        requireIntegrity(values, true);
+        requireIntegrity(onConflict, false);
+        const ColumnMap update = columnMap(onConflict);
+        return insertMap(CompanionTraits<C>::Table::def(), columnMap(values), InsertMode::upsert, &update, nullptr);
+    }
+    // Writes every column of the row (nulls as NULL) over the row with the same key.
+    template <StoreRow R>
+    void replaceRow(const R& row)
+    {
+        requireIntegrity(row, true);
+        insertMap(RowTraits<R>::Table::def(), columnMap(row, false), InsertMode::replace, nullptr, nullptr);
+    }
+
+    // Sets the present columns on every row the query selects; the number of rows changed.
+    template <StoreTable T>
+    qint64 update(const Query<T>& filter, const typename T::Companion& values)
+    {
+        requireIntegrity(values, false);
+        return updateMap(filter.spec(), columnMap(values), nullptr);
+    }
+    template <StoreTable T>
+    QList<typename T::Row> updateReturning(const Query<T>& filter, const typename T::Companion& values)
+    {
+        requireIntegrity(values, false);
+        QList<typename T::Row> rows;
+        const std::function<void(sqlite3_stmt*)> read = [&](sqlite3_stmt* statement) {
+            rows.push_back(readRow<typename T::Row>(statement));
+        };
+        updateMap(filter.spec(), columnMap(values), &read);
+        return rows;
+    }
+    // Deletes the rows the query selects; the number of rows deleted.
+    template <StoreTable T>
+    qint64 remove(const Query<T>& filter)
+    {
+        return removeWhere(filter.spec());
+    }
+
+    // Runs `body` in a write transaction (BEGIN IMMEDIATE, so a lock that the core
+    // holds is waited for), or in a savepoint when one is open already. Commits when
+    // the body returns, rolls back when it throws.
+    template <typename F>
+    std::invoke_result_t<F&> transaction(F&& body)
+    {
+        return inTransaction(false, body);
+    }
+    // Runs `body` in a read transaction: one consistent state of the file; writes
+    // inside it are refused (a deferred transaction that starts writing later could
+    // only fail, not wait, when the core holds the lock).
+    template <typename F>
+    std::invoke_result_t<F&> readTransaction(F&& body)
+    {
+        return inTransaction(true, body);
+    }
+    bool isInTransaction() const { return m_depth > 0; }
+
+    void reportChange(const TableChange& change) { m_changes.insert(change); }
+    QSet<TableChange> takeChanges() { return std::exchange(m_changes, {}); }
+
+private:
+    template <typename F>
+    std::invoke_result_t<F&> inTransaction(bool readOnly, F& body)
+    {
+        begin(readOnly);
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+                body();
+                commit();
+            } else {
+                auto result = body();
+                commit();
+                return result;
+            }
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+    void begin(bool readOnly);
+    void commit();
+    void rollback();
+    void requireWritable() const;
+
+    [[noreturn]] void fail() const;
+    void bind(sqlite3_stmt* statement, const QList<SqlValue>& arguments);
+    void run(const QString& sql, const QList<SqlValue>& arguments, const std::function<void(sqlite3_stmt*)>* onRow);
+
+    qint64 insertMap(const TableDef& table, ColumnMap values, InsertMode mode, const ColumnMap* onConflict,
+                     const std::function<void(sqlite3_stmt*)>* onReturnedRow);
+    qint64 updateMap(const SelectSpec& filter, const ColumnMap& values, const std::function<void(sqlite3_stmt*)>* onReturnedRow);
+    qint64 removeWhere(const SelectSpec& filter);
+
+    sqlite3* m_handle;
+    QHash<QString, sqlite3_stmt*> m_statements;
+    int m_running = 0;  // statements stepping right now (a row callback may run another)
+    int m_depth = 0;
+    bool m_readOnly = false;
+    QSet<TableChange> m_changes;
+    QSet<TableChange> m_changesBeforeTransaction;
+};
+
+// The error of the connection's last failed call, with its extended result code.
+StoreError sqliteError(sqlite3* handle);
+StoreError sqliteError(int code, const QString& message);
+
+}  // namespace kaliro::store

@@ -1,0 +1,268 @@
+#include "app/store/database_opener.h"
+
+#include "app/frame/app_logger.h"
+#include "app/frame/localization.h"
+#include "app/frame/notifier.h"
+#include "app/logs/report_error.h"
+#include "app/store/migrations/schema_migrations.h"
+#include "app/store/table_def.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <sqlite3.h>
+
+#include <mutex>
+#include <thread>
+
+namespace kaliro::store {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kCreateAttempts = 3;
+constexpr int kDefaultDataAttempts = 5;
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+// Shown only once the window has content (a language is known); the message bar
+// lives on the UI thread.
+void showOnUiThread(const QString& english, const QString& chinese)
+{
+    const std::optional<AppLocalizations> localizations = currentLocalizations();
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!localizations || !application)
+        return;
+    const QString text = localizations->isChinese() ? chinese : english;
+    QMetaObject::invokeMethod(application, [text] { showSnackbar(text); }, Qt::QueuedConnection);
+}
+
+// Creates the file before SQLite does, so that it is readable by its owner only
+// from the first byte on; SQLite gives its journals the same mode.
+void createOwnerOnlyFile(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && !QFileInfo::exists(path))
+        throw StoreError(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+}
+
+int storedVersion(Connection& connection)
+{
+    int version = 0;
+    connection.query(QStringLiteral("PRAGMA user_version"), {},
+                     [&](sqlite3_stmt* statement) { version = sqlite3_column_int(statement, 0); });
+    return version;
+}
+
+void copyDatabase(sqlite3* source, const QString& path)
+{
+    QFile::remove(path);
+    createOwnerOnlyFile(path);
+    sqlite3* target = nullptr;
+    const QByteArray utf8 = path.toUtf8();
+    if (sqlite3_open_v2(utf8.constData(), &target, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const StoreError error = target ? sqliteError(target) : StoreError(QStringLiteral("Cannot open %1").arg(path));
+        sqlite3_close_v2(target);
+        throw error;
+    }
+    sqlite3_extended_result_codes(target, 1);
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup) {
+        const StoreError error = sqliteError(target);
+        sqlite3_close_v2(target);
+        throw error;
+    }
+    int rc = SQLITE_OK;
+    // The core may be writing the file: wait for its lock a little while.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    sqlite3_backup_finish(backup);
+    const std::optional<StoreError> error =
+        rc == SQLITE_DONE ? std::nullopt : std::optional<StoreError>(sqliteError(rc, QString::fromUtf8(sqlite3_errstr(rc))));
+    sqlite3_close_v2(target);
+    if (error) {
+        QFile::remove(path);
+        throw *error;
+    }
+}
+
+}  // namespace
+
+QString DatabaseOpener::backupPath(const QString& databasePath, int fromVersion)
+{
+    return databasePath + QStringLiteral(".backup-v%1").arg(fromVersion);
+}
+
+void DatabaseOpener::setTemporaryDirectory()
+{
+    // A process-wide setting of the SQLite library, to be changed only while no
+    // connection is open: once, before the first one.
+    static std::once_flag once;
+    std::call_once(once, [this] {
+        try {
+            const QString directory = m_hooks.temporaryDirectory();
+            QDir().mkpath(directory);
+            char* copy = sqlite3_mprintf("%s", QDir::toNativeSeparators(directory).toUtf8().constData());
+            sqlite3_free(sqlite3_temp_directory);
+            sqlite3_temp_directory = copy;
+        } catch (const std::exception& error) {
+            appLogger().error(QStringLiteral("Error setting sqlite3 temp directory"), error);
+            reportError(QStringLiteral("Error setting sqlite3 temp directory"), error);
+        }
+    });
+}
+
+OpenResult DatabaseOpener::open()
+{
+    setTemporaryDirectory();
+
+    const QString path = m_hooks.databasePath ? m_hooks.databasePath() : QString();
+    sqlite3* handle = nullptr;
+    try {
+        if (path.isEmpty())
+            throw StoreError(QStringLiteral("The database location is not known yet"));
+        createOwnerOnlyFile(path);
+        const QByteArray utf8 = path.toUtf8();
+        if (sqlite3_open_v2(utf8.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            const StoreError error = handle ? sqliteError(handle) : StoreError(QStringLiteral("Out of memory opening %1").arg(path));
+            sqlite3_close_v2(handle);
+            throw error;
+        }
+    } catch (const StoreError& error) {
+        appLogger().error(QStringLiteral("Error creating database"), error);
+        reportError(QStringLiteral("Error creating database"), error);
+        throw;
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    auto connection = std::make_unique<Connection>(handle);
+    // Before anything else touches the file, so that a lock held by the core is waited for.
+    try {
+        connection->execute(QStringLiteral("PRAGMA busy_timeout = 1000"));
+    } catch (const StoreError& error) {
+        reportError(QStringLiteral("beforeOpen busy_timeout"), error);
+    }
+
+    const int version = storedVersion(*connection);
+    if (version > kSchemaVersion) {
+        // Written by a newer build: never write to it, not even the default rows.
+        StoreError refusal(tr2(QStringLiteral("The database was written by a newer version of Kaliro; please update the app"),
+                               QStringLiteral("数据库来自更新版本的Kaliro，请更新应用")));
+        appLogger().error(QStringLiteral("open database"), refusal);
+        return {nullptr, refusal};
+    }
+    if (version == 0) {
+        createTables(*connection);
+    } else if (version < kSchemaVersion) {
+        if (std::optional<StoreError> refusal = upgrade(*connection, path, version))
+            return {nullptr, refusal};
+    }
+    beforeOpen(*connection);
+    return {std::move(connection), std::nullopt};
+}
+
+void DatabaseOpener::createTables(Connection& connection)
+{
+    for (int attempt = 1; attempt <= kCreateAttempts; ++attempt) {
+        try {
+            // The version is recorded in the same transaction: a creation that fails
+            // leaves version 0, and the next start creates the tables again.
+            connection.transaction([&] {
+                for (const TableDef* table : allTables())
+                    connection.execute(table->createStatement());
+                connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+            });
+            return;
+        } catch (const std::exception& error) {
+            appLogger().error(QStringLiteral("onCreate createAll"), error);
+            if (attempt == kCreateAttempts) {
+                reportError(QStringLiteral("onCreate createAll"), error);
+                showOnUiThread(QStringLiteral("Failed to create database tables: ") + errorText(error),
+                               QStringLiteral("初始化数据库失败: ") + errorText(error));
+            }
+            std::this_thread::sleep_for(m_hooks.createRetryPause);
+        }
+    }
+}
+
+std::optional<StoreError> DatabaseOpener::upgrade(Connection& connection, const QString& path, int fromVersion)
+{
+    const QString copyPath = backupPath(path, fromVersion);
+    try {
+        copyDatabase(connection.handle(), copyPath);
+    } catch (const std::exception& error) {
+        reportError(QStringLiteral("onUpgrade"), error);
+        return StoreError(tr2(QStringLiteral("The database could not be upgraded: no copy of it could be made at %1 (%2)"),
+                              QStringLiteral("数据库无法升级：无法在 %1 创建副本（%2）"))
+                              .arg(QDir::toNativeSeparators(copyPath), errorText(error)));
+    }
+    const bool dropsSecrets = m_hooks.upgradeDropsSecrets && m_hooks.upgradeDropsSecrets(fromVersion);
+    try {
+        connection.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        if (dropsSecrets)
+            connection.execute(QStringLiteral("PRAGMA secure_delete = ON"));
+        connection.transaction([&] {
+            m_hooks.migrateSchema(connection.handle(), fromVersion);
+            connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+        });
+    } catch (const std::exception& error) {
+        // Rolled back: the file keeps its old version and is upgraded again at the
+        // next start; until then nothing is written to it.
+        reportError(QStringLiteral("onUpgrade"), error);
+        return StoreError(tr2(QStringLiteral("Upgrading the database failed (%1). A copy of the database from before the upgrade is at %2"),
+                              QStringLiteral("数据库升级失败（%1）。升级前的数据库副本保存在 %2"))
+                              .arg(errorText(error), QDir::toNativeSeparators(copyPath)));
+    }
+    if (dropsSecrets) {
+        // Rewrites the file so that no page of it still holds the dropped secrets.
+        try {
+            connection.execute(QStringLiteral("VACUUM"));
+        } catch (const std::exception& error) {
+            reportError(QStringLiteral("onUpgrade"), error);
+        }
+    }
+    QFile::remove(copyPath);
+    return std::nullopt;
+}
+
+void DatabaseOpener::beforeOpen(Connection& connection)
+{
+    for (int attempt = 1; attempt <= kDefaultDataAttempts; ++attempt) {
+        try {
+            m_hooks.insertDefaultData(connection.handle());
+            break;
+        } catch (const std::exception& error) {
+            appLogger().error(QStringLiteral("Error inserting default (attempt %1/%2)").arg(attempt).arg(kDefaultDataAttempts), error);
+            if (attempt == kDefaultDataAttempts) {
+                reportError(QStringLiteral("insertDefault"), error);
+                showOnUiThread(QStringLiteral("Failed to insert default data into database: ") + errorText(error),
+                               QStringLiteral("数据库添加默认数据失败: ") + errorText(error));
+                break;
+            }
+            const QString text = errorText(error);
+            if (text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("SQLITE_BUSY"))) {
+                appLogger().debug(QStringLiteral("Database locked, waiting 200ms before retry"));
+                std::this_thread::sleep_for(m_hooks.lockedRetryPause);
+            }
+        }
+    }
+    // Whatever the default rows did: the cascades must hold for every later statement.
+    try {
+        connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    } catch (const std::exception& error) {
+        reportError(QStringLiteral("beforeOpen enable foreign keys"), error);
+    }
+}
+
+}  // namespace kaliro::store

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zuel {
+
+// Blocks port-53 traffic of every other program outside one network interface (the
+// tunnel's). On Windows this is the filtering-platform guard; elsewhere a stand-in.
+class DnsLeakGuard {
+public:
+    virtual ~DnsLeakGuard() = default;
+    // Ends any earlier block and puts a new one in force outside `interfaceIndex` (its
+    // low 32 bits). Throws std::runtime_error with the failure's text; after a failure
+    // no block is in force.
+    virtual void disableDNS(std::int64_t interfaceIndex) = 0;
+    // Lifts the block, if any; never fails.
+    virtual void undoDisableDNS() = 0;
+};
+
+}  // namespace zuel

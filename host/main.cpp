@@ -1,0 +1,67 @@
+#include "host/app_window.h"
+#include "host/command_line.h"
+#include "host/dns_leak_guard_linux.h"
+#include "host/termination_signal.h"
+#include "host/windows_host_api_impl.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSessionManager>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// How long a termination waits for the application to answer the shutdown notice.
+constexpr int kShutdownNoticeTimeoutMs = 5000;
+
+// Created once, never destroyed: the host channel handlers refer to it until the end.
+zuel::WindowsHostApiImpl& hostApi()
+{
+    static auto* api = new zuel::WindowsHostApiImpl(std::make_unique<zuel::LinuxDnsLeakGuard>());
+    return *api;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Kaliro"));
+    QApplication::setApplicationName(QStringLiteral("Kaliro"));
+    // Only the destruction of the main window ends the program; the application may hide it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    kaliro::embedding::EngineProject project;
+    project.dataDirectory = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+    project.entryArguments = kaliro::host::utf8Arguments(QCoreApplication::arguments());
+
+    kaliro::host::AppWindow window(project, hostApi());
+    QString error;
+    if (!window.create(QStringLiteral("Kaliro"), QPoint(10, 10), QSize(1280, 720), &error)) {
+        std::fprintf(stderr, "Cannot start the application: %s\n", qPrintable(error));
+        return EXIT_FAILURE;
+    }
+    window.setQuitOnClose(true);
+    QObject::connect(window.engine(), &kaliro::embedding::Engine::rootViewSet, &window,
+        [] {
+            std::printf("Main window shown\n");
+            std::fflush(stdout);
+        });
+
+    // The desktop session ends: tell the application and let the session manager end us.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager&) { window.notifyShutdown(); });
+
+    // SIGTERM: tell the application, then close the window once it has answered (or has
+    // not within the time limit), which ends the program normally.
+    kaliro::host::TerminationSignal termination;
+    QObject::connect(&termination, &kaliro::host::TerminationSignal::received, &window, [&window] {
+        auto closeWindow = [&window] { QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection); };
+        QTimer::singleShot(kShutdownNoticeTimeoutMs, &window, closeWindow);
+        window.notifyShutdown(closeWindow);
+    });
+
+    return app.exec();
+}

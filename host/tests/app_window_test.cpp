@@ -1,0 +1,71 @@
+#include "host/app_window.h"
+
+#include "host/dns_leak_guard_linux.h"
+#include "host/tests/host_channel_test_support.h"
+#include "host/windows_host_api_impl.h"
+#include "platform/embedding/channel_names.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+
+using namespace kaliro::embedding;
+using namespace kaliro::host::testing;
+using kaliro::testenv::waitUntil;
+
+namespace {
+
+EngineProject builtProject()
+{
+    EngineProject project;
+    project.dataDirectory = QDir(qEnvironmentVariable("KALIRO_BIN_DIR")).filePath(QStringLiteral("data"));
+    return project;
+}
+
+}  // namespace
+
+TEST(AppWindow, ShowsTheApplicationsRootViewAndShutsDownWhenClosed)
+{
+    zuel::WindowsHostApiImpl hostApi(std::make_unique<zuel::LinuxDnsLeakGuard>());
+    kaliro::host::AppWindow window(builtProject(), hostApi);
+    QString error;
+    ASSERT_TRUE(window.create(QStringLiteral("Kaliro"), QPoint(10, 10), QSize(1280, 720), &error)) << error.toStdString();
+    EXPECT_FALSE(window.isVisible()) << "hidden until the application has set its root view";
+
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Kaliro"));
+    EXPECT_EQ(window.size(), QSize(1280, 720));
+    auto* name = window.findChild<QLabel*>(QStringLiteral("applicationName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Kaliro"));
+
+    // The elevation check plugin is registered, and it answers as the host does.
+    BinaryMessenger& messenger = window.engine()->messenger();
+    const ChannelValue plugin = decoded(ask(messenger, channelName("elvo_windows.ElvoWindowsApi.isRunningAsAdmin"), encoded(nullptr)));
+    const ChannelValue host = decoded(ask(messenger, channelName("kaliro.WindowsHostApi.isRunningAsAdmin"), encoded(nullptr)));
+    EXPECT_EQ(plugin, host);
+    EXPECT_TRUE(plugin.as<ChannelList>().at(0).is<bool>());
+    EXPECT_EQ(window.engine()->pluginRegistry().pluginNames(), std::vector<std::string>{"ElvoWindowsPluginCApi"});
+
+    QSignalSpy destroyed(&window, &kaliro::host::AppWindow::windowDestroyed);
+    window.close();
+    ASSERT_TRUE(waitUntil([&] { return destroyed.count() == 1; }));
+    EXPECT_EQ(window.engine(), nullptr);
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("applicationName")), nullptr);
+
+    bool done = false;
+    window.notifyShutdown([&] { done = true; });
+    EXPECT_TRUE(done) << "no notice after the engine has shut down";
+}
+
+TEST(AppWindow, FailsWithoutTheApplicationLibrary)
+{
+    zuel::WindowsHostApiImpl hostApi(std::make_unique<zuel::LinuxDnsLeakGuard>());
+    EngineProject project;
+    project.dataDirectory = QStringLiteral("/nonexistent/data");
+    kaliro::host::AppWindow window(project, hostApi);
+    QString error;
+    EXPECT_FALSE(window.create(QStringLiteral("Kaliro"), QPoint(10, 10), QSize(1280, 720), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("app.so"))) << error.toStdString();
+    EXPECT_FALSE(window.isVisible());
+}

@@ -1,0 +1,54 @@
+#include "host/windows_host_api_impl.h"
+
+#include "host/dns_leak_guard_linux.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace kaliro::embedding;
+
+namespace {
+
+struct FailingGuard final : zuel::DnsLeakGuard {
+    void disableDNS(std::int64_t) override { throw std::runtime_error("FwpmProviderAdd0Access is denied.\r\n"); }
+    void undoDisableDNS() override {}
+};
+
+}  // namespace
+
+TEST(LinuxDnsLeakGuard, KeepsTheLatestRequestedBlock)
+{
+    auto guard = std::make_unique<zuel::LinuxDnsLeakGuard>();
+    auto* state = guard.get();
+    zuel::WindowsHostApiImpl api(std::move(guard));
+
+    EXPECT_FALSE(api.undoDisableDNS().has_value()) << "undo without a block succeeds";
+    EXPECT_FALSE(state->blockedOutsideInterface().has_value());
+
+    EXPECT_FALSE(api.disableDNS(7).has_value());
+    EXPECT_FALSE(api.disableDNS(12).has_value());
+    EXPECT_EQ(state->blockedOutsideInterface(), 12u) << "a second block replaces the first";
+
+    EXPECT_FALSE(api.disableDNS((std::int64_t{1} << 32) + 9).has_value());
+    EXPECT_EQ(state->blockedOutsideInterface(), 9u) << "only the low 32 bits name the interface";
+
+    EXPECT_FALSE(api.undoDisableDNS().has_value());
+    EXPECT_FALSE(state->blockedOutsideInterface().has_value());
+}
+
+TEST(WindowsHostApiImpl, GuardFailureBecomesAnErrorWhoseCodeIsItsText)
+{
+    zuel::WindowsHostApiImpl api(std::make_unique<FailingGuard>());
+    const ChannelStatus status = api.disableDNS(3);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, zuel::ChannelError("FwpmProviderAdd0Access is denied.\r\n", "", nullptr));
+}
+
+TEST(WindowsHostApiImpl, AnswersTheInjectedElevation)
+{
+    for (bool elevated : {false, true}) {
+        zuel::WindowsHostApiImpl api(std::make_unique<zuel::LinuxDnsLeakGuard>(), [elevated] { return elevated; });
+        EXPECT_EQ(std::get<bool>(api.isRunningAsAdmin()), elevated);
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "host/dns_leak_guard.h"
+#include "host/windows_host_api.h"
+
+#include <functional>
+#include <memory>
+
+namespace zuel {
+
+// The host's answers: the DNS-leak guard for the block, the process token (on Linux the
+// effective user) for the elevation check.
+class WindowsHostApiImpl final : public WindowsHostApi {
+public:
+    using ElevationQuery = std::function<bool()>;
+
+    // The elevation query is the process's own unless a test gives another.
+    explicit WindowsHostApiImpl(std::unique_ptr<DnsLeakGuard> guard, ElevationQuery elevation = {});
+
+    // A runtime error of the guard becomes the error whose code is its text.
+    kaliro::embedding::ChannelStatus disableDNS(std::int64_t interfaceIndex) override;
+    kaliro::embedding::ChannelStatus undoDisableDNS() override;
+    kaliro::embedding::ChannelResult<bool> isRunningAsAdmin() override;
+
+    DnsLeakGuard& guard() { return *m_guard; }
+
+private:
+    std::unique_ptr<DnsLeakGuard> m_guard;
+    ElevationQuery m_elevation;
+};
+
+}  // namespace zuel

@@ -1,0 +1,164 @@
+#include "platform/core_library/api_service.h"
+
+#include "platform/core_library/call_gate.h"
+#include "platform/core_library/direct_download.h"
+#include "platform/core_library/tcp_probe.h"
+
+namespace kaliro::devcore {
+namespace {
+
+// The first hop is what a TCP probe can reach: a node's own address, or the
+// entry of a chain.
+const zuel::OutboundHandlerConfig* firstHop(const zuel::HandlerConfig& handler)
+{
+    if (handler.has_outbound())
+        return &handler.outbound();
+    if (handler.has_chain() && handler.chain().handlers_size() > 0)
+        return &handler.chain().handlers(0);
+    return nullptr;
+}
+
+uint32_t portOf(const zuel::OutboundHandlerConfig& hop)
+{
+    if (hop.port() != 0 || hop.ports_size() == 0)
+        return hop.port();
+    return hop.ports(0).from();
+}
+
+}  // namespace
+
+#define DEVCORE_ENTER(name)                                                         \
+    if (auto refused = enterCall(*context, m_clientCertPem, "Api." name, *request)) \
+    return *refused
+
+#define DEVCORE_NOT_SUPPORTED(name) \
+    DEVCORE_ENTER(name);            \
+    return notSupported(name)
+
+grpc::Status ApiService::UpdateElvoStatus(Context* context, const zuel::api::UpdateElvoStatusRequest* request,
+                                          zuel::api::Receipt*)
+{
+    DEVCORE_ENTER("UpdateElvoStatus");
+    return grpc::Status::OK;
+}
+
+grpc::Status ApiService::UpdateSubscription(Context* context, const zuel::api::UpdateSubscriptionRequest* request,
+                                            zuel::api::UpdateSubscriptionResponse*)
+{
+    DEVCORE_NOT_SUPPORTED("UpdateSubscription");
+}
+
+grpc::Status ApiService::Download(Context* context, const zuel::api::DownloadRequest* request, zuel::api::DownloadResponse*)
+{
+    DEVCORE_ENTER("Download");
+    try {
+        downloadToFile(request->url(), request->dest());
+    } catch (const std::exception& e) {
+        return grpc::Status(grpc::StatusCode::UNAVAILABLE, e.what());
+    }
+    return grpc::Status::OK;
+}
+
+grpc::Status ApiService::ProcessGeoFiles(Context* context, const zuel::api::ProcessGeoFilesRequest* request,
+                                         zuel::api::ProcessGeoFilesResponse*)
+{
+    DEVCORE_NOT_SUPPORTED("ProcessGeoFiles");
+}
+
+grpc::Status ApiService::HandlerUsable(Context* context, const zuel::api::HandlerUsableRequest* request,
+                                       zuel::api::HandlerUsableResponse* response)
+{
+    DEVCORE_ENTER("HandlerUsable");
+    const zuel::OutboundHandlerConfig* hop = firstHop(request->handler());
+    if (!hop)
+        return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the handler has no address");
+    try {
+        const ProbeResult probe = probeTcp(hop->address(), portOf(*hop));
+        response->set_ping(static_cast<int32_t>(probe.milliseconds));
+        response->set_ip(probe.peerAddress);
+    } catch (const std::exception& e) {
+        return grpc::Status(grpc::StatusCode::UNAVAILABLE, e.what());
+    }
+    return grpc::Status::OK;
+}
+
+grpc::Status ApiService::RttTest(Context* context, const zuel::api::RttTestRequest* request, zuel::api::RttTestResponse* response)
+{
+    DEVCORE_ENTER("RttTest");
+    try {
+        response->set_ping(probeTcp(request->addr(), request->port()).milliseconds);
+    } catch (const std::exception& e) {
+        return grpc::Status(grpc::StatusCode::UNAVAILABLE, e.what());
+    }
+    return grpc::Status::OK;
+}
+
+grpc::Status ApiService::SpeedTest(Context* context, const zuel::api::SpeedTestRequest* request,
+                                   grpc::ServerWriter<zuel::api::SpeedTestResponse>*)
+{
+    DEVCORE_NOT_SUPPORTED("SpeedTest");
+}
+
+grpc::Status ApiService::GeoIP(Context* context, const zuel::api::GeoIPRequest* request, zuel::api::GeoIPResponse*)
+{
+    DEVCORE_NOT_SUPPORTED("GeoIP");
+}
+
+grpc::Status ApiService::Decode(Context* context, const zuel::api::DecodeRequest* request, zuel::api::DecodeResponse*)
+{
+    DEVCORE_NOT_SUPPORTED("Decode");
+}
+
+grpc::Status ApiService::ParseClashRuleFile(Context* context, const zuel::api::ParseClashRuleFileRequest* request,
+                                            zuel::api::ParseClashRuleFileResponse*)
+{
+    DEVCORE_NOT_SUPPORTED("ParseClashRuleFile");
+}
+
+grpc::Status ApiService::RunRealiScanner(Context* context, const zuel::api::RunRealiScannerRequest* request,
+                                         zuel::api::RunRealiScannerResponse*)
+{
+    DEVCORE_NOT_SUPPORTED("RunRealiScanner");
+}
+
+grpc::Status ApiService::MonitorServer(Context* context, const zuel::api::MonitorServerRequest* request,
+                                       grpc::ServerWriter<zuel::api::MonitorServerResponse>*)
+{
+    DEVCORE_NOT_SUPPORTED("MonitorServer");
+}
+
+grpc::Status ApiService::GetServerPublicKey(Context* context, const zuel::api::GetServerPublicKeyRequest* request,
+                                            zuel::api::GetServerPublicKeyResponse*)
+{
+    DEVCORE_NOT_SUPPORTED("GetServerPublicKey");
+}
+
+grpc::Status ApiService::ServerAction(Context* context, const zuel::api::ServerActionRequest* request,
+                                      zuel::api::ServerActionResponse*)
+{
+    DEVCORE_NOT_SUPPORTED("ServerAction");
+}
+
+grpc::Status ApiService::Deploy(Context* context, const zuel::api::DeployRequest* request, zuel::api::DeployResponse*)
+{
+    DEVCORE_NOT_SUPPORTED("Deploy");
+}
+
+grpc::Status ApiService::GenerateX25519KeyPair(Context* context, const zuel::api::GenerateX25519KeyPairRequest* request,
+                                               zuel::api::GenerateX25519KeyPairResponse*)
+{
+    DEVCORE_NOT_SUPPORTED("GenerateX25519KeyPair");
+}
+
+grpc::Status ApiService::GenerateCert(Context* context, const zuel::api::GenerateCertRequest* request,
+                                      zuel::api::GenerateCertResponse*)
+{
+    DEVCORE_NOT_SUPPORTED("GenerateCert");
+}
+
+grpc::Status ApiService::UploadLog(Context* context, const zuel::api::UploadLogRequest* request, zuel::api::UploadLogResponse*)
+{
+    DEVCORE_NOT_SUPPORTED("UploadLog");
+}
+
+}  // namespace kaliro::devcore

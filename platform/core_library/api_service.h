@@ -1,0 +1,46 @@
+#pragma once
+
+#include "zuel/api.grpc.pb.h"
+
+#include <string>
+
+namespace kaliro::devcore {
+
+// zuel.api.Api as the development core serves it. Latency and usability tests are
+// timed TCP connects; downloads are fetched directly (the development core does not
+// proxy, so the handlers are not used); methods whose work belongs to subsystems not
+// built yet fail with "... is not supported by the development core".
+class ApiService final : public zuel::api::Api::Service {
+public:
+    explicit ApiService(std::string clientCertPem) : m_clientCertPem(std::move(clientCertPem)) {}
+
+    using Context = grpc::ServerContext;
+    grpc::Status UpdateElvoStatus(Context*, const zuel::api::UpdateElvoStatusRequest*, zuel::api::Receipt*) override;
+    grpc::Status UpdateSubscription(Context*, const zuel::api::UpdateSubscriptionRequest*,
+                                    zuel::api::UpdateSubscriptionResponse*) override;
+    grpc::Status Download(Context*, const zuel::api::DownloadRequest*, zuel::api::DownloadResponse*) override;
+    grpc::Status ProcessGeoFiles(Context*, const zuel::api::ProcessGeoFilesRequest*, zuel::api::ProcessGeoFilesResponse*) override;
+    grpc::Status HandlerUsable(Context*, const zuel::api::HandlerUsableRequest*, zuel::api::HandlerUsableResponse*) override;
+    grpc::Status RttTest(Context*, const zuel::api::RttTestRequest*, zuel::api::RttTestResponse*) override;
+    grpc::Status SpeedTest(Context*, const zuel::api::SpeedTestRequest*, grpc::ServerWriter<zuel::api::SpeedTestResponse>*) override;
+    grpc::Status GeoIP(Context*, const zuel::api::GeoIPRequest*, zuel::api::GeoIPResponse*) override;
+    grpc::Status Decode(Context*, const zuel::api::DecodeRequest*, zuel::api::DecodeResponse*) override;
+    grpc::Status ParseClashRuleFile(Context*, const zuel::api::ParseClashRuleFileRequest*,
+                                    zuel::api::ParseClashRuleFileResponse*) override;
+    grpc::Status RunRealiScanner(Context*, const zuel::api::RunRealiScannerRequest*, zuel::api::RunRealiScannerResponse*) override;
+    grpc::Status MonitorServer(Context*, const zuel::api::MonitorServerRequest*,
+                               grpc::ServerWriter<zuel::api::MonitorServerResponse>*) override;
+    grpc::Status GetServerPublicKey(Context*, const zuel::api::GetServerPublicKeyRequest*,
+                                    zuel::api::GetServerPublicKeyResponse*) override;
+    grpc::Status ServerAction(Context*, const zuel::api::ServerActionRequest*, zuel::api::ServerActionResponse*) override;
+    grpc::Status Deploy(Context*, const zuel::api::DeployRequest*, zuel::api::DeployResponse*) override;
+    grpc::Status GenerateX25519KeyPair(Context*, const zuel::api::GenerateX25519KeyPairRequest*,
+                                       zuel::api::GenerateX25519KeyPairResponse*) override;
+    grpc::Status GenerateCert(Context*, const zuel::api::GenerateCertRequest*, zuel::api::GenerateCertResponse*) override;
+    grpc::Status UploadLog(Context*, const zuel::api::UploadLogRequest*, zuel::api::UploadLogResponse*) override;
+
+private:
+    std::string m_clientCertPem;
+};
+
+}  // namespace kaliro::devcore

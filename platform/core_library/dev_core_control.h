@@ -1,0 +1,38 @@
+#pragma once
+
+// The development core's test-only control surface. Only tests resolve these; the
+// application never does. Methods are named as the export ("StartApiServer",
+// "GetElvoStatus") or as service and method ("Api.RttTest", "ClientService.ChangeSelector").
+
+#include <cstdint>
+
+#define DEVCORE_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Forgets every script and record and lets held calls go on; also zeroes the
+// allocation counters (blocks still live stay counted as live).
+DEVCORE_EXPORT void DevCoreReset(void);
+// The next `times` calls of `method` fail (times < 0: every call until reset, 0:
+// clears). An export returns `message` as its error text (GetElvoStatus returns it
+// as the state text); a gRPC method ends with status `code` and `message`.
+DEVCORE_EXPORT void DevCoreFail(const char* method, int32_t code, const char* message, int32_t times);
+// Calls of `method` wait (after being recorded) until it is released.
+DEVCORE_EXPORT void DevCoreHold(const char* method);
+DEVCORE_EXPORT void DevCoreRelease(const char* method);
+// How often `method` was called since the last reset.
+DEVCORE_EXPORT int32_t DevCoreCallCount(const char* method);
+// Copies the last request of `method` (the serialized message, or the path of
+// StartService) into `buffer` when it fits; returns its length, -1 when none.
+DEVCORE_EXPORT int32_t DevCoreLastRequest(const char* method, void* buffer, int32_t capacity);
+// Sends a serialized CommunicateMessage / UserLogMessage to every open stream of the
+// running core; returns how many streams received it, -1 when it does not parse.
+DEVCORE_EXPORT int32_t DevCoreEmitCommunicate(const void* message, int32_t length);
+DEVCORE_EXPORT int32_t DevCoreEmitUserLog(const void* message, int32_t length);
+// The running core ends on its own: its server stops and the exit callback of an
+// in-process run receives `message` from a library thread.
+DEVCORE_EXPORT void DevCoreExit(const char* message);
+// Blocks the library has handed out and taken back through FreeString/FreeBytes;
+// bad frees are unknown pointers, second frees and frees with the wrong function.
+DEVCORE_EXPORT int64_t DevCoreAllocations(void);
+DEVCORE_EXPORT int64_t DevCoreFrees(void);
+DEVCORE_EXPORT int64_t DevCoreBadFrees(void);
+DEVCORE_EXPORT int64_t DevCoreLiveAllocations(void);

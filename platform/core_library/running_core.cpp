@@ -1,0 +1,92 @@
+#include "platform/core_library/running_core.h"
+
+#include "platform/core_library/allocations.h"
+#include "platform/core_library/mutual_tls_server.h"
+
+#include <chrono>
+#include <thread>
+
+namespace kaliro::devcore {
+
+RunningCore& RunningCore::instance()
+{
+    static RunningCore* core = new RunningCore;  // its server threads may outlive static destruction
+    return *core;
+}
+
+std::string RunningCore::start(const zuel::ElvoConfig& config, CoreExitCallback onExit)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_server)
+        return "the core is already running";
+    const auto& grpcConfig = config.grpc();
+    if (grpcConfig.port() == 0 || grpcConfig.port() > 65535)
+        return "the configuration has no grpc port";
+    if (grpcConfig.clientcert().empty())
+        return "the configuration has no client certificate";
+    const std::string address = (grpcConfig.address().empty() ? std::string("127.0.0.1") : grpcConfig.address()) + ":"
+        + std::to_string(grpcConfig.port());
+    auto service = std::make_unique<ClientService>(grpcConfig.clientcert());
+    try {
+        m_server = startMutualTlsServer(address, grpcConfig.clientcert(), service.get());
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    m_service = std::move(service);
+    m_onExit = onExit;
+    return {};
+}
+
+std::string RunningCore::stop()
+{
+    std::lock_guard lock(m_mutex);
+    // After Stop has returned the exit callback is invalid; it is never called again.
+    m_onExit = nullptr;
+    shutDownLocked();
+    return {};
+}
+
+bool RunningCore::running() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_server != nullptr;
+}
+
+void RunningCore::shutDownLocked()
+{
+    if (!m_server)
+        return;
+    m_service->closeStreams();
+    m_server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+    m_server->Wait();
+    m_server.reset();
+    m_service.reset();
+}
+
+int RunningCore::emitCommunicate(const zuel::clientgrpc::CommunicateMessage& message)
+{
+    std::lock_guard lock(m_mutex);
+    return m_service ? m_service->communicateHub().publish(message) : 0;
+}
+
+int RunningCore::emitUserLog(const zuel::userlogger::UserLogMessage& message)
+{
+    std::lock_guard lock(m_mutex);
+    return m_service ? m_service->userLogHub().publish(message) : 0;
+}
+
+void RunningCore::exitOnItsOwn(const std::string& message)
+{
+    std::thread([this, message] {
+        CoreExitCallback onExit = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            onExit = std::exchange(m_onExit, nullptr);
+            shutDownLocked();
+        }
+        if (onExit)
+            onExit(allocateText(message));
+    }).detach();
+}
+
+}  // namespace kaliro::devcore

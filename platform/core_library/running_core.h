@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/core_library/client_service.h"
+
+#include "app/core_control/core_library_abi.h"
+#include "zuel/config.pb.h"
+
+#include <grpcpp/grpcpp.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace kaliro::devcore {
+
+// The one proxy core of the process: the ClientService server on the configuration's
+// grpc endpoint, the exit callback of an in-process run, and its scripted end.
+class RunningCore {
+public:
+    static RunningCore& instance();
+
+    // Returns an error text, empty on success.
+    std::string start(const zuel::ElvoConfig& config, CoreExitCallback onExit);
+    std::string stop();
+    bool running() const;
+
+    // Test hooks: deliver a record to the open streams (returns how many got it),
+    // and end the run on its own with `message` passed to the exit callback from a
+    // library thread.
+    int emitCommunicate(const zuel::clientgrpc::CommunicateMessage& message);
+    int emitUserLog(const zuel::userlogger::UserLogMessage& message);
+    void exitOnItsOwn(const std::string& message);
+
+private:
+    void shutDownLocked();
+
+    mutable std::mutex m_mutex;
+    std::unique_ptr<ClientService> m_service;
+    std::unique_ptr<grpc::Server> m_server;
+    CoreExitCallback m_onExit = nullptr;
+};
+
+}  // namespace kaliro::devcore
