@@ -4,6 +4,7 @@
 #include "app/frame/app_logger.h"
 #include "app/frame/notifier.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 

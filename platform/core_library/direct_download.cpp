@@ -1,6 +1,5 @@
 #include "platform/core_library/direct_download.h"
 
-#define CPPHTTPLIB_OPENSSL_SUPPORT
 #include <httplib.h>
 
 #include <filesystem>

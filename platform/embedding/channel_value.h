@@ -1,10 +1,10 @@
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -52,8 +52,8 @@ public:
     ChannelValue(std::int32_t value) : m_storage(value) {}
     ChannelValue(std::int64_t value) : m_storage(value) {}
     // `long long` is the 64-bit type on some platforms and a distinct one on others.
-    template <typename T>
-        requires(std::is_same_v<T, long long> && !std::is_same_v<long long, std::int64_t>)
+    template <typename T,
+              std::enable_if_t<std::is_same_v<T, long long> && !std::is_same_v<long long, std::int64_t>, int> = 0>
     ChannelValue(T value) : m_storage(static_cast<std::int64_t>(value))
     {
     }
@@ -68,8 +68,7 @@ public:
     ChannelValue(std::vector<float> value) : m_storage(std::move(value)) {}
     ChannelValue(ChannelList value) : m_storage(std::move(value)) {}
     ChannelValue(ChannelMap value) : m_storage(std::move(value)) {}
-    template <typename T>
-        requires std::derived_from<T, CustomChannelValue>
+    template <typename T, std::enable_if_t<std::is_base_of_v<CustomChannelValue, T>, int> = 0>
     ChannelValue(std::shared_ptr<T> value) : m_storage(std::shared_ptr<const CustomChannelValue>(std::move(value)))
     {
     }

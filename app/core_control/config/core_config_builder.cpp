@@ -163,7 +163,7 @@ void CoreConfigBuilder::afterStaticGeo(const std::shared_ptr<Run>& run)
              [this, run, bar](QFuture<QList<QFuture<void>>> done) {
                  if (bar)
                      hideSnackbar(*bar);
-                 for (const QFuture<void>& download : done.result()) {
+                 for (QFuture<void> download : done.result()) {
                      try {
                          download.waitForFinished();
                      } catch (...) {

@@ -16,7 +16,8 @@ QHash<QString, const Row*> byName(const std::vector<Row>& rows)
     QHash<QString, const Row*> index;
     index.reserve(static_cast<qsizetype>(rows.size()));
     for (const Row& row : rows)
-        index.try_emplace(row.name, &row);  // names are unique; the first row wins otherwise
+        if (!index.contains(row.name))  // names are unique; the first row wins otherwise
+            index.insert(row.name, &row);
     return index;
 }
 
@@ -33,9 +34,9 @@ public:
         // A composite domain set is found by its name or by its opposite name (the
         // core derives the opposite set from it); the first row by rowid wins.
         for (const GreatDomainSetRow& row : sets.greatDomainSets) {
-            m_greatDomain.try_emplace(row.name, &row);
-            if (!row.oppositeName.isEmpty())
-                m_greatDomain.try_emplace(row.oppositeName, &row);
+            for (const QString& key : {row.name, row.oppositeName})
+                if (!key.isEmpty() && !m_greatDomain.contains(key))
+                    m_greatDomain.insert(key, &row);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/core_control/core_library_error.h"
 #include "app/core_control/core_library_path.h"
+#include "app/core_control/host_channel_clients.h"
 #include "app/core_control/runner/console.h"
 #include "app/core_control/runner/runner_futures.h"
 #include "app/core_control/runner/service_core_runner.h"
@@ -37,6 +38,12 @@ ElvoWindowsImpl* ElvoWindowsImpl::registerInstance(ElevationQuery isAdmin)
     ElvoWindowsPlatform::setInstance(impl);
     impl->pollOnce();
     return impl;
+}
+
+ElvoWindowsImpl* ElvoWindowsImpl::registerInstance(embedding::BinaryMessenger& messenger)
+{
+    auto api = std::make_shared<ElvoWindowsApi>(messenger);
+    return registerInstance([api] { return api->isRunningAsAdmin(); });
 }
 
 void ElvoWindowsImpl::pollOnce()

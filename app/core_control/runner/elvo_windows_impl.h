@@ -9,6 +9,10 @@
 #include <functional>
 #include <memory>
 
+namespace kaliro::embedding {
+class BinaryMessenger;
+}
+
 namespace kaliro::core_control {
 
 // The registered ElvoWindowsPlatform. Chooses the runner of each start: the core
@@ -30,6 +34,9 @@ public:
     // registers the instance as ElvoWindowsPlatform's and polls once. A library that
     // cannot be opened is printed on the console, naming the plugin.
     static ElvoWindowsImpl* registerInstance(ElevationQuery isAdmin);
+    // The same, asking the elevation through the ElvoWindowsApi channel client on
+    // `messenger` (which must outlive the process's use of the runner).
+    static ElvoWindowsImpl* registerInstance(embedding::BinaryMessenger& messenger);
 
     QFuture<void> start(const std::optional<zuel::ElvoConfig>& config, const std::optional<QString>& configPath) override;
     QFuture<void> stop() override;

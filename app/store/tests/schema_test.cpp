@@ -56,6 +56,9 @@ const char* const kExpectedTables[][2] = {
 
 using SchemaTest = StoreTest;
 
+template <typename C>
+concept HasRowid = requires(C c) { c.rowid; };
+
 TEST_F(SchemaTest, SqliteKeepsExactlyTheLayoutTheCoreExpectsInCreationOrder)
 {
     get(db().run([](Connection&) {}));
@@ -79,8 +82,8 @@ TEST_F(SchemaTest, SqliteKeepsExactlyTheLayoutTheCoreExpectsInCreationOrder)
 
 TEST(TableDescription, CompanionsAddressTheRowidExactlyWhenTheKeyIsNotAnId)
 {
-    EXPECT_TRUE(requires(OutboundHandlerGroupsCompanion c) { c.rowid; });
-    EXPECT_FALSE(requires(SubscriptionsCompanion c) { c.rowid; });
+    static_assert(HasRowid<OutboundHandlerGroupsCompanion> && HasRowid<SelectorHandlerRelationsCompanion>);
+    static_assert(!HasRowid<SubscriptionsCompanion> && !HasRowid<CommonSshKeysCompanion>);
     for (const TableDef* table : allTables())
         EXPECT_EQ(table->companionHasRowid(), table->keyColumns != QStringList{QStringLiteral("id")}) << table->name.toStdString();
 }

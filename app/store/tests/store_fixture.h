@@ -3,6 +3,7 @@
 #include "app/store/app_database.h"
 #include "tests/support/test_wait.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -45,7 +46,8 @@ protected:
     {
         OpenHooks h;
         h.databasePath = [path = path()] { return path; };
-        h.temporaryDirectory = [dir = m_dir.path()] { return dir + QStringLiteral("/tmp"); };
+        // SQLite's temporary directory is set once per process: one that outlives every test.
+        h.temporaryDirectory = [] { return QDir::tempPath() + QStringLiteral("/kaliro-store-tests"); };
         h.migrateSchema = [](sqlite3*, int) {};
         h.upgradeDropsSecrets = [](int) { return false; };
         h.insertDefaultData = [](sqlite3*) {};

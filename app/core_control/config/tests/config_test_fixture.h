@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core_control/config/config_environment.h"
+#include "app/core_control/config/config_exception.h"
 #include "app/core_control/config/config_store_reader.h"
 #include "app/core_control/config/core_config_builder.h"
 #include "app/core_control/config/wintun_provider.h"

@@ -471,6 +471,12 @@ TEST_F(ConfigBuilderTest, NodesReachTheCoreWithoutTlsKeyLogFiles)
     EXPECT_EQ(sent.auth(), "secret");
 }
 
+// The owner, group and other bits, without Qt's bits for the current user.
+QFileDevice::Permissions modeOf(const QString& path)
+{
+    return QFile::permissions(path) & QFileDevice::Permissions(0x7077);
+}
+
 class StoredConfigTest : public ConfigBuilderFixture {
 protected:
     QString configPath() const { return QDir(environment.supportDirectory()).filePath("config"); }
@@ -488,7 +494,7 @@ TEST_F(StoredConfigTest, StoredFileHoldsExactlyTheReturnedBytesOwnerOnly)
     const BuiltConfig built = future.result();
     EXPECT_EQ(stored(), built.bytes);
     EXPECT_EQ(built.bytes, CoreConfigBuilder::serialize(built.message));
-    EXPECT_EQ(QFile::permissions(configPath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(modeOf(configPath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(QDir(environment.supportDirectory()).entryList({"config*", "*.tmp"}, QDir::Files), QStringList{"config"});
 
     // A failing section leaves the stored file untouched.
@@ -501,11 +507,11 @@ TEST_F(StoredConfigTest, StoredFileHoldsExactlyTheReturnedBytesOwnerOnly)
 
 TEST_F(StoredConfigTest, DirectoriesCreatedForTheFileAreOwnerOnly)
 {
-    const QString nested = m_dir.filePath("a/b");
-    CoreConfigBuilder::storeConfig(nested, "bytes");
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    EXPECT_EQ(QFile::permissions(m_dir.filePath("a")) & ~QFileDevice::Permissions(0x7000 | 0x0700), ownerOnly & 0x0700 ? ownerOnly : ownerOnly);
-    EXPECT_EQ(QFile::permissions(nested) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    CoreConfigBuilder::storeConfig(m_dir.filePath("a/b"), "bytes");
+    for (const char* dir : {"a", "a/b"})
+        EXPECT_EQ(modeOf(m_dir.filePath(dir)), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+            << dir;
+    EXPECT_EQ(modeOf(m_dir.filePath("a/b/config")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(StoredConfigTest, StoringFailureFailsAStartButNotARebuild)

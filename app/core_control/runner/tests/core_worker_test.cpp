@@ -19,15 +19,6 @@ using kaliro::testenv::waitUntil;
 
 namespace {
 
-QString failureOf(const QFuture<void>& future)
-{
-    try {
-        future.waitForFinished();
-        return {};
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
-}
 
 QByteArray serialized(const zuel::ElvoConfig& config)
 {
@@ -74,7 +65,7 @@ TEST_F(CoreWorkerTest, AFailedStartComesBackAsARemoteErrorWithAnEmptyStack)
     const auto started = worker->request(serialized(runnableConfig()));
     ASSERT_TRUE(waitFor(started));
     try {
-        started.waitForFinished();
+        QFuture<void>(started).waitForFinished();
         FAIL() << "the start succeeded";
     } catch (const RemoteError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("invalid inbound"));

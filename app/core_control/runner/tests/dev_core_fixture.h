@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/core_control/core_library_bindings.h"
+#include "app/core_control/runner/core_runner_error.h"
 #include "zuel/config.pb.h"
 
+#include <QFuture>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -48,6 +50,20 @@ zuel::ElvoConfig runnableConfig(bool tun = false);
 
 // Whether something accepts TCP connections on 127.0.0.1:port.
 bool portAccepts(uint32_t port);
+
+// The failure text of a finished future, empty when it succeeded.
+template <typename T>
+QString failureOf(QFuture<T> future)
+{
+    try {
+        future.waitForFinished();
+        if constexpr (!std::is_void_v<T>)
+            future.result();
+        return {};
+    } catch (...) {
+        return errorText(std::current_exception());
+    }
+}
 
 // Collects what the runner prints while it lives.
 class ConsoleCapture {

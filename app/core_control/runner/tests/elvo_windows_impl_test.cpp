@@ -25,19 +25,6 @@ QFuture<bool> answer(bool admin)
     return QtFuture::makeReadyFuture(admin);
 }
 
-// The failure text of a finished future, empty when it succeeded.
-template <typename T>
-QString failureOf(const QFuture<T>& future)
-{
-    try {
-        future.waitForFinished();
-        if constexpr (!std::is_void_v<T>)
-            future.result();
-        return {};
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
-}
 
 enum class RunnerKind { none, worker, service };
 

@@ -28,15 +28,6 @@ namespace {
 constexpr auto kStateDirVariable = "KALIRO_CORE_SERVICE_DIR";
 constexpr auto kFreshProcessVariable = "KALIRO_RUNNER_FRESH_PROCESS";
 
-QString failureOf(const QFuture<void>& future)
-{
-    try {
-        future.waitForFinished();
-        return {};
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
-}
 
 QFuture<bool> notElevated()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core_control/runner/elvo_status.h"
+#include "app/core_control/runner/elvo_status_update.h"
 #include "app/frame/replay_stream.h"
 
 #include <QObject>

@@ -49,6 +49,12 @@ QStringList topLevelItems(const QString& body)
 
 TestDatabase::TestDatabase() : m_path(QDir(m_directory.path()).filePath(QStringLiteral("zuel_database.sqlite")))
 {
+    reopen();
+}
+
+void TestDatabase::reopen()
+{
+    close();
     if (sqlite3_open_v2(m_path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK)
         throw std::runtime_error("cannot open the test database");
@@ -166,6 +172,31 @@ QMap<QString, QStringList> TestDatabase::tableDefinitions()
         QStringList items = topLevelItems(sql.mid(open + 1, close - open - 1));
         std::sort(items.begin(), items.end());
         tables.insert(row.at(0).toString(), items);
+    }
+    return tables;
+}
+
+QMap<QString, QStringList> TestDatabase::tableStructure()
+{
+    QMap<QString, QStringList> tables;
+    const QMap<QString, QStringList> definitions = tableDefinitions();
+    for (auto it = definitions.begin(); it != definitions.end(); ++it) {
+        QStringList items;
+        for (const QString& item : it.value()) {
+            if (item.startsWith(QLatin1Char('"')))
+                items << item.toLower();
+        }
+        for (const QVariantList& index :
+             rows(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list('%1')").arg(it.key()))) {
+            QStringList columns;
+            for (const QVariantList& column :
+                 rows(QStringLiteral("SELECT name FROM pragma_index_info('%1') ORDER BY seqno").arg(index.at(0).toString())))
+                columns << column.front().toString();
+            items << QStringLiteral("index %1 unique=%2 (%3)")
+                         .arg(index.at(2).toString(), index.at(1).toString(), columns.join(QStringLiteral(", ")));
+        }
+        std::sort(items.begin(), items.end());
+        tables.insert(it.key(), items);
     }
     return tables;
 }

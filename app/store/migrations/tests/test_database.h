@@ -41,12 +41,17 @@ public:
     // constraints, each sorted: columns appended by ALTER TABLE compare equal to
     // the same columns written in the CREATE statement.
     QMap<QString, QStringList> tableDefinitions();
+    // The same, free of how the statements were spelled: the column definitions in
+    // lower case, the table constraints as the keys SQLite made of them.
+    QMap<QString, QStringList> tableStructure();
     // The names of the indexes, triggers and views on a table that carry SQL.
     QStringList dependentObjects(const QString& table);
     // Schema and every row of every table, for "nothing changed" comparisons.
     QString dump();
 
     void close();
+    // Opens the same file again after close().
+    void reopen();
     QByteArray fileBytes() const;
 
 private:

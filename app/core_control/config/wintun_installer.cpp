@@ -1,0 +1,138 @@
+#include "app/core_control/config/wintun_installer.h"
+
+#include "app/frame/app_logger.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace kaliro::core_control {
+namespace {
+
+QString entryOf(const QString& architecture)
+{
+    return QStringLiteral("wintun/bin/%1/wintun.dll").arg(architecture);
+}
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("cannot read the WinTUN archive: " + file.errorString()).toStdString());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+}  // namespace
+
+WintunInstaller::WintunInstaller(ConfigEnvironment& environment, WintunSource source, QObject* parent)
+    : QObject(parent), m_environment(environment), m_source(std::move(source))
+{
+}
+
+QString WintunInstaller::wintunDirectory() const
+{
+    return QDir(m_environment.supportDirectory()).filePath(QStringLiteral("wintun/bin"));
+}
+
+QString WintunInstaller::libraryPath() const
+{
+    return QDir(wintunDirectory()).filePath(m_environment.cpuArchitecture() + QStringLiteral("/wintun.dll"));
+}
+
+QFuture<void> WintunInstaller::ensureWintun()
+{
+    if (m_source.kernelProvidesTun)
+        return QtFuture::makeReadyFuture();
+    if (m_running)
+        return *m_running;
+    appLogger().debug(QStringLiteral("CPU Architecture: ") + m_environment.cpuArchitecture());
+    if (QFileInfo::exists(libraryPath()))
+        return QtFuture::makeReadyFuture();
+
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> result = promise->future();
+    m_running = result;
+    const auto settle = [this, promise](std::exception_ptr error) {
+        m_running.reset();
+        if (error)
+            promise->setException(error);
+        promise->finish();
+    };
+    try {
+        QDir(QDir(m_environment.supportDirectory()).filePath(QStringLiteral("wintun"))).removeRecursively();
+        const QString archive = QDir(m_environment.cacheDirectory()).filePath(QStringLiteral("wintun-zip"));
+        m_environment.download(m_source.serverAddress + QStringLiteral("/builds/wintun-0.14.1.zip"), archive)
+            .then(this, [this, archive, settle](QFuture<void> done) {
+                try {
+                    done.waitForFinished();
+                    install(archive);
+                    settle(nullptr);
+                } catch (...) {
+                    QFile::remove(archive);
+                    settle(std::current_exception());
+                }
+            });
+    } catch (...) {
+        settle(std::current_exception());
+    }
+    return result;
+}
+
+void WintunInstaller::install(const QString& archive)
+{
+    if (sha256Of(archive) != m_source.sha256Hex.toLower())
+        throw std::runtime_error("the WinTUN archive does not match its published SHA-256");
+    extractLibrary(archive, m_environment.supportDirectory(), m_environment.cpuArchitecture());
+    QFile::remove(archive);
+    appLogger().debug(QStringLiteral("Wintun DLL downloaded and extracted to ") + libraryPath());
+}
+
+void WintunInstaller::extractLibrary(const QString& archive, const QString& directory, const QString& architecture)
+{
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip))
+        throw std::runtime_error("the WinTUN archive cannot be opened");
+    const QString wanted = entryOf(architecture);
+    bool found = false;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        const QString name = zip.getCurrentFileName();
+        const QString clean = QDir::cleanPath(name);
+        // Nothing else is unpacked, but an archive that names a place outside the
+        // target directory is not the published one and is refused whole.
+        if (QDir::isAbsolutePath(clean) || clean == QLatin1String("..") || clean.startsWith(QLatin1String("../")) ||
+            name.contains(QLatin1Char('\\')))
+            throw std::runtime_error(("the WinTUN archive holds an entry outside its folder: " + name).toStdString());
+        if (clean != wanted || found)
+            continue;
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::ReadOnly))
+            throw std::runtime_error("the WinTUN archive cannot be read");
+        const QByteArray bytes = entry.readAll();
+        entry.close();
+        if (entry.getZipError() != UNZ_OK)
+            throw std::runtime_error("the WinTUN archive is damaged");
+        const QString target = QDir(directory).filePath(wanted);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            throw std::runtime_error(("cannot write " + target + ": " + out.errorString()).toStdString());
+        found = true;
+    }
+    if (zip.getZipError() != UNZ_OK)
+        throw std::runtime_error("the WinTUN archive is damaged");
+    if (!found)
+        throw std::runtime_error(("the WinTUN archive has no " + wanted).toStdString());
+}
+
+}  // namespace kaliro::core_control

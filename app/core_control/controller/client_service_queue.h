@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/core_control/client_service_connector.h"
+#include "app/core_control/controller/future_outcome.h"
+
+#include <QObject>
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+namespace kaliro::core_control {
+
+// What a change queued for a run of the core fails with when that run ended before
+// the change was sent: the next start builds its configuration from the store,
+// which already holds the change.
+class CoreRunEnded : public std::runtime_error {
+public:
+    CoreRunEnded() : std::runtime_error("the core stopped before the change was sent") {}
+};
+
+// The state-changing ClientService calls of one run, one at a time: each call starts
+// only after the reply to the one before it, so that the core sees the changes in
+// the order they were made. reset() begins a new run: the connection is dropped and
+// calls still waiting fail with CoreRunEnded. UI thread.
+class ClientServiceQueue : public QObject {
+    Q_OBJECT
+public:
+    ClientServiceQueue(ClientServiceConnector& connector, QObject* parent = nullptr)
+        : QObject(parent), m_connector(connector)
+    {
+    }
+
+    // `start(stub->async(), context, request, response, done)` issues the call.
+    template <typename Response, typename Request, typename Start>
+    QFuture<Response> enqueue(const Request& request, Start start)
+    {
+        Completer<Response> done;
+        m_waiting.push_back(Job{
+            [this, done, request, start] {
+                Completer<void> replied;
+                whenFinished(m_connector.call<Response>(request, start), this, [done, replied](Outcome<Response> outcome) {
+                    if (outcome.ok())
+                        done.succeed(std::move(*outcome.value));
+                    else
+                        done.fail(outcome.error);
+                    replied.succeed();
+                });
+                return replied.future();
+            },
+            [done](std::exception_ptr error) { done.fail(error); }});
+        pump();
+        return done.future();
+    }
+
+    void reset()
+    {
+        ++m_run;
+        m_busy = false;
+        m_connector.reset();
+        std::deque<Job> abandoned;
+        abandoned.swap(m_waiting);
+        for (Job& job : abandoned)
+            job.abandon(std::make_exception_ptr(CoreRunEnded()));
+    }
+
+    std::size_t waiting() const { return m_waiting.size(); }
+
+private:
+    struct Job {
+        std::function<QFuture<void>()> run;
+        std::function<void(std::exception_ptr)> abandon;
+    };
+
+    void pump()
+    {
+        if (m_busy || m_waiting.empty())
+            return;
+        m_busy = true;
+        Job job = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        const quint64 run = m_run;
+        whenFinished(job.run(), this, [this, run](Outcome<void>) {
+            if (run != m_run)
+                return;
+            m_busy = false;
+            pump();
+        });
+    }
+
+    ClientServiceConnector& m_connector;
+    std::deque<Job> m_waiting;
+    bool m_busy = false;
+    quint64 m_run = 0;
+};
+
+}  // namespace kaliro::core_control

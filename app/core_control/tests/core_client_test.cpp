@@ -1,0 +1,261 @@
+#include "app/core_control/client_service_connector.h"
+#include "app/core_control/core_channel.h"
+#include "app/core_control/core_library_bindings.h"
+#include "app/core_control/core_client.h"
+#include "app/core_control/generate_tls.h"
+#include "app/core_control/grpc_error.h"
+#include "app/core_control/system_facts.h"
+#include "app/frame/app_directories.h"
+#include "app/frame/localization.h"
+#include "app/frame/recording_notifier.h"
+#include "app/logs/report_error.h"
+#include "platform/core_library/testing/dev_core_handle.h"
+#include "tests/support/test_wait.h"
+
+#include "zuel/config.pb.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+using namespace kaliro;
+using namespace kaliro::core_control;
+using kaliro::devcore::testing::DevCoreHandle;
+using kaliro::testenv::waitFor;
+using kaliro::testenv::waitUntil;
+
+namespace {
+
+template <typename T>
+QString failureOf(QFuture<T> future)
+{
+    if (!waitFor(future))
+        return QStringLiteral("<still running>");
+    try {
+        future.waitForFinished();
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    }
+    return QStringLiteral("<no error>");
+}
+
+class StatusStream : public ElvoStatusSource {
+public:
+    StreamSubscription subscribeStatus(QObject* context, std::function<void(ElvoStatus)> onStatus) override
+    {
+        return stream.subscribe(context, std::move(onStatus));
+    }
+    ReplayStream<ElvoStatus> stream{ElvoStatus::unknown};
+};
+
+class GeoDownload : public GeoDataDownloader {
+public:
+    QFuture<void> downloadAndProcessGeo() override
+    {
+        ++calls;
+        if (error.isEmpty())
+            return QtFuture::makeReadyFuture();
+        return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::runtime_error(error.toStdString())));
+    }
+    int calls = 0;
+    QString error;
+};
+
+class CoreClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core.reset();
+        setAppSupportDirectory(support.path());
+        previousSink = setErrorReportSink([this](const QString& tag, const QString& error) { reports << tag + ": " + error; });
+    }
+    void TearDown() override
+    {
+        setErrorReportSink(previousSink);
+        setCurrentLocalizations(std::nullopt);
+        core.reset();
+    }
+
+    DevCoreHandle core;
+    QTemporaryDir support;
+    RecordingNotifier notifier;
+    QStringList reports;
+    ErrorReportSink previousSink;
+};
+
+}  // namespace
+
+TEST_F(CoreClientTest, FiveFailedPortsFailTheStartAndEveryLaterCall)
+{
+    setCurrentLocalizations(AppLocalizations{Language::english});
+    core.fail("StartApiServer", "address already in use");
+    CoreClient client;
+    auto pending = client.rttTest(zuel::api::RttTestRequest());  // waits for ready
+    const QString expected = QStringLiteral("zuelapi client start failed, no available port found in 5 attempts");
+    EXPECT_EQ(failureOf(client.start()), expected);
+    EXPECT_EQ(core.callCount("StartApiServer"), 5);
+    EXPECT_EQ(notifier.barTexts(), QStringList{QStringLiteral("Failed to init grpc client: ") + expected});
+    EXPECT_EQ(reports, QStringList{QStringLiteral("zuelapi client init error: ") + expected});
+    EXPECT_EQ(failureOf(pending), expected);
+    EXPECT_EQ(failureOf(client.rttTest(zuel::api::RttTestRequest())), expected);
+    EXPECT_EQ(core.callCount("Api.RttTest"), 0);
+}
+
+TEST_F(CoreClientTest, StartFailureShowsNothingBeforeTheInterfaceHasALanguage)
+{
+    core.fail("GenerateTls", "no entropy");
+    CoreClient client;
+    EXPECT_EQ(failureOf(client.start()), QStringLiteral("no entropy"));
+    EXPECT_EQ(core.callCount("StartApiServer"), 0);  // no TLS material: no attempt at all
+    EXPECT_TRUE(notifier.barTexts().isEmpty());
+    EXPECT_EQ(reports.size(), 1);
+}
+
+TEST_F(CoreClientTest, StartsOnAFreePortAndTalksMutualTls)
+{
+    core.fail("StartApiServer", "address already in use", 2);  // two ports lost to a race
+    CoreClient client;
+    ASSERT_EQ(failureOf(client.start()), QStringLiteral("<no error>"));
+    EXPECT_EQ(core.callCount("StartApiServer"), 3);
+
+    zuel::api::ApiServerConfig config;
+    ASSERT_TRUE(config.ParseFromString(core.lastRequest("StartApiServer")));
+    EXPECT_TRUE(QString::fromStdString(config.listenaddr()).startsWith(QStringLiteral("127.0.0.1:")));
+    EXPECT_EQ(config.tunname(), "zueltun");
+    EXPECT_EQ(config.loglevel(), 3u);
+    EXPECT_EQ(QString::fromStdString(config.dbpath()), support.filePath(QStringLiteral("zuel_database.sqlite")));
+    EXPECT_EQ(QString::fromStdString(config.geoippath()), support.filePath(QStringLiteral("geoip.dat")));
+    EXPECT_NE(config.clientcert().find("BEGIN CERTIFICATE"), std::string::npos);
+    EXPECT_FALSE(config.lastupdatetime() || config.interval() || config.bindtodefaultnic());
+
+    QTcpServer target;
+    ASSERT_TRUE(target.listen(QHostAddress::LocalHost, 0));
+    zuel::api::RttTestRequest rtt;
+    rtt.set_addr("127.0.0.1");
+    rtt.set_port(target.serverPort());
+    auto ping = client.rttTest(rtt);
+    ASSERT_TRUE(waitFor(ping));
+    EXPECT_GE(ping.result(), 1);
+    EXPECT_EQ(core.callCount("Api.RttTest"), 1);
+
+    // Methods of subsystems the development core does not have fail clearly.
+    auto decoded = client.decode(QStringLiteral("vless://x"));
+    EXPECT_EQ(failureOf(decoded), QStringLiteral("Decode is not supported by the development core"));
+    zuel::api::DecodeRequest sent;
+    ASSERT_TRUE(sent.ParseFromString(core.lastRequest("Api.Decode")));
+    EXPECT_EQ(sent.data(), "vless://x");
+}
+
+TEST_F(CoreClientTest, PassesOnConnectedAndDisconnectedOnce)
+{
+    StatusStream status;
+    CoreClient client(&status);
+    ASSERT_EQ(failureOf(client.start()), QStringLiteral("<no error>"));
+    for (ElvoStatus s : {ElvoStatus::connected, ElvoStatus::connected, ElvoStatus::connecting, ElvoStatus::disconnected})
+        status.stream.publish(s);
+    ASSERT_TRUE(waitUntil([&] { return core.callCount("Api.UpdateElvoStatus") == 2; }));
+    testenv::drainEvents();
+    EXPECT_EQ(core.callCount("Api.UpdateElvoStatus"), 2);
+    zuel::api::UpdateElvoStatusRequest last;
+    ASSERT_TRUE(last.ParseFromString(core.lastRequest("Api.UpdateElvoStatus")));
+    EXPECT_FALSE(last.on());
+}
+
+TEST_F(CoreClientTest, GeoIPFetchesMissingGeoDataFirst)
+{
+    GeoDownload geo;
+    CoreClient client(nullptr, &geo);
+    ASSERT_EQ(failureOf(client.start()), QStringLiteral("<no error>"));
+    const QString unsupported = QStringLiteral("GeoIP is not supported by the development core");
+
+    geo.error = QStringLiteral("no route");
+    EXPECT_EQ(failureOf(client.geoIP(zuel::api::GeoIPRequest())), unsupported);  // still asked after the failure
+    EXPECT_EQ(geo.calls, 1);
+    EXPECT_EQ(notifier.barTexts(), (QStringList{QStringLiteral("Downloading needed geo files..."),
+                                                QStringLiteral("Failed to download GeoData: no route")}));
+    EXPECT_EQ(core.callCount("Api.GeoIP"), 1);
+
+    geo.error.clear();
+    EXPECT_EQ(failureOf(client.geoIP(zuel::api::GeoIPRequest())), unsupported);
+    ASSERT_EQ(notifier.bars().size(), 3u);
+    EXPECT_TRUE(notifier.bars().back().hidden);  // taken down once the download succeeded
+
+    QFile file(support.filePath(QStringLiteral("geoip.dat")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(failureOf(client.geoIP(zuel::api::GeoIPRequest())), unsupported);
+    EXPECT_EQ(geo.calls, 2);
+    EXPECT_EQ(notifier.bars().size(), 3u);
+}
+
+TEST_F(CoreClientTest, ApiServerRefusesOtherCertificates)
+{
+    CoreClient client;
+    ASSERT_EQ(failureOf(client.start()), QStringLiteral("<no error>"));
+    zuel::api::ApiServerConfig config;
+    ASSERT_TRUE(config.ParseFromString(core.lastRequest("StartApiServer")));
+    const QString address = QString::fromStdString(config.listenaddr());
+    const int port = address.section(QLatin1Char(':'), 1).toInt();
+
+    // Fresh material of our own: a valid certificate, but not the one the server was given.
+    auto other = generateTls();
+    ASSERT_TRUE(waitFor(other));
+    auto stub = zuel::api::Api::NewStub(
+        grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(port), mutualTlsCredentials(other.result()), coreChannelArguments()));
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
+    zuel::api::Receipt receipt;
+    EXPECT_FALSE(stub->UpdateElvoStatus(&context, zuel::api::UpdateElvoStatusRequest(), &receipt).ok());
+    EXPECT_EQ(core.callCount("Api.UpdateElvoStatus"), 0);
+}
+
+TEST_F(CoreClientTest, ClientServiceConnectionPerRun)
+{
+    std::optional<ClientServiceTarget> target;
+    int asked = 0;
+    ClientServiceConnector connector([&] {
+        ++asked;
+        return target;
+    });
+    // No TLS material in this run yet: shown, logged, and tried again at the next request.
+    auto first = connector.connection();
+    auto second = connector.connection();
+    EXPECT_EQ(failureOf(first), QStringLiteral("certificate not found"));
+    EXPECT_EQ(failureOf(second), QStringLiteral("certificate not found"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(notifier.barTexts(), QStringList{QStringLiteral("certificate not found")});
+
+    auto material = generateTls();
+    ASSERT_TRUE(waitFor(material));
+    target = ClientServiceTarget{material.result(), QStringLiteral("127.0.0.1"), freeLoopbackPort()};
+    zuel::ElvoConfig config;
+    config.mutable_grpc()->set_port(static_cast<uint32_t>(target->port));
+    config.mutable_grpc()->set_clientcert(material.result().certificate());
+    CoreLibraryBindings runner(core.resolver());
+    startCore(runner, QByteArray::fromStdString(config.SerializeAsString()), nullptr);
+
+    auto a = connector.connection();
+    auto b = connector.connection();
+    ASSERT_TRUE(waitFor(a) && waitFor(b));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(a.result().get(), b.result().get());
+
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    zuel::clientgrpc::RttTestRequest rtt;
+    rtt.set_addr("127.0.0.1");
+    rtt.set_port(probe.serverPort());
+    auto ping = connector.call<zuel::clientgrpc::RttTestResponse>(
+        rtt, [](auto* async, auto... args) { async->RttTest(args...); });
+    ASSERT_TRUE(waitFor(ping));
+    EXPECT_GE(ping.result().ping(), 1u);
+
+    connector.reset();
+    auto next = connector.connection();
+    ASSERT_TRUE(waitFor(next));
+    EXPECT_NE(next.result().get(), a.result().get());
+    stopCore(runner);
+}

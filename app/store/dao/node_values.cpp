@@ -1,0 +1,48 @@
+#include "app/store/dao/node_values.h"
+
+namespace kaliro::store {
+
+QString nodeSni(const HandlerConfig& config)
+{
+    if (!config.has_outbound())
+        return {};
+    const zuel::TransportConfig& transport = config.outbound().transport();
+    if (!transport.has_tls())
+        return {};
+    return QString::fromStdString(transport.tls().servername());
+}
+
+OutboundHandlersCompanion toCompanion(const OutboundHandler& node)
+{
+    OutboundHandlersCompanion c;
+    c.selected = node.selected;
+    c.countryCode = node.countryCode;
+    c.sni = nodeSni(node.config);
+    c.speed = node.speed;
+    c.ping = node.ping;
+    c.ok = node.ok;
+    c.serverIp = node.serverIp;
+    c.config = node.config;
+    c.subId = node.subId;
+    return c;
+}
+
+OutboundHandler copyWith(const OutboundHandler& node, const OutboundHandlerChanges& changes)
+{
+    OutboundHandler copy = node;
+    copy.id = changes.id.value_or(node.id);
+    copy.ok = changes.ok.value_or(node.ok);
+    copy.ping = changes.ping.value_or(node.ping);
+    copy.selected = changes.selected.value_or(node.selected);
+    copy.speed = changes.speed.value_or(node.speed);
+    if (changes.subId)
+        copy.subId = changes.subId;
+    copy.speedTesting = changes.speedTesting.value_or(node.speedTesting);
+    copy.latencyTesting = changes.latencyTesting.value_or(node.latencyTesting);
+    copy.ticked = changes.marked.value_or(node.ticked);
+    copy.serverIp.clear();
+    copy.protocolLabel.reset();
+    return copy;
+}
+
+}  // namespace kaliro::store

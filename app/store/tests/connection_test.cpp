@@ -1,0 +1,225 @@
+#include "store_fixture.h"
+
+namespace kaliro::store::testing {
+namespace {
+
+using ConnectionTest = StoreTest;
+
+GeositeConfig geosite(const char* code)
+{
+    GeositeConfig config;
+    config.add_codes(code);
+    return config;
+}
+
+SubscriptionsCompanion subscription(const QString& name, const QString& link)
+{
+    SubscriptionsCompanion c;
+    c.name = name;
+    c.link = link;
+    c.lastUpdate = 1;
+    c.lastSuccessUpdate = 1;
+    return c;
+}
+
+OutboundHandlersCompanion node(const char* address, std::optional<qint64> subId = std::nullopt, double speed = 0)
+{
+    HandlerConfig config;
+    config.mutable_outbound()->set_address(address);
+    OutboundHandlersCompanion c;
+    c.config = config;
+    c.subId = subId;
+    c.speed = speed;
+    return c;
+}
+
+TEST_F(ConnectionTest, InsertModesMeetAnExistingRowAsDocumented)
+{
+    AtomicDomainSetsTable t;
+    struct Case {
+        InsertMode mode;
+        int extendedCode;  // 0: succeeds
+        const char* code;
+        bool bloomFilter;
+        std::optional<QStringList> urls;
+    };
+    const Case cases[] = {
+        {InsertMode::plain, 1555, "cn", true, QStringList{"u"}},  // SQLITE_CONSTRAINT_PRIMARYKEY, row untouched
+        {InsertMode::ignore, 0, "cn", true, QStringList{"u"}},
+        {InsertMode::replace, 0, "gfw", false, std::nullopt},  // rewritten: absent columns take their defaults
+        {InsertMode::upsert, 0, "gfw", true, QStringList{"u"}},  // given columns only
+    };
+    for (const Case& c : cases) {
+        get(db().transaction([](Connection& conn) {
+            conn.remove(Query<AtomicDomainSetsTable>());
+            AtomicDomainSetsCompanion existing;
+            existing.name = QStringLiteral("CN");
+            existing.geositeConfig = geosite("cn");
+            existing.useBloomFilter = true;
+            existing.clashRuleUrls = QStringList{"u"};
+            conn.insert(existing);
+        }));
+        AtomicDomainSetsCompanion incoming;
+        incoming.name = QStringLiteral("CN");
+        incoming.geositeConfig = geosite("gfw");
+        int code = 0;
+        failure(db().insert(incoming, c.mode), &code);
+        EXPECT_EQ(code, c.extendedCode) << int(c.mode);
+        const AtomicDomainSet row = get(db().selectOne(Query<AtomicDomainSetsTable>().where(t.name == "CN")));
+        EXPECT_EQ(row.geositeConfig->codes(0), c.code) << int(c.mode);
+        EXPECT_EQ(row.useBloomFilter, c.bloomFilter) << int(c.mode);
+        EXPECT_EQ(row.clashRuleUrls, c.urls) << int(c.mode);
+    }
+}
+
+TEST_F(ConnectionTest, ReturningInsertsGiveTheStoredRowWithItsDefaults)
+{
+    CustomRouteModesCompanion mode;
+    mode.name = QStringLiteral("mine");
+    mode.routerConfig = RouterConfig();
+    const std::optional<CustomRouteMode> stored = get(db().insertReturning(mode));
+    ASSERT_TRUE(stored);
+    EXPECT_GT(stored->id, 0);
+    EXPECT_EQ(stored->dnsRules.ByteSizeLong(), 0u);
+
+    // The application fills the NOT NULL columns that have no SQL default.
+    const std::optional<OutboundHandler> n = get(db().insertReturning(node("a.example")));
+    ASSERT_TRUE(n);
+    EXPECT_FALSE(n->selected);
+    EXPECT_EQ(n->countryCode, "");
+    EXPECT_EQ(n->serverIp, "");
+    EXPECT_EQ(n->config.outbound().address(), "a.example");
+    EXPECT_EQ(n->subId, std::nullopt);
+
+    // Ignored: no row comes back, rowid 0.
+    AtomicDomainSetsCompanion set;
+    set.name = QStringLiteral("s");
+    EXPECT_TRUE(get(db().insertReturning(set, InsertMode::ignore)));
+    EXPECT_FALSE(get(db().insertReturning(set, InsertMode::ignore)));
+    EXPECT_EQ(get(db().insert(set, InsertMode::ignore)), 0);
+
+    // Storing "dns_rules" as the empty blob, not NULL.
+    RawConnection raw(path());
+    EXPECT_EQ(raw.integer("SELECT typeof(dns_rules) = 'blob' AND length(dns_rules) = 0 FROM custom_route_modes"), 1);
+}
+
+TEST_F(ConnectionTest, ConstraintViolationsCarryTheirExtendedCodes)
+{
+    get(db().insert(subscription("a", "https://h/1")));
+    int code = 0;
+    const QString message = failure(db().insert(subscription("b", "https://h/1")), &code);
+    EXPECT_EQ(code, 2067);  // SQLITE_CONSTRAINT_UNIQUE
+    EXPECT_TRUE(message.contains("UNIQUE constraint failed: subscriptions.link")) << message.toStdString();
+
+    OutboundHandlerGroupRelationsCompanion relation;
+    relation.groupName = QStringLiteral("missing");
+    relation.handlerId = 1;
+    failure(db().insert(relation), &code);
+    EXPECT_EQ(code, 787);  // SQLITE_CONSTRAINT_FOREIGNKEY: enforcement is on
+}
+
+TEST_F(ConnectionTest, UnreadableStoredValuesNameTableAndRow)
+{
+    get(db().run([](Connection&) {}));
+    {
+        RawConnection raw(path());
+        ASSERT_EQ(raw.exec("INSERT INTO dns_servers (id, name, dns_server) VALUES (41, 'bad', x'ffffff')"), SQLITE_OK);
+        ASSERT_EQ(raw.exec("INSERT INTO app_sets (name, clash_rule_urls) VALUES ('apps', '{\"a\": 1}')"), SQLITE_OK);
+    }
+    EXPECT_EQ(failure(db().select(Query<DnsServersTable>())),
+              "Cannot read column dns_server of dns_servers row 41: not a valid zuel.DnsServerConfig");
+    EXPECT_TRUE(failure(db().select(Query<AppSetsTable>())).startsWith("Cannot read column clash_rule_urls of app_sets row 1: not a JSON array"));
+}
+
+TEST_F(ConnectionTest, QueriesFilterOrderLimitAndJoin)
+{
+    const qint64 sub = get(db().insert(subscription("s", "https://h/s")));
+    const qint64 a = get(db().insert(node("a", sub, 3.0)));
+    const qint64 b = get(db().insert(node("b", std::nullopt, 9.0)));
+    const qint64 c = get(db().insert(node("c", sub, 5.0)));
+    get(db().transaction([=](Connection& conn) {
+        OutboundHandlerGroupsCompanion group;
+        group.name = QStringLiteral("g");
+        conn.insert(group);
+        for (qint64 id : {a, b}) {
+            OutboundHandlerGroupRelationsCompanion relation;
+            relation.groupName = QStringLiteral("g");
+            relation.handlerId = id;
+            conn.insert(relation);
+        }
+    }));
+    OutboundHandlersTable n;
+    OutboundHandlerGroupRelationsTable rel;
+    auto ids = [](const QList<OutboundHandler>& rows) {
+        QList<qint64> list;
+        for (const OutboundHandler& row : rows)
+            list << row.id;
+        return list;
+    };
+    const Query<OutboundHandlersTable> all;
+    EXPECT_EQ(ids(get(db().select(all.where(n.subId == sub)))), (QList<qint64>{a, c}));
+    EXPECT_EQ(ids(get(db().select(all.where(n.subId == std::nullopt)))), QList<qint64>{b});
+    EXPECT_EQ(ids(get(db().select(all.orderBy(n.speed.desc()).limit(2)))), (QList<qint64>{b, c}));
+    EXPECT_EQ(ids(get(db().select(all.where(n.id.in({a, c}) || n.speed > 8.0)))), (QList<qint64>{a, b, c}));
+    EXPECT_EQ(ids(get(db().select(all.where(n.id.in({}))))), QList<qint64>{});
+    // A value that looks like SQL stays a value.
+    EXPECT_EQ(get(db().select(all.where(n.countryCode == "' OR 1=1 --"))).size(), 0);
+
+    const auto inGroup = all.join(JoinKind::inner, rel, rel.handlerId.sameAs(n.id)).where(rel.groupName == "g");
+    EXPECT_EQ(ids(get(db().select(inGroup))), (QList<qint64>{a, b}));
+    // The first query stays as it was.
+    EXPECT_EQ(get(db().select(all)).size(), 3);
+
+    // Update and delete through a join: only the rows the join selects.
+    OutboundHandlersCompanion ok;
+    ok.ok = 1;
+    EXPECT_EQ(get(db().update(inGroup, ok)), 2);
+    EXPECT_EQ(get(db().update(inGroup, OutboundHandlersCompanion{})), 0);  // nothing to set
+    EXPECT_EQ(ids(get(db().select(all.where(n.ok == 1)))), (QList<qint64>{a, b}));
+    const QList<OutboundHandler> changed = get(db().updateReturning(all.where(n.id == c), ok));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.front().ok, 1);
+    EXPECT_EQ(get(db().remove(inGroup)), 2);
+    EXPECT_EQ(ids(get(db().select(all))), QList<qint64>{c});
+
+    // Deleting the subscription takes its node with it (cascade).
+    SubscriptionsTable s;
+    EXPECT_EQ(get(db().remove(Query<SubscriptionsTable>().where(s.id == sub))), 1);
+    EXPECT_EQ(get(db().select(all)).size(), 0);
+}
+
+TEST_F(ConnectionTest, SelectOneWantsExactlyOneRow)
+{
+    DnsServersTable t;
+    const Query<DnsServersTable> byName = Query<DnsServersTable>().where(t.name == "x");
+    EXPECT_EQ(failure(db().selectOne(byName)), "No row of dns_servers matches");
+    EXPECT_EQ(get(db().selectOneOrNone(byName)), std::nullopt);
+    for (const char* name : {"x", "y"}) {
+        DnsServersCompanion c;
+        c.name = QString::fromLatin1(name);
+        c.dnsServer = DnsServerConfig();
+        get(db().insert(c));
+    }
+    EXPECT_EQ(get(db().selectOne(byName)).name, "x");
+    EXPECT_EQ(failure(db().selectOneOrNone(Query<DnsServersTable>())), "More than one row of dns_servers matches");
+}
+
+TEST_F(ConnectionTest, WholeRowReplaceWritesNullsAndKeepsTheId)
+{
+    SshServersCompanion server;
+    server.name = QStringLiteral("s");
+    server.address = QStringLiteral("a");
+    server.storageKey = QStringLiteral("k");
+    server.country = QStringLiteral("DE");
+    server.authMethod = AuthMethod::password;
+    const SshServer stored = *get(db().insertReturning(server));
+    SshServer edited = stored.copyWith("t", "b", AuthMethod::sshKey);
+    edited.country = std::nullopt;
+    get(db().transaction([edited](Connection& c) { c.replaceRow(edited); }));
+    const QList<SshServer> rows = get(db().select(Query<SshServersTable>()));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front(), edited);
+}
+
+}  // namespace
+}  // namespace kaliro::store::testing

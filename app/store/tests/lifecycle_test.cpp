@@ -1,0 +1,293 @@
+#include "app/frame/app_logger.h"
+#include "app/frame/localization.h"
+#include "app/frame/recording_notifier.h"
+#include "app/logs/report_error.h"
+#include "app/store/init_database.h"
+#include "store_fixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+
+namespace kaliro::store::testing {
+namespace {
+
+// Records reports and log lines, shows message bars, and picks a language.
+class LifecycleTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        m_previousSink = setErrorReportSink([this](const QString& tag, const QString& error) {
+            std::lock_guard lock(m_mutex);
+            m_reports << tag + QStringLiteral(": ") + error;
+        });
+        m_previousLogSink = appLogger().setSink([this](const LogEntry& entry) {
+            std::lock_guard lock(m_mutex);
+            m_logs << entry.message;
+        });
+        m_previousFilter = appLogger().filter();
+        appLogger().setFilter(LogLevel::all);
+        setCurrentLocalizations(AppLocalizations{Language::english});
+    }
+    void TearDown() override
+    {
+        close();
+        setErrorReportSink(m_previousSink);
+        appLogger().setSink(m_previousLogSink);
+        appLogger().setFilter(m_previousFilter);
+        setCurrentLocalizations(std::nullopt);
+    }
+    QStringList reports()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_reports;
+    }
+    QStringList logs()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_logs;
+    }
+    // A file as an older build or another program left it.
+    void prepareFile(const char* sql)
+    {
+        RawConnection raw(path());
+        ASSERT_EQ(raw.exec(sql), SQLITE_OK);
+    }
+    bool ownerOnly(const QString& file)
+    {
+        const QFileDevice::Permissions p = QFileInfo(file).permissions();
+        return (p & (QFileDevice::ReadOwner | QFileDevice::WriteOwner)) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+               && !(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    }
+    qint64 foreignKeys()
+    {
+        return get(db().run([](Connection& c) {
+            qint64 on = -1;
+            c.query(QStringLiteral("PRAGMA foreign_keys"), {}, [&](sqlite3_stmt* s) { on = sqlite3_column_int64(s, 0); });
+            return on;
+        }));
+    }
+
+    RecordingNotifier m_notifier;
+    std::mutex m_mutex;
+    QStringList m_reports;
+    QStringList m_logs;
+    ErrorReportSink m_previousSink;
+    AppLogger::Sink m_previousLogSink;
+    LogLevel m_previousFilter = LogLevel::off;
+};
+
+TEST_F(LifecycleTest, ANewFileIsCreatedOwnerOnlyWithTablesDefaultsAndForeignKeys)
+{
+    std::atomic<int> defaults = 0;
+    OpenHooks h = hooks();
+    h.insertDefaultData = [&](sqlite3*) { ++defaults; };
+    reopen(h);
+    EXPECT_EQ(foreignKeys(), 1);
+    EXPECT_TRUE(ownerOnly(path()));
+    EXPECT_EQ(defaults, 1);
+    close();
+    // Every open writes the default rows again.
+    reopen(h);
+    EXPECT_EQ(foreignKeys(), 1);
+    EXPECT_EQ(defaults, 2);
+    EXPECT_TRUE(reports().isEmpty()) << reports().join('\n').toStdString();
+}
+
+TEST_F(LifecycleTest, AFailedCreationIsNotRecordedAndIsTriedAgainNextStart)
+{
+    // An index that takes the name of a table makes its creation fail.
+    prepareFile("CREATE TABLE other (x); CREATE INDEX dns_servers ON other (x);");
+    QElapsedTimer timer;
+    timer.start();
+    OpenHooks h = hooks();
+    h.createRetryPause = std::chrono::milliseconds(100);
+    reopen(h);
+    EXPECT_FALSE(failure(db().select(Query<SubscriptionsTable>())).isEmpty());
+    EXPECT_GE(timer.elapsed(), 300);
+    EXPECT_EQ(logs().count("onCreate createAll"), 3);
+    EXPECT_EQ(reports(), QStringList{"onCreate createAll: there is already an index named dns_servers (code 1)"});
+    ASSERT_TRUE(testenv::waitUntil([&] { return !m_notifier.barTexts().isEmpty(); }));
+    EXPECT_EQ(m_notifier.barTexts(), QStringList{"Failed to create database tables: there is already an index named dns_servers (code 1)"});
+    close();
+    {
+        RawConnection raw(path());
+        EXPECT_EQ(raw.integer("PRAGMA user_version"), 0);
+        EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_master WHERE name = 'subscriptions'"), 0);
+        raw.exec("DROP INDEX dns_servers");
+    }
+    reopen(hooks());
+    EXPECT_EQ(get(db().select(Query<SubscriptionsTable>())).size(), 0);
+}
+
+TEST_F(LifecycleTest, AnUpgradeRunsOnACopyKeptUntilItCommits)
+{
+    prepareFile("CREATE TABLE legacy (x); INSERT INTO legacy VALUES (42); PRAGMA user_version = 3;");
+    const QString copy = DatabaseOpener::backupPath(path(), 3);
+    std::atomic<int> from = 0;
+    std::atomic<int> keysDuringUpgrade = -1;
+    std::atomic<bool> copyWasOwnerOnly = false;
+    std::atomic<int> copiedRows = -1;
+    std::atomic<int> defaults = 0;
+    OpenHooks h = hooks();
+    h.migrateSchema = [&](sqlite3* handle, int fromVersion) {
+        from = fromVersion;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(handle, "PRAGMA foreign_keys", -1, &s, nullptr);
+        sqlite3_step(s);
+        keysDuringUpgrade = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        copyWasOwnerOnly = ownerOnly(copy);
+        RawConnection backup(copy);
+        copiedRows = int(backup.integer("SELECT x FROM legacy"));
+        for (const TableDef* table : allTables())
+            sqlite3_exec(handle, table->createStatement().toUtf8().constData(), nullptr, nullptr, nullptr);
+    };
+    h.insertDefaultData = [&](sqlite3*) { ++defaults; };
+    reopen(h);
+    EXPECT_EQ(foreignKeys(), 1);
+    EXPECT_EQ(from, 3);
+    EXPECT_EQ(keysDuringUpgrade, 0);
+    EXPECT_TRUE(copyWasOwnerOnly);
+    EXPECT_EQ(copiedRows, 42);
+    EXPECT_EQ(defaults, 1);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    RawConnection raw(path());
+    EXPECT_EQ(raw.integer("PRAGMA user_version"), 6);
+}
+
+TEST_F(LifecycleTest, AFailedUpgradeKeepsTheOldFileAndEveryOperationNamesTheCopy)
+{
+    prepareFile("CREATE TABLE legacy (x); PRAGMA user_version = 2;");
+    const QString copy = DatabaseOpener::backupPath(path(), 2);
+    std::atomic<int> defaults = 0;
+    OpenHooks h = hooks();
+    h.migrateSchema = [](sqlite3* handle, int) {
+        sqlite3_exec(handle, "CREATE TABLE half_done (x)", nullptr, nullptr, nullptr);
+        throw StoreError(QStringLiteral("step 2 failed"));
+    };
+    h.insertDefaultData = [&](sqlite3*) { ++defaults; };
+    reopen(h);
+    const QString expected = QStringLiteral("Upgrading the database failed (step 2 failed). A copy of the database from before the upgrade is at ")
+                             + QDir::toNativeSeparators(copy);
+    EXPECT_EQ(failure(db().select(Query<SubscriptionsTable>())), expected);
+    setCurrentLocalizations(AppLocalizations{Language::chinese});
+    EXPECT_EQ(failure(db().insert(OutboundHandlerGroupsCompanion{})), expected);  // decided once, at the open
+    EXPECT_EQ(defaults, 0);
+    EXPECT_EQ(reports(), QStringList{"onUpgrade: step 2 failed"});
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    EXPECT_TRUE(ownerOnly(copy));
+    close();
+    {
+        RawConnection raw(path());
+        EXPECT_EQ(raw.integer("PRAGMA user_version"), 2);
+        EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_master WHERE name = 'half_done'"), 0);
+    }
+    // The next start tries again (in Chinese this time).
+    reopen(h);
+    EXPECT_EQ(failure(db().select(Query<SubscriptionsTable>())),
+              QStringLiteral("数据库升级失败（step 2 failed）。升级前的数据库副本保存在 ") + QDir::toNativeSeparators(copy));
+}
+
+TEST_F(LifecycleTest, AFileOfANewerVersionIsNeverWritten)
+{
+    prepareFile("PRAGMA user_version = 7;");
+    const QByteArray before = [&] {
+        QFile f(path());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    std::atomic<int> calls = 0;
+    OpenHooks h = hooks();
+    h.migrateSchema = [&](sqlite3*, int) { ++calls; };
+    h.insertDefaultData = [&](sqlite3*) { ++calls; };
+    struct Case {
+        Language language;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Language::english, "The database was written by a newer version of Kaliro; please update the app"},
+        {Language::chinese, "数据库来自更新版本的Kaliro，请更新应用"},
+    };
+    for (const Case& c : cases) {
+        setCurrentLocalizations(AppLocalizations{c.language});
+        reopen(h);
+        EXPECT_EQ(failure(db().insert(OutboundHandlerGroupsCompanion{})), QString::fromUtf8(c.expected));
+        EXPECT_EQ(failure(db().select(Query<SubscriptionsTable>())), QString::fromUtf8(c.expected));
+    }
+    close();
+    EXPECT_EQ(calls, 0);
+    QFile f(path());
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(LifecycleTest, DefaultRowsAreRetriedAndForeignKeysGoOnRegardless)
+{
+    std::atomic<int> attempts = 0;
+    OpenHooks h = hooks();
+    h.lockedRetryPause = std::chrono::milliseconds(50);
+    h.insertDefaultData = [&](sqlite3*) {
+        ++attempts;
+        throw StoreError(5, 5, QStringLiteral("database is locked (code 5)"));
+    };
+    QElapsedTimer timer;
+    timer.start();
+    reopen(h);
+    EXPECT_EQ(foreignKeys(), 1);
+    EXPECT_EQ(attempts, 5);
+    EXPECT_GE(timer.elapsed(), 4 * 50);  // waits after each of the first four
+    EXPECT_EQ(logs().count("Database locked, waiting 200ms before retry"), 4);
+    EXPECT_TRUE(logs().contains("Error inserting default (attempt 5/5)"));
+    EXPECT_EQ(reports(), QStringList{"insertDefault: database is locked (code 5)"});
+    ASSERT_TRUE(testenv::waitUntil([&] { return !m_notifier.barTexts().isEmpty(); }));
+    EXPECT_EQ(m_notifier.barTexts(), QStringList{"Failed to insert default data into database: database is locked (code 5)"});
+
+    // Another error is retried at once; a success ends the attempts.
+    close();
+    attempts = 0;
+    h.insertDefaultData = [&](sqlite3*) {
+        if (++attempts < 3)
+            throw StoreError(QStringLiteral("disk I/O error"));
+    };
+    reopen(h);
+    EXPECT_EQ(foreignKeys(), 1);
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(logs().count("Database locked, waiting 200ms before retry"), 4);
+}
+
+TEST_F(LifecycleTest, AFileThatCannotBeOpenedFailsTheStatementAndIsTriedAgain)
+{
+    auto location = std::make_shared<QString>(m_dir.filePath(QStringLiteral("missing/dir/is/a/file")));
+    QFile blocker(m_dir.filePath(QStringLiteral("missing")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    OpenHooks h = hooks();
+    h.databasePath = [location] { return *location; };
+    reopen(h);
+    EXPECT_FALSE(failure(db().select(Query<SubscriptionsTable>())).isEmpty());
+    ASSERT_FALSE(reports().isEmpty());
+    EXPECT_TRUE(reports().front().startsWith("Error creating database: ")) << reports().front().toStdString();
+    EXPECT_TRUE(logs().contains("Error creating database"));
+    *location = path();
+    EXPECT_EQ(get(db().select(Query<SubscriptionsTable>())).size(), 0);
+}
+
+TEST_F(LifecycleTest, WithoutADatabaseEveryCallFailsWithADefinedError)
+{
+    std::unique_ptr<AppDatabase> none = AppDatabase::unavailable();
+    EXPECT_EQ(failure(none->select(Query<SubscriptionsTable>())), "Database not available");
+    setCurrentLocalizations(AppLocalizations{Language::chinese});
+    EXPECT_EQ(failure(none->insert(OutboundHandlerGroupsCompanion{})), "数据库不可用");
+
+    get(initDatabase([]() -> std::unique_ptr<AppDatabase> { throw StoreError(QStringLiteral("no worker")); }));
+    EXPECT_TRUE(logs().contains("Error initializing database"));
+    EXPECT_TRUE(logs().contains("Database initialized"));
+    EXPECT_TRUE(reports().contains("init database: no worker"));
+    EXPECT_EQ(failure(appDatabase().select(Query<SubscriptionsTable>())), "数据库不可用");
+}
+
+}  // namespace
+}  // namespace kaliro::store::testing
