@@ -1,6 +1,7 @@
 #include "host/register_plugins.h"
 
 #include "plugins/elvo_windows/elvo_windows_plugin_c_api.h"
+#include "platform/system_proxy/system_proxy_plugin.h"
 
 namespace kaliro::host {
 
@@ -18,7 +19,7 @@ void registerPlugins(embedding::PluginRegistry& registry)
     // 6: clipboard.
     // 7: screen information.
     // 8: SQLite libraries.
-    // 9: system proxy.
+    SystemProxyPluginRegisterWithRegistrar(registry.registrarForPlugin("SystemProxyPlugin"));  // 9: system proxy.
     // 10: elevation check.
     ElvoWindowsPluginCApiRegisterWithRegistrar(registry.registrarForPlugin("ElvoWindowsPluginCApi"));
     // 11: tray icon.

@@ -15,6 +15,7 @@ namespace kaliro::core_control {
 ClientServiceConnector::ClientServiceConnector(TargetProvider target, QObject* parent)
     : QObject(parent), m_target(std::move(target))
 {
+    keepCallbackQueueAlive();
 }
 
 QFuture<std::shared_ptr<ClientServiceConnection>> ClientServiceConnector::connection()
@@ -67,7 +68,9 @@ QFuture<std::shared_ptr<ClientServiceConnection>> ClientServiceConnector::connec
                            showSnackbar(text);
                            std::rethrow_exception(error);
                        });
-    m_pending = settled;
+    // A creation that failed at once has settled already (its continuation ran in place).
+    if (!settled.isFinished())
+        m_pending = settled;
     return settled;
 }
 

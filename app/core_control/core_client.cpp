@@ -40,6 +40,7 @@ CoreClient::CoreClient(ElvoStatusSource* statusSource, GeoDataDownloader* geoDat
     : QObject(parent), m_statusSource(statusSource), m_geoData(geoData), m_ready(m_readyPromise.future())
 {
     m_readyPromise.start();
+    keepCallbackQueueAlive();
 }
 
 CoreClient::~CoreClient()
@@ -127,11 +128,18 @@ void CoreClient::sendElvoStatus(bool on)
 {
     zuel::api::UpdateElvoStatusRequest request;
     request.set_on(on);
-    // Not awaited; a failure is not reported.
+    // Not awaited and failures not reported, but sent one after the other, so the
+    // server never takes an older status for the current one.
     auto api = m_api;
-    unaryCall<zuel::api::Receipt>(request, [api](auto* context, auto* req, auto* resp, auto done) {
-        api->stub->async()->UpdateElvoStatus(context, req, resp, std::move(done));
-    });
+    m_statusSent = m_statusSent
+                       .then([api, request] {
+                           return unaryCall<zuel::api::Receipt>(request, [&](auto* context, auto* req, auto* resp, auto done) {
+                               api->stub->async()->UpdateElvoStatus(context, req, resp, std::move(done));
+                           });
+                       })
+                       .unwrap()
+                       .then([](const zuel::api::Receipt&) {})
+                       .onFailed([] {});
 }
 
 QFuture<zuel::api::DownloadResponse> CoreClient::download(const zuel::api::DownloadRequest& request)

@@ -89,6 +89,7 @@ private:
     bool m_started = false;
     StreamSubscription m_statusSubscription;
     std::optional<ElvoStatus> m_lastStatus;
+    QFuture<void> m_statusSent = QtFuture::makeReadyFuture();
 };
 
 }  // namespace kaliro::core_control

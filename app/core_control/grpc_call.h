@@ -18,6 +18,12 @@
 
 namespace kaliro::core_control {
 
+// gRPC runs the callbacks of every channel on one shared completion queue that it
+// shuts down when the last channel using it goes away; re-creating it while the old
+// one winds down double-frees inside gRPC 1.51. This keeps it for the process: call
+// it before channels come and go (one per core run, or tests).
+void keepCallbackQueueAlive();
+
 // Runs one unary call of a generated stub's callback interface and gives its reply
 // as a future: `start(context, request, response, done)` issues the call. The
 // future finishes on a gRPC thread; continue it on a context object. A failed call

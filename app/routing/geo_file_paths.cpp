@@ -2,6 +2,7 @@
 
 #include "app/frame/app_directories.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
 #include <stdexcept>
@@ -20,5 +21,13 @@ QString inSupportDirectory(const QString& fileName)
 QString simplifiedGeositeFilePath() { return inSupportDirectory(QStringLiteral("geosite_simplified.dat")); }
 
 QString simplifiedGeoipFilePath() { return inSupportDirectory(QStringLiteral("geoip_simplified.dat")); }
+
+QString geositeFilePath() { return inSupportDirectory(QStringLiteral("geosite.dat")); }
+
+QString clashRuleFilePath(const QString& url)
+{
+    const QByteArray digest = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return inSupportDirectory(QStringLiteral("clash_rules/") + QString::fromLatin1(digest));
+}
 
 }  // namespace kaliro::routing

@@ -9,4 +9,11 @@ namespace kaliro::routing {
 QString simplifiedGeositeFilePath();
 QString simplifiedGeoipFilePath();
 
+// The full geosite data file, "geosite.dat", in the same directory.
+QString geositeFilePath();
+
+// The local copy of a Clash rule file: "clash_rules"/<lower-case hex SHA-256 of the
+// URL's UTF-8 bytes>, so that any URL gives a safe file name.
+QString clashRuleFilePath(const QString& url);
+
 }  // namespace kaliro::routing

@@ -13,8 +13,9 @@ std::unique_ptr<AppDatabase> AppDatabase::unavailable() { return std::unique_ptr
 
 AppDatabase::~AppDatabase()
 {
-    // Runs the queued jobs to the end while the connection still exists.
-    m_worker.reset();
+    // Runs the queued jobs to the end while the connection (and the worker, which a
+    // job may post to) still exist.
+    m_worker->stop();
 }
 
 StoreError AppDatabase::toStoreError(std::exception_ptr error)

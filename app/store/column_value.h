@@ -1,6 +1,5 @@
 #pragma once
 
-#include <concepts>
 #include <optional>
 #include <utility>
 
@@ -14,9 +13,11 @@ class ColumnValue {
 public:
     ColumnValue() = default;
     // Implicit, so that a companion reads `c.name = "x";`, `c.remark = std::nullopt;`.
+    // Braced, so that narrowing (a double into an integer, a pointer into a flag) does
+    // not compile.
     template <typename U>
-        requires std::constructible_from<T, U&&>
-    ColumnValue(U&& value) : m_value(T(std::forward<U>(value)))
+        requires requires(U&& u) { T{std::forward<U>(u)}; }
+    ColumnValue(U&& value) : m_value(T{std::forward<U>(value)})
     {
     }
 

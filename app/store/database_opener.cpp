@@ -154,7 +154,15 @@ OpenResult DatabaseOpener::open()
         reportError(QStringLiteral("beforeOpen busy_timeout"), error);
     }
 
-    const int version = storedVersion(*connection);
+    int version = 0;
+    try {
+        version = storedVersion(*connection);
+    } catch (const StoreError& error) {
+        // Not a database, or unreadable: the statement fails, the next one tries again.
+        appLogger().error(QStringLiteral("Error creating database"), error);
+        reportError(QStringLiteral("Error creating database"), error);
+        throw;
+    }
     if (version > kSchemaVersion) {
         // Written by a newer build: never write to it, not even the default rows.
         StoreError refusal(tr2(QStringLiteral("The database was written by a newer version of Kaliro; please update the app"),

@@ -52,8 +52,10 @@ QList<SqlValue> SelectSpec::filterArguments() const
 QList<SqlValue> SelectSpec::selectArguments() const
 {
     QList<SqlValue> arguments = filterArguments();
-    if (limit)
-        arguments << *limit << offset;
+    if (limit) {
+        arguments.emplaceBack(std::in_place_type<qint64>, *limit);
+        arguments.emplaceBack(std::in_place_type<qint64>, offset);
+    }
     return arguments;
 }
 

@@ -4,14 +4,15 @@ namespace kaliro::store {
 
 StoreWorker::StoreWorker() : m_thread([this] { loop(); }) {}
 
-StoreWorker::~StoreWorker()
+void StoreWorker::stop()
 {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     m_wake.notify_one();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void StoreWorker::post(std::function<void()> job)

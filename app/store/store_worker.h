@@ -14,14 +14,15 @@ namespace kaliro::store {
 class StoreWorker {
 public:
     StoreWorker();
-    // Runs the jobs already posted, then stops.
-    ~StoreWorker();
+    ~StoreWorker() { stop(); }
     StoreWorker(const StoreWorker&) = delete;
     StoreWorker& operator=(const StoreWorker&) = delete;
 
-    // A job must not throw; the database's wrappers catch for it.
+    // A job must not throw; the database's wrappers catch for it. Jobs posted by a
+    // running job during stop() still run; later ones never do.
     void post(std::function<void()> job);
-    bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    // Runs the queue to its end and joins the thread. Idempotent.
+    void stop();
 
 private:
     void loop();

@@ -5,14 +5,14 @@
 #include "platform/core_library/call_script.h"
 #include "platform/core_library/dev_core_control.h"
 #include "platform/core_library/running_core.h"
+#include "platform/core_library/service/service_state.h"
 #include "platform/core_library/tls_material.h"
 
 #include "app/core_control/core_library_abi.h"
 #include "zuel/tls.pb.h"
 
+#include <atomic>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 using kaliro::devcore::allocateBytes;
 using kaliro::devcore::allocateText;
@@ -40,6 +40,20 @@ std::string parseConfig(const void* data, int32_t length, Message& message)
         return "the configuration does not parse as " + message.GetTypeName();
     return {};
 }
+
+// Start and Stop calls in progress: the state reads "starting" or "stopping" from
+// the moment the export is entered, also while a test holds the call.
+std::atomic<int> g_starting{0};
+std::atomic<int> g_stopping{0};
+
+class CallInProgress {
+public:
+    explicit CallInProgress(std::atomic<int>& count) : m_count(count) { ++m_count; }
+    ~CallInProgress() { --m_count; }
+
+private:
+    std::atomic<int>& m_count;
+};
 
 std::string scripted(const char* method, const std::string& request = {})
 {
@@ -98,11 +112,19 @@ ZUEL_EXPORT char* GetElvoStatus(void)
     const std::string script = scripted("GetElvoStatus");
     if (!script.empty())
         return allocateText(script);
-    return allocateText(kaliro::devcore::RunningCore::instance().running() ? "running" : "stopped");
+    if (g_starting > 0)
+        return allocateText("starting");
+    if (g_stopping > 0)
+        return allocateText("stopping");
+    if (kaliro::devcore::RunningCore::instance().running())
+        return allocateText("running");
+    // No core in this process: the privileged service's state, read without waiting.
+    return allocateText(kaliro::devcore::service::serviceRunState());
 }
 
 ZUEL_EXPORT char* Start(void* config, int32_t length, CoreExitCallback onExit)
 {
+    CallInProgress inProgress(g_starting);
     std::string error = scripted("Start", bufferOf(config, length));
     if (error.empty()) {
         zuel::ElvoConfig parsed;
@@ -115,30 +137,21 @@ ZUEL_EXPORT char* Start(void* config, int32_t length, CoreExitCallback onExit)
 
 ZUEL_EXPORT char* Stop(void)
 {
+    CallInProgress inProgress(g_stopping);
     std::string error = scripted("Stop");
     if (error.empty())
         error = kaliro::devcore::RunningCore::instance().stop();
     return allocateText(error);
 }
 
-// This machine has no privileged service: the core runs in this process, started
-// from the stored configuration file, and is stopped the same way.
+// The privileged service is a helper process started from the stored configuration
+// file; it outlives this process (service/README.md).
 ZUEL_EXPORT char* StartService(char* configPath)
 {
     const std::string path = configPath ? configPath : "";
     std::string error = scripted("StartService", path);
-    if (error.empty()) {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream content;
-        content << file.rdbuf();
-        zuel::ElvoConfig parsed;
-        if (!file)
-            error = "cannot read the configuration file " + path;
-        else if (!parsed.ParseFromString(content.str()))
-            error = "the configuration file does not parse as zuel.ElvoConfig";
-        else
-            error = kaliro::devcore::RunningCore::instance().start(parsed, nullptr);
-    }
+    if (error.empty())
+        error = kaliro::devcore::service::startService(path);
     return allocateText(error);
 }
 
@@ -146,7 +159,7 @@ ZUEL_EXPORT char* StopService(void)
 {
     std::string error = scripted("StopService");
     if (error.empty())
-        error = kaliro::devcore::RunningCore::instance().stop();
+        error = kaliro::devcore::service::stopService();
     return allocateText(error);
 }
 

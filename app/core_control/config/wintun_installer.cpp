@@ -104,35 +104,37 @@ void WintunInstaller::extractLibrary(const QString& archive, const QString& dire
     if (!zip.open(QuaZip::mdUnzip))
         throw std::runtime_error("the WinTUN archive cannot be opened");
     const QString wanted = entryOf(architecture);
-    bool found = false;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        const QString name = zip.getCurrentFileName();
+    // Every name is checked before anything is written: an archive that names a
+    // place outside the target directory is not the published one and is refused
+    // whole, even though only the library would be unpacked.
+    std::optional<QString> libraryEntry;
+    for (const QString& name : zip.getFileNameList()) {
         const QString clean = QDir::cleanPath(name);
-        // Nothing else is unpacked, but an archive that names a place outside the
-        // target directory is not the published one and is refused whole.
         if (QDir::isAbsolutePath(clean) || clean == QLatin1String("..") || clean.startsWith(QLatin1String("../")) ||
             name.contains(QLatin1Char('\\')))
             throw std::runtime_error(("the WinTUN archive holds an entry outside its folder: " + name).toStdString());
-        if (clean != wanted || found)
-            continue;
-        QuaZipFile entry(&zip);
-        if (!entry.open(QIODevice::ReadOnly))
-            throw std::runtime_error("the WinTUN archive cannot be read");
-        const QByteArray bytes = entry.readAll();
-        entry.close();
-        if (entry.getZipError() != UNZ_OK)
-            throw std::runtime_error("the WinTUN archive is damaged");
-        const QString target = QDir(directory).filePath(wanted);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw std::runtime_error(("cannot write " + target + ": " + out.errorString()).toStdString());
-        found = true;
+        if (clean == wanted && !libraryEntry)
+            libraryEntry = name;
     }
     if (zip.getZipError() != UNZ_OK)
         throw std::runtime_error("the WinTUN archive is damaged");
-    if (!found)
+    if (!libraryEntry)
         throw std::runtime_error(("the WinTUN archive has no " + wanted).toStdString());
+
+    if (!zip.setCurrentFile(*libraryEntry))
+        throw std::runtime_error("the WinTUN archive cannot be read");
+    QuaZipFile entry(&zip);
+    if (!entry.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the WinTUN archive cannot be read");
+    const QByteArray bytes = entry.readAll();
+    entry.close();
+    if (entry.getZipError() != UNZ_OK)
+        throw std::runtime_error("the WinTUN archive is damaged");
+    const QString target = QDir(directory).filePath(wanted);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw std::runtime_error(("cannot write " + target + ": " + out.errorString()).toStdString());
 }
 
 }  // namespace kaliro::core_control

@@ -221,12 +221,10 @@ TEST_F(CoreClientTest, ClientServiceConnectionPerRun)
         return target;
     });
     // No TLS material in this run yet: shown, logged, and tried again at the next request.
-    auto first = connector.connection();
-    auto second = connector.connection();
-    EXPECT_EQ(failureOf(first), QStringLiteral("certificate not found"));
-    EXPECT_EQ(failureOf(second), QStringLiteral("certificate not found"));
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(notifier.barTexts(), QStringList{QStringLiteral("certificate not found")});
+    EXPECT_EQ(failureOf(connector.connection()), QStringLiteral("certificate not found"));
+    EXPECT_EQ(failureOf(connector.connection()), QStringLiteral("certificate not found"));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(notifier.barTexts(), (QStringList{QStringLiteral("certificate not found"), QStringLiteral("certificate not found")}));
 
     auto material = generateTls();
     ASSERT_TRUE(waitFor(material));
@@ -240,7 +238,7 @@ TEST_F(CoreClientTest, ClientServiceConnectionPerRun)
     auto a = connector.connection();
     auto b = connector.connection();
     ASSERT_TRUE(waitFor(a) && waitFor(b));
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked, 3);  // one creation for both requests
     EXPECT_EQ(a.result().get(), b.result().get());
 
     QTcpServer probe;

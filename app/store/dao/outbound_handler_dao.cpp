@@ -51,12 +51,27 @@ Query<OutboundHandlersTable> nodesInGroupQuery(const QString& groupName)
         .where(relations.groupName == groupName);
 }
 
+OutboundHandlerGroupsCompanion groupValues(const QString& name)
+{
+    OutboundHandlerGroupsCompanion values;
+    values.name = name;
+    return values;
+}
+
+OutboundHandlerGroupRelationsCompanion membership(const QString& groupName, qint64 nodeId)
+{
+    OutboundHandlerGroupRelationsCompanion values;
+    values.groupName = groupName;
+    values.handlerId = nodeId;
+    return values;
+}
+
 // Creates the group when missing, then stores each node and its membership.
 QList<OutboundHandler> insertIntoGroup(Connection& c, AppDatabase& db, const QList<OutboundHandler>& nodes, const QString& groupName)
 {
     const GroupsManager groups = GroupsManager(db).where([&](const auto& f) { return f.name == groupName; });
     if (!groups.getOneOrNone(c))
-        groups.insert(c, OutboundHandlerGroupsCompanion{.name = groupName});
+        groups.insert(c, groupValues(groupName));
     const OutboundHandlerGroupRelationsTableManager relations(db);
     QList<OutboundHandler> stored;
     stored.reserve(nodes.size());
@@ -64,7 +79,7 @@ QList<OutboundHandler> insertIntoGroup(Connection& c, AppDatabase& db, const QLi
         std::optional<OutboundHandler> row = c.insertReturning(toCompanion(node));
         if (!row)
             continue;
-        relations.insert(c, OutboundHandlerGroupRelationsCompanion{.groupName = groupName, .handlerId = row->id});
+        relations.insert(c, membership(groupName, row->id));
         stored.push_back(std::move(*row));
     }
     return stored;
@@ -177,7 +192,7 @@ QFuture<void> OutboundHandlerDao::addNodesToGroup(const QString& groupName, cons
     QList<OutboundHandlerGroupRelationsCompanion> values;
     values.reserve(ids.size());
     for (qint64 id : ids)
-        values.push_back({.groupName = groupName, .handlerId = id});
+        values.push_back(membership(groupName, id));
     return OutboundHandlerGroupRelationsTableManager(*m_database).insertAll(std::move(values));
 }
 
@@ -191,7 +206,11 @@ QFuture<QList<OutboundHandler>> OutboundHandlerDao::nodesOfGroup(const NodeListG
     if (const auto* nodeGroup = std::get_if<OutboundHandlerGroup>(&group))
         return nodesInNodeGroup(nodeGroup->name);
     if (const auto* subscription = std::get_if<SubscriptionGroup>(&group))
-        return queryNodes({.subId = subscription->id});
+    {
+        NodeQuery query;
+        query.subId = subscription->id;
+        return queryNodes(query);
+    }
     return QtFuture::makeReadyFuture(QList<OutboundHandler>());
 }
 
@@ -201,14 +220,16 @@ Watch<OutboundHandlerGroup> OutboundHandlerDao::watchNodeGroups() const { return
 
 QFuture<void> OutboundHandlerDao::insertNodeGroup(const QString& name) const
 {
-    return GroupsManager(*m_database).insert(OutboundHandlerGroupsCompanion{.name = name}).then([](qint64) {});
+    return GroupsManager(*m_database).insert(groupValues(name)).then([](qint64) {});
 }
 
 QFuture<OutboundHandlerGroup> OutboundHandlerDao::setNodeGroupPlaceOnTop(const QString& name, bool placeOnTop) const
 {
     const GroupsManager group = GroupsManager(*m_database).where([&](const auto& f) { return f.name == name; });
-    return m_database->transaction([group, name, placeOnTop](Connection& c) {
-        QList<OutboundHandlerGroup> rows = group.updateReturning(c, OutboundHandlerGroupsCompanion{.placeOnTop = placeOnTop});
+    OutboundHandlerGroupsCompanion values;
+    values.placeOnTop = placeOnTop;
+    return m_database->transaction([group, name, values](Connection& c) {
+        QList<OutboundHandlerGroup> rows = group.updateReturning(c, values);
         if (rows.isEmpty())
             throw StoreError(QStringLiteral("%1 (no node group is named %2)").arg(QLatin1String(kNoElement), name));
         return rows.front();

@@ -9,8 +9,8 @@ namespace kaliro::store {
 // fixed order, each with its insert mode, one statement at a time and outside any
 // transaction. Throws StoreError at the first failure, the rows before it staying
 // written; the caller retries the whole call, which writes the same final state.
-// Needs the application support directory (the geo file paths) and foreign keys
-// off, so that rewriting a set keeps its member rows.
+// Needs the application support directory (the geo file paths). Rewriting a set
+// updates its row in place, so its member rows stay whatever the foreign keys.
 void insertDefaultData(sqlite3* db);
 
 }  // namespace kaliro::store

@@ -37,6 +37,8 @@ int migrationSteps(int currentVersion, sqlite3* db)
 void migrateSchema(sqlite3* db, int fromVersion)
 {
     using namespace migrations;
+    if (fromVersion >= kSchemaVersion)
+        return;
     // Outside a transaction a failing step would leave a half-upgraded file; with
     // foreign keys on, dropping and rebuilding tables would delete member rows.
     if (sqlite3_get_autocommit(db))
@@ -48,8 +50,7 @@ void migrateSchema(sqlite3* db, int fromVersion)
                              QStringLiteral("the schema upgrade must run with foreign keys off"));
     }
 
-    int version = fromVersion;
-    while (version < kSchemaVersion) {
+    for (int version = fromVersion; version < kSchemaVersion;) {
         version = migrationSteps(version, db);
         // Each reached version is recorded inside the transaction; a failure here
         // is harmless, the caller records the final version after the commit.

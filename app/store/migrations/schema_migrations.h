@@ -8,9 +8,11 @@ namespace kaliro::store {
 constexpr int kSchemaVersion = 6;
 
 // Upgrades the schema of `db` from `fromVersion` (1 to kSchemaVersion - 1) to
-// kSchemaVersion, step by step. Runs inside the one upgrade transaction that the
-// caller opened, with foreign keys off; throws StoreError, after which the caller
-// rolls back.
+// kSchemaVersion, step by step, recording each reached version in user_version;
+// from kSchemaVersion or above it does nothing. Runs inside the one upgrade
+// transaction that the caller opened, with foreign keys off (it refuses to run
+// otherwise); throws StoreError ("Unknown migration from <version>" for a version
+// without a step), after which the caller rolls back.
 void migrateSchema(sqlite3* db, int fromVersion);
 
 // Whether upgrading from `fromVersion` drops secrets (the SSH passwords of the

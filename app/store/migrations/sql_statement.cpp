@@ -24,34 +24,7 @@ void throwSqliteError(sqlite3* db, int resultCode, const QString& sql)
     throw StoreError(resultCode & 0xff, extended, message);
 }
 
-void execute(sqlite3* db, const QString& sql)
-{
-    const QByteArray utf8 = sql.toUtf8();
-    const char* rest = utf8.constData();
-    while (rest && *rest) {
-        sqlite3_stmt* statement = nullptr;
-        const char* tail = nullptr;
-        int rc = sqlite3_prepare_v2(db, rest, -1, &statement, &tail);
-        if (rc != SQLITE_OK)
-            throwSqliteError(db, rc, QString::fromUtf8(rest));
-        if (statement) {
-            do {
-                rc = sqlite3_step(statement);
-            } while (rc == SQLITE_ROW);
-            if (rc != SQLITE_DONE) {
-                // The error codes stay with the connection until the next call.
-                const QString failed = QString::fromUtf8(sqlite3_sql(statement));
-                sqlite3_reset(statement);
-                const int extended = sqlite3_extended_errcode(db);
-                const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-                sqlite3_finalize(statement);
-                throw StoreError(extended & 0xff, extended, message + QStringLiteral(" (in: %1)").arg(excerpt(failed)));
-            }
-            sqlite3_finalize(statement);
-        }
-        rest = tail;
-    }
-}
+void execute(sqlite3* db, const QString& sql) { SqlStatement(db, sql).run(); }
 
 SqlStatement::SqlStatement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql)
 {

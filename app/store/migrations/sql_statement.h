@@ -19,7 +19,7 @@ using SqlParameter = std::variant<std::monostate, std::int64_t, double, QString,
 // the statement it came from.
 [[noreturn]] void throwSqliteError(sqlite3* db, int resultCode, const QString& sql);
 
-// Runs one or more statements that return no rows.
+// Runs one statement that returns no rows.
 void execute(sqlite3* db, const QString& sql);
 
 // One prepared statement. Binds values by position (from 1) and steps through

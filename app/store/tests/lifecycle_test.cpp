@@ -1,3 +1,4 @@
+#include "app/frame/app_directories.h"
 #include "app/frame/app_logger.h"
 #include "app/frame/localization.h"
 #include "app/frame/recording_notifier.h"
@@ -107,7 +108,7 @@ TEST_F(LifecycleTest, AFailedCreationIsNotRecordedAndIsTriedAgainNextStart)
     reopen(h);
     EXPECT_FALSE(failure(db().select(Query<SubscriptionsTable>())).isEmpty());
     EXPECT_GE(timer.elapsed(), 300);
-    EXPECT_EQ(logs().count("onCreate createAll"), 3);
+    EXPECT_EQ(logs().count("onCreate createAll"), 3 + 1);  // each attempt, and the report of the last
     EXPECT_EQ(reports(), QStringList{"onCreate createAll: there is already an index named dns_servers (code 1)"});
     ASSERT_TRUE(testenv::waitUntil([&] { return !m_notifier.barTexts().isEmpty(); }));
     EXPECT_EQ(m_notifier.barTexts(), QStringList{"Failed to create database tables: there is already an index named dns_servers (code 1)"});
@@ -275,6 +276,22 @@ TEST_F(LifecycleTest, AFileThatCannotBeOpenedFailsTheStatementAndIsTriedAgain)
     EXPECT_EQ(get(db().select(Query<SubscriptionsTable>())).size(), 0);
 }
 
+TEST_F(LifecycleTest, AFileThatIsNoDatabaseIsLeftAlone)
+{
+    QFile garbage(path());
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    int code = 0;
+    failure(db().select(Query<SubscriptionsTable>()), &code);
+    EXPECT_EQ(code, SQLITE_NOTADB);
+    EXPECT_EQ(reports(), QStringList{"Error creating database: file is not a database (code 26)"});
+    close();
+    QFile check(path());
+    check.open(QIODevice::ReadOnly);
+    EXPECT_EQ(check.readAll(), QByteArray(4096, 'x'));
+}
+
 TEST_F(LifecycleTest, WithoutADatabaseEveryCallFailsWithADefinedError)
 {
     std::unique_ptr<AppDatabase> none = AppDatabase::unavailable();
@@ -287,6 +304,28 @@ TEST_F(LifecycleTest, WithoutADatabaseEveryCallFailsWithADefinedError)
     EXPECT_TRUE(logs().contains("Database initialized"));
     EXPECT_TRUE(reports().contains("init database: no worker"));
     EXPECT_EQ(failure(appDatabase().select(Query<SubscriptionsTable>())), "数据库不可用");
+}
+
+}  // namespace
+}  // namespace kaliro::store::testing
+
+namespace kaliro::store::testing {
+namespace {
+
+TEST_F(LifecycleTest, TheApplicationsHooksCreateTheFileWithItsDefaultRows)
+{
+    const QString previous = appSupportDirectory();
+    setAppSupportDirectory(m_dir.path());
+    OpenHooks h = applicationOpenHooks();
+    h.temporaryDirectory = hooks().temporaryDirectory;
+    reopen(h);
+    OutboundHandlerGroupsTable groups;
+    EXPECT_TRUE(get(db().selectOneOrNone(Query<OutboundHandlerGroupsTable>().where(groups.name == "default"))).has_value());
+    EXPECT_EQ(get(db().select(Query<AtomicIpSetsTable>())).size(), 5);
+    EXPECT_EQ(foreignKeys(), 1);
+    EXPECT_TRUE(reports().isEmpty()) << reports().join('\n').toStdString();
+    close();
+    setAppSupportDirectory(previous);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ int main(int argc, char** argv)
 
     std::ifstream file(args.config, std::ios::binary);
     if (!file)
-        finish(args.stateDir, "failed", "cannot read the configuration file " + args.config + ": " + std::strerror(errno), 1);
+        finish(args.stateDir, "failed", "cannot read the configuration file " + args.config, 1);
     const std::string config((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
     void* library = dlopen(args.library.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -101,16 +101,28 @@ TEST_F(CoreWorkerTest, DroppingARunnerEndsAndJoinsItsWorker)
     ConsoleCapture console;
     auto runner = std::make_unique<WorkerCoreRunner>();
     ASSERT_TRUE(waitFor(runner->start(runnableConfig(), std::nullopt)));
-    ASSERT_TRUE(waitFor(runner->stop()));
-    EXPECT_FALSE(runner->hasWorker());
+    ASSERT_TRUE(runner->hasWorker());
+    EXPECT_EQ(console.count(QStringLiteral("shutdown isolate")), 0);
+    runner.reset();  // returns only once the worker thread has ended
     EXPECT_EQ(console.count(QStringLiteral("shutdown isolate")), 1);
 
-    ASSERT_TRUE(waitFor(runner->start(runnableConfig(), std::nullopt)));
-    EXPECT_EQ(console.count(QStringLiteral("shutdown isolate")), 1);
-    const auto stopping = runner->stop();
-    ASSERT_TRUE(waitFor(stopping));
-    runner.reset();  // returns only once the worker thread has ended
-    EXPECT_EQ(console.count(QStringLiteral("shutdown isolate")), 2);
+    // Dropping the runner is not a stop: the core still runs in the library.
+    EXPECT_EQ(readElvoStatus(*DevCore::instance().bindings()), QStringLiteral("running"));
+    auto cleanup = CoreWorkerClient::spawn();
+    ASSERT_TRUE(waitFor(cleanup->stop()));
+}
+
+TEST_F(CoreWorkerTest, AStopEndsTheWorkerAndTheNextStartSpawnsANewOne)
+{
+    ConsoleCapture console;
+    WorkerCoreRunner runner;
+    for (int run = 1; run <= 2; ++run) {
+        ASSERT_TRUE(waitFor(runner.start(runnableConfig(), std::nullopt)));
+        EXPECT_TRUE(runner.hasWorker());
+        ASSERT_TRUE(waitFor(runner.stop()));
+        EXPECT_FALSE(runner.hasWorker());
+        EXPECT_EQ(console.count(QStringLiteral("shutdown isolate")), run);
+    }
 }
 
 TEST_F(CoreWorkerTest, AStopWithoutWorkerFails)

@@ -11,14 +11,12 @@
 #include <gtest/gtest.h>
 
 namespace kaliro::core_control::testing {
-namespace {
 QString binDirectory()
 {
     const QByteArray configured = qgetenv("KALIRO_BIN_DIR");
     return configured.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")
                                 : QString::fromLocal8Bit(configured);
 }
-}  // namespace
 
 DevCore& DevCore::instance()
 {
@@ -88,6 +86,7 @@ char* DevCore::libraryText()
 
 zuel::ElvoConfig runnableConfig(bool tun)
 {
+    DevCore::instance();  // points the library path at the build
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     const quint16 port = probe.serverPort();

@@ -44,6 +44,9 @@ private:
     std::shared_ptr<CoreLibraryBindings> m_bindings;
 };
 
+// The build's bin directory, where the application's layout (data/...) begins.
+QString binDirectory();
+
 // A configuration the development core can run: its ClientService on a free
 // loopback port, with a fresh client certificate. `tun` adds a TUN block.
 zuel::ElvoConfig runnableConfig(bool tun = false);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 using namespace kaliro::core_control;
 using namespace kaliro::core_control::testing;
 using kaliro::testenv::drainEvents;
@@ -83,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, PollStatusTable,
                                            PollCase{"unknown", S::unknown, RunnerKind::none, false},
                                            // unrecognised: printed, status left as it was (unknown)
                                            PollCase{"paused", S::unknown, RunnerKind::none, true},
-                                           PollCase{"Running", S::unknown, RunnerKind::none, true}));
+                                           PollCase{"Running", S::unknown, RunnerKind::none, true}),
+                         [](const ::testing::TestParamInfo<PollCase>& info) {
+                             return std::to_string(info.index) + "_" + (std::isalpha(info.param.text[0]) ? info.param.text : "blank");
+                         });
 
 TEST_F(ElvoWindowsImplTest, AnUnrecognisedStateIsPrintedAndChangesNothing)
 {
@@ -143,17 +148,20 @@ TEST_F(ElvoWindowsImplTest, StartAndStopThroughTheWorker)
     EXPECT_EQ(DevCore::instance().callCount("StartService"), 0);
 }
 
-TEST_F(ElvoWindowsImplTest, APollDuringAStartNeitherDropsTheRunnerNorMovesBack)
+TEST_F(ElvoWindowsImplTest, APollDuringAStartOrStopNeitherDropsTheRunnerNorMovesBack)
 {
     impl.pollStatus();
     DevCore::instance().hold("Start");
     const auto started = impl.start(runnableConfig(), std::nullopt);
     ASSERT_TRUE(waitUntil([] { return DevCore::instance().callCount("Start") == 1; }));
-    for (int i = 0; i < 3; ++i) {
+    // "stopped" is what the library says before the worker has entered Start.
+    for (const char* text : {"stopped", "starting", "unknown"}) {
+        libraryReports(text);
         impl.pollStatus();
-        EXPECT_EQ(impl.currentStatus(), S::connecting);
-        EXPECT_EQ(kindOf(impl.runner()), RunnerKind::worker);
+        EXPECT_EQ(impl.currentStatus(), S::connecting) << text;
+        EXPECT_EQ(kindOf(impl.runner()), RunnerKind::worker) << text;
     }
+    EXPECT_EQ(readElvoStatus(*DevCore::instance().bindings()), QStringLiteral("starting"));
     DevCore::instance().release("Start");
     ASSERT_TRUE(waitFor(started));
     EXPECT_EQ(failureOf(started), QString());
@@ -162,11 +170,15 @@ TEST_F(ElvoWindowsImplTest, APollDuringAStartNeitherDropsTheRunnerNorMovesBack)
     DevCore::instance().hold("Stop");
     const auto stopped = impl.stop();
     ASSERT_TRUE(waitUntil([] { return DevCore::instance().callCount("Stop") == 1; }));
-    impl.pollStatus();
-    EXPECT_EQ(impl.currentStatus(), S::disconnecting);
-    EXPECT_EQ(kindOf(impl.runner()), RunnerKind::worker);
+    for (const char* text : {"running", "stopping", "stopped"}) {
+        libraryReports(text);
+        impl.pollStatus();
+        EXPECT_EQ(impl.currentStatus(), S::disconnecting) << text;
+        EXPECT_EQ(kindOf(impl.runner()), RunnerKind::worker) << text;
+    }
     DevCore::instance().release("Stop");
     ASSERT_TRUE(waitFor(stopped));
+    EXPECT_EQ(failureOf(stopped), QString());
     EXPECT_EQ(impl.status(), S::disconnected);
 }
 
@@ -288,18 +300,18 @@ TEST(ElvoWindowsImplElevation, AFailedQuestionFailsTheStartOfATunConfiguration)
 
 TEST(ElvoWindowsRegistration, WithoutTheLibraryAStartFailsClearlyAndReportsDisconnected)
 {
-    DevCore::instance();
+    const zuel::ElvoConfig config = runnableConfig();
     ConsoleCapture console;
     setCoreLibraryBaseDirectory(QStringLiteral("/nonexistent"));
     std::unique_ptr<ElvoWindowsImpl> impl(ElvoWindowsImpl::registerInstance([] { return answer(true); }));
-    setCoreLibraryBaseDirectory(qEnvironmentVariable("KALIRO_BIN_DIR"));
+    setCoreLibraryBaseDirectory(binDirectory());
     ASSERT_FALSE(console.lines().isEmpty());
     EXPECT_TRUE(console.lines().first().startsWith(QStringLiteral("Failed to register plugin elvo_windows: ")));
     EXPECT_EQ(ElvoWindowsPlatform::instance(), impl.get());
     EXPECT_EQ(impl->currentStatus(), S::disconnected);
 
     StatusRecorder recorder(impl->statusStream());
-    const auto started = ElvoWindowsFacade::start(runnableConfig(), std::nullopt);
+    const auto started = ElvoWindowsFacade::start(config, std::nullopt);
     ASSERT_TRUE(started.isFinished());
     EXPECT_TRUE(failureOf(started).startsWith(QStringLiteral("the core library could not be loaded: ")));
     drainEvents();

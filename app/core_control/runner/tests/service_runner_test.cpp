@@ -59,7 +59,8 @@ protected:
 
     void TearDown() override
     {
-        if (const pid_t pid = helperPid(); pid > 0 && kill(pid, 0) == 0) {
+        // Only while the service reads as alive is the pid in its state its helper's.
+        if (const pid_t pid = helperPid(); pid > 0 && libraryState() != QLatin1String("stopped")) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }

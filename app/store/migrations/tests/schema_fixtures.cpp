@@ -1,6 +1,8 @@
 #include "app/store/migrations/tests/schema_fixtures.h"
 
+#include "app/store/migrations/schema_migrations.h"
 #include "app/store/migrations/tests/test_database.h"
+#include "app/store/migrations/tests/test_messages.h"
 
 #include <QMap>
 
@@ -152,6 +154,38 @@ void createSchema(TestDatabase& db, int version)
     for (const QString& sql : schemaStatements(version))
         db.exec(sql);
     db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+const QByteArray kIpv4Loopback = QByteArray::fromHex("7f000000");
+const QByteArray kIpv6Documentation = QByteArray::fromHex("20010db8000000000000000000000000");
+
+void fillVersion2(TestDatabase& db)
+{
+    db.exec(QStringLiteral(
+        "INSERT INTO subscriptions (id, name, link, remaining_data, end_time, website, description, last_update, "
+        "last_success_update, enabled) VALUES "
+        "(3, 'Airport HK', 'https://sub.example.com/api/v1/client/subscribe?token=a1b2c3', 53.5, 1767225600, "
+        "'https://example.com', 'monthly plan', 1765000000, 1764990000, 1), "
+        "(7, 'Backup', 'https://backup.example.org/sub', NULL, NULL, '', '', 1765100000, 0, 0)"));
+    db.exec(QStringLiteral("INSERT INTO outbound_handlers (id, selected, enabled, country_code, sni, speed, ping, "
+                           "speed1, dspeed, ok, tcp_o_k, db_cdn, server_ip, config, sub_id) VALUES "
+                           "(5, 1, 1, 'HK', 'hk1.example.net', 12.5, 87, 3.0, 4.0, 1, 1, 0, '203.0.113.10', ?, 3), "
+                           "(9, 0, 0, 'US', '', 0.0, 0, 0.0, 0.0, 0, 0, NULL, '', ?, NULL)"),
+            {bytesOf(testing::vlessHandler("hk1.example.net", 443, "b831381d-6324-4d53-ad4f-8cda48b30811")),
+             bytesOf(testing::vlessHandler("us.example.org", 8443, "0d9c7c7e-0a4b-4a52-9d52-3f7c7a7e2b11"))});
+    db.exec(QStringLiteral("INSERT INTO geo_domains (id, go_proxy, geo_domain) VALUES (11, 1, ?), (12, 0, ?)"),
+            {bytesOf(testing::domain(zuel::common::geo::RootDomain, "google.com")),
+             bytesOf(testing::domain(zuel::common::geo::Full, "www.baidu.com"))});
+    db.exec(QStringLiteral("INSERT INTO apps (id, proxy, app_id, icon) VALUES (2, 1, ?, ?), (3, 0, ?, NULL)"),
+            {bytesOf(testing::appId(zuel::Exact, "telegram.exe")), QByteArray::fromHex("89504e470d0a1a0a"),
+             bytesOf(testing::appId(zuel::Prefix, "C:\\Program Files\\Tencent"))});
+    db.exec(QStringLiteral("INSERT INTO cidrs (id, proxy, cidr) VALUES (20, 0, ?), (21, 1, ?)"),
+            {bytesOf(testing::cidr(kIpv4Loopback, 8)), bytesOf(testing::cidr(kIpv6Documentation, 32))});
+}
+
+void upgrade(TestDatabase& db, int fromVersion)
+{
+    inUpgradeTransaction(db, [&] { migrateSchema(db.handle(), fromVersion); });
 }
 
 }  // namespace kaliro::store::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +12,22 @@ namespace kaliro::store::testing {
 // without apps.icon and common_ssh_keys, with five more ssh_servers columns.
 QStringList schemaStatements(int version);
 
-// A file of that version: its tables and its user_version.
 class TestDatabase;
+
+// A file of that version: its tables and its user_version.
 void createSchema(TestDatabase& db, int version);
+
+// What the last release of version 2 left in its file: two subscriptions, two
+// nodes (one of them from a subscription), and two entries each of domains,
+// applications and networks, one marked for the proxy and one for direct.
+void fillVersion2(TestDatabase& db);
+
+// Runs the version steps from `fromVersion` as the store's lifecycle does: foreign
+// keys off, in one transaction, rolled back when a step throws.
+void upgrade(TestDatabase& db, int fromVersion);
+
+// The two networks of the version-2 rows.
+extern const QByteArray kIpv4Loopback;
+extern const QByteArray kIpv6Documentation;
 
 }  // namespace kaliro::store::testing

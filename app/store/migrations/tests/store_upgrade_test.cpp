@@ -30,6 +30,7 @@ void openThroughTheStore(const QString& directory)
         opened.waitForFinished();
     }
     setAppSupportDirectory({});
+    setAppCacheDirOverride({});
 }
 
 // A version-1 file with what a user of that release had in it.

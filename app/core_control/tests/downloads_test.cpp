@@ -1,0 +1,208 @@
+#include "app/core_control/app_paths.h"
+#include "app/core_control/core_client.h"
+#include "app/core_control/file_downloader.h"
+#include "app/core_control/system_facts.h"
+#include "app/frame/app_directories.h"
+#include "platform/core_library/testing/dev_core_handle.h"
+#include "tests/support/test_wait.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+using namespace kaliro;
+using namespace kaliro::core_control;
+using kaliro::devcore::testing::DevCoreHandle;
+using kaliro::testenv::waitFor;
+
+namespace {
+
+template <typename T>
+QString failureOf(QFuture<T> future)
+{
+    if (!waitFor(future, std::chrono::seconds(20)))
+        return QStringLiteral("<still running>");
+    try {
+        future.waitForFinished();
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    }
+    return QStringLiteral("<no error>");
+}
+
+// A local HTTP server: /file answers 200, /missing 404, /flaky 404 once, then 200.
+class LocalServer {
+public:
+    LocalServer()
+    {
+        m_server.Get("/file", [](const httplib::Request&, httplib::Response& r) { r.set_content("payload", "text/plain"); });
+        m_server.Get("/missing", [](const httplib::Request&, httplib::Response& r) { r.status = 404; });
+        m_server.Get("/flaky", [this](const httplib::Request&, httplib::Response& r) {
+            if (m_flakyCalls++ == 0)
+                r.status = 404;
+            else
+                r.set_content("through the core", "text/plain");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        m_server.wait_until_ready();
+    }
+    ~LocalServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path)); }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::atomic<int> m_flakyCalls{0};
+    std::thread m_thread;
+};
+
+QString contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+}
+
+QStringList leftovers(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files);
+}
+
+class Nodes : public DownloadHandlerSource {
+public:
+    QFuture<std::vector<zuel::HandlerConfig>> usableHandlersFastestFirst() override
+    {
+        ++calls;
+        return QtFuture::makeReadyFuture(handlers);
+    }
+    std::vector<zuel::HandlerConfig> handlers;
+    int calls = 0;
+};
+
+}  // namespace
+
+TEST(DownloadDirect, WritesThroughATemporaryFile)
+{
+    LocalServer server;
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("new/dir/geoip.dat"));
+    EXPECT_EQ(failureOf(downloadDirect(server.url("/file"), dest)), QStringLiteral("<no error>"));
+    EXPECT_EQ(contentOf(dest), QStringLiteral("payload"));
+    EXPECT_EQ(leftovers(dir.filePath(QStringLiteral("new/dir"))), QStringList{QStringLiteral("geoip.dat")});
+
+    // An existing file is replaced; a failed download leaves it and nothing else.
+    EXPECT_EQ(failureOf(downloadDirect(server.url("/missing"), dest)), QStringLiteral("download failed: 404"));
+    EXPECT_EQ(contentOf(dest), QStringLiteral("payload"));
+    EXPECT_EQ(failureOf(downloadDirect(server.url("/missing"), dir.filePath(QStringLiteral("other")))),
+              QStringLiteral("download failed: 404"));
+    EXPECT_EQ(leftovers(dir.filePath(QStringLiteral("new/dir"))), QStringList{QStringLiteral("geoip.dat")});
+    EXPECT_EQ(leftovers(dir.path()), QStringList());
+}
+
+TEST(DownloadDirect, ParallelDownloadsOfOneFileDoNotShareATemporaryName)
+{
+    LocalServer server;
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("same"));
+    QList<QFuture<void>> downloads;
+    for (int i = 0; i < 4; ++i)
+        downloads << downloadDirect(server.url("/file"), dest);
+    for (auto& d : downloads)
+        EXPECT_EQ(failureOf(d), QStringLiteral("<no error>"));
+    EXPECT_EQ(contentOf(dest), QStringLiteral("payload"));
+    EXPECT_EQ(leftovers(dir.path()), QStringList{QStringLiteral("same")});
+}
+
+TEST(FileDownloader, FallsBackToTheCoreWithTheUsableNodes)
+{
+    DevCoreHandle core;
+    core.reset();
+    QTemporaryDir support;
+    setAppSupportDirectory(support.path());
+    LocalServer server;
+    CoreClient client;
+    Nodes nodes;
+    zuel::HandlerConfig node;
+    node.mutable_outbound()->set_tag("12");
+    nodes.handlers = {node};
+    FileDownloader downloader(nodes, client);
+    client.start();
+
+    const QString dest = support.filePath(QStringLiteral("rules/flaky.txt"));
+    EXPECT_EQ(failureOf(downloader.download(server.url("/flaky"), dest)), QStringLiteral("<no error>"));
+    EXPECT_EQ(contentOf(dest), QStringLiteral("through the core"));
+    zuel::api::DownloadRequest sent;
+    ASSERT_TRUE(sent.ParseFromString(core.lastRequest("Api.Download")));
+    EXPECT_EQ(QString::fromStdString(sent.url()), server.url("/flaky"));
+    EXPECT_EQ(QString::fromStdString(sent.dest()), dest);
+    ASSERT_EQ(sent.handlers_size(), 1);
+    EXPECT_EQ(sent.handlers(0).outbound().tag(), "12");
+
+    // Both ways failing: the caller gets the core's error; no nodes still asks the core.
+    nodes.handlers.clear();
+    core.fail("Api.Download", "no usable node", 1, 14);
+    EXPECT_EQ(failureOf(downloader.download(server.url("/missing"), dest + QStringLiteral(".2"))), QStringLiteral("no usable node"));
+    EXPECT_EQ(core.callCount("Api.Download"), 2);
+    EXPECT_EQ(nodes.calls, 2);
+    // A direct success never reaches the core.
+    EXPECT_EQ(failureOf(downloader.download(server.url("/file"), dest)), QStringLiteral("<no error>"));
+    EXPECT_EQ(core.callCount("Api.Download"), 2);
+    core.reset();
+}
+
+TEST(AppPaths, NamesAndDirectories)
+{
+    QTemporaryDir support;
+    setAppSupportDirectory(support.path());
+    EXPECT_EQ(geoipFilePath(), support.filePath(QStringLiteral("geoip.dat")));
+    EXPECT_EQ(databaseFilePath(), support.filePath(QStringLiteral("zuel_database.sqlite")));
+
+    QStandardPaths::setTestModeEnabled(true);
+    const QString platform = platformSupportDirectory();
+    EXPECT_EQ(configFilePath(), QDir(platform).filePath(QStringLiteral("config")));
+    for (const QString& created : {tunnelLogsDirectory(), debugLogsDirectory()})
+        EXPECT_TRUE(QDir(created).exists()) << created.toStdString();
+    EXPECT_TRUE(tunnelLogsDirectory().endsWith(QStringLiteral("tunnel_logs")));
+    QDir(platform).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+TEST(AppPaths, CoreLogFileName)
+{
+    using namespace std::chrono;
+    const QDateTime local(QDate(2024, 5, 6), QTime(7, 8, 9, 123));
+    const auto at = system_clock::time_point(milliseconds(local.toMSecsSinceEpoch()));
+    EXPECT_EQ(coreLogFileNameAt(QStringLiteral("1.4.2"), at + microseconds(456)), QStringLiteral("1.4.2-2024-05-06 07_08_09.123456.txt"));
+    EXPECT_EQ(coreLogFileNameAt(QStringLiteral("1.4.2"), at), QStringLiteral("1.4.2-2024-05-06 07_08_09.123.txt"));
+    EXPECT_FALSE(coreLogFileName().contains(QLatin1Char(':')));
+}
+
+TEST(SystemFacts, CpuArchitectureAndFreePort)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"\"windows_x64\"", "amd64"}, {"linux_x86_64", "amd64"},  {"x86_64-little_endian-lp64 x86_64", "amd64"},
+        {"windows_arm64", "arm64"},   {"linux_aarch64", "arm64"}, {"linux_arm", "arm"},
+        {"windows_ia32", "x86"},      {"i386 x86", "x86"},        {"riscv64", "unknown"},
+    };
+    for (const auto& [description, expected] : cases)
+        EXPECT_EQ(cpuArchitectureOf(QString::fromLatin1(description)), QLatin1String(expected)) << description;
+    EXPECT_EQ(cpuArchitecture(), QStringLiteral("amd64"));
+
+    const int port = freeLoopbackPort();
+    EXPECT_GT(port, 0);
+    QTcpServer again;
+    EXPECT_TRUE(again.listen(QHostAddress::LocalHost, static_cast<quint16>(port)));
+}
