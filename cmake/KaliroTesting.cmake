@@ -12,5 +12,7 @@ function(kaliro_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KALIRO_BIN_DIR=${KALIRO_BIN_DIR}")
+    # One variable only: discovery splits a list value into separate properties. The
+    # shared test main selects the offscreen platform itself.
+    PROPERTIES ENVIRONMENT "KALIRO_BIN_DIR=${KALIRO_BIN_DIR}")
 endfunction()

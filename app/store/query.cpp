@@ -52,10 +52,8 @@ QList<SqlValue> SelectSpec::filterArguments() const
 QList<SqlValue> SelectSpec::selectArguments() const
 {
     QList<SqlValue> arguments = filterArguments();
-    if (limit) {
-        arguments.emplaceBack(std::in_place_type<qint64>, *limit);
-        arguments.emplaceBack(std::in_place_type<qint64>, offset);
-    }
+    if (limit)
+        arguments += QList<SqlValue>{SqlValue(*limit), SqlValue(offset)};
     return arguments;
 }
 

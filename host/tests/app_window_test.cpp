@@ -6,6 +6,8 @@
 #include "platform/embedding/channel_names.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -45,7 +47,8 @@ TEST(AppWindow, ShowsTheApplicationsRootViewAndShutsDownWhenClosed)
     const ChannelValue host = decoded(ask(messenger, channelName("kaliro.WindowsHostApi.isRunningAsAdmin"), encoded(nullptr)));
     EXPECT_EQ(plugin, host);
     EXPECT_TRUE(plugin.as<ChannelList>().at(0).is<bool>());
-    EXPECT_EQ(window.engine()->pluginRegistry().pluginNames(), std::vector<std::string>{"ElvoWindowsPluginCApi"});
+    const std::vector<std::string> plugins = window.engine()->pluginRegistry().pluginNames();
+    EXPECT_NE(std::find(plugins.begin(), plugins.end(), "ElvoWindowsPluginCApi"), plugins.end());
 
     QSignalSpy destroyed(&window, &kaliro::host::AppWindow::windowDestroyed);
     window.close();

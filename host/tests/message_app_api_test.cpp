@@ -64,8 +64,9 @@ TEST(MessageAppApi, SendsNullAndReadsTheReply)
         const Outcome outcome = notify(messenger);
         EXPECT_EQ(outcome.error, c.error);
         EXPECT_EQ(outcome.succeeded, !c.error.has_value());
-        if (c.reply)
+        if (c.reply) {
             EXPECT_EQ(request, ChannelMessage{0}) << "the notice is the encoded null";
+        }
     }
 }
 

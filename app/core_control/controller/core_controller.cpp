@@ -135,7 +135,7 @@ void CoreController::onElvoStatus(ElvoStatus status)
 
 void CoreController::maybeRestartAlwaysOn()
 {
-    if (!m_prefs.connect() || !m_prefs.alwaysOn() || m_restarting || m_exiting)
+    if (!m_prefs.connect() || !m_prefs.alwaysOn() || m_restarting || m_exiting || m_restartTimer.isActive())
         return;
     std::chrono::milliseconds pause = 0ms;
     if (m_restartImmediately) {
@@ -156,9 +156,14 @@ void CoreController::startAutomatically()
         m_restartTimer.start(m_nextPause);
         return;
     }
-    whenFinished(start(), this, [](Outcome<void> started) {
-        if (!started.ok())
-            appLogger().warning(QStringLiteral("always-on start error"), errorText(started.error));
+    whenFinished(start(), this, [this](Outcome<void> started) {
+        if (started.ok())
+            return;
+        appLogger().warning(QStringLiteral("always-on start error"), errorText(started.error));
+        // Not every failure makes the runner report again (a failed build never
+        // reaches it): the next try is scheduled here, at most one at a time.
+        if (m_status == ZuelStatus::disconnected)
+            maybeRestartAlwaysOn();
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core_control/runner/elvo_status.h"
+#include "app/core_control/elvo_status.h"
 
 #include <QString>
 

@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QThread>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -256,4 +257,60 @@ TEST_F(CoreClientTest, ClientServiceConnectionPerRun)
     ASSERT_TRUE(waitFor(next));
     EXPECT_NE(next.result().get(), a.result().get());
     stopCore(runner);
+}
+
+TEST_F(CoreClientTest, ServerStreamsDeliverOnTheContextThread)
+{
+    CoreClient client;
+    // Opened before the client is ready: it waits, then fails with the server's answer.
+    std::optional<QString> speedError;
+    auto speed = client.speedTest(zuel::api::SpeedTestRequest(), &notifier, {.onMessage = {}, .onError = [&](const std::exception_ptr& e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& error) {
+            speedError = QString::fromStdString(error.what());
+        }
+    }, .onDone = {}});
+    ASSERT_EQ(failureOf(client.start()), QStringLiteral("<no error>"));
+    ASSERT_TRUE(waitUntil([&] { return speedError.has_value(); }));
+    EXPECT_EQ(*speedError, QStringLiteral("SpeedTest is not supported by the development core"));
+
+    // The running core's event stream: records in order, then its end when the core stops.
+    auto material = generateTls();
+    ASSERT_TRUE(waitFor(material));
+    const int port = freeLoopbackPort();
+    zuel::ElvoConfig config;
+    config.mutable_grpc()->set_port(static_cast<uint32_t>(port));
+    config.mutable_grpc()->set_clientcert(material.result().certificate());
+    CoreLibraryBindings runner(core.resolver());
+    startCore(runner, QByteArray::fromStdString(config.SerializeAsString()), nullptr);
+    auto stub = zuel::clientgrpc::ClientService::NewStub(createCoreChannel(QStringLiteral("127.0.0.1"), port, material.result()));
+
+    std::vector<uint32_t> ids;
+    bool ended = false;
+    const auto thread = QThread::currentThread();
+    bool onContextThread = true;
+    ServerStream<zuel::clientgrpc::CommunicateMessage> events(
+        &notifier, {.onMessage =
+                        [&](const zuel::clientgrpc::CommunicateMessage& m) {
+                            onContextThread = onContextThread && QThread::currentThread() == thread;
+                            ids.push_back(m.handlerupdated().id());
+                        },
+                    .onError = [&](const std::exception_ptr&) { ended = true; },
+                    .onDone = [&] { ended = true; }});
+    zuel::clientgrpc::CommunicateRequest request;
+    events.open([&](grpc::ClientContext* context, grpc::ClientReadReactor<zuel::clientgrpc::CommunicateMessage>* reactor) {
+        stub->async()->Communicate(context, &request, reactor);
+    });
+    ASSERT_TRUE(waitUntil([&] { return core.callCount("ClientService.Communicate") == 1; }));
+    for (uint32_t id : {1u, 2u, 3u}) {
+        zuel::clientgrpc::CommunicateMessage m;
+        m.mutable_handlerupdated()->set_id(id);
+        ASSERT_TRUE(waitUntil([&] { return core.emitCommunicate(m.SerializeAsString()) == 1; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return ids.size() == 3; }));
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_TRUE(onContextThread);
+    stopCore(runner);
+    EXPECT_TRUE(waitUntil([&] { return ended; }));
 }

@@ -66,23 +66,22 @@ OutboundHandlerGroupRelationsCompanion membership(const QString& groupName, qint
     return values;
 }
 
-// Creates the group when missing, then stores each node and its membership.
-QList<OutboundHandler> insertIntoGroup(Connection& c, AppDatabase& db, const QList<OutboundHandler>& nodes, const QString& groupName)
+// Creates the group when missing, then stores each node and its membership; the
+// ids of the stored nodes. (A node's id is its rowid.)
+QList<qint64> insertIntoGroup(Connection& c, AppDatabase& db, const QList<OutboundHandler>& nodes, const QString& groupName)
 {
     const GroupsManager groups = GroupsManager(db).where([&](const auto& f) { return f.name == groupName; });
     if (!groups.getOneOrNone(c))
         groups.insert(c, groupValues(groupName));
     const OutboundHandlerGroupRelationsTableManager relations(db);
-    QList<OutboundHandler> stored;
-    stored.reserve(nodes.size());
+    QList<qint64> ids;
+    ids.reserve(nodes.size());
     for (const OutboundHandler& node : nodes) {
-        std::optional<OutboundHandler> row = c.insertReturning(toCompanion(node));
-        if (!row)
-            continue;
-        relations.insert(c, membership(groupName, row->id));
-        stored.push_back(std::move(*row));
+        const qint64 id = c.insert(toCompanion(node));
+        relations.insert(c, membership(groupName, id));
+        ids.push_back(id);
     }
-    return stored;
+    return ids;
 }
 
 }  // namespace
@@ -174,10 +173,8 @@ QFuture<OutboundHandler> OutboundHandlerDao::insertNode(const OutboundHandler& n
 {
     AppDatabase* db = m_database;
     return m_database->transaction([db, node](Connection& c) {
-        QList<OutboundHandler> stored = insertIntoGroup(c, *db, {node}, QLatin1String(kDefaultNodeGroup));
-        if (stored.isEmpty())
-            throw StoreError(QStringLiteral("The node was not stored"));
-        return stored.front();
+        const QList<qint64> ids = insertIntoGroup(c, *db, {node}, QLatin1String(kDefaultNodeGroup));
+        return OutboundHandlersTableManager(*db).where([id = ids.front()](const auto& f) { return f.id == id; }).getOne(c);
     });
 }
 

@@ -79,10 +79,11 @@ void carryOverHandlers(SchemaMigrator& migrator)
             zuel::HandlerConfig config;
             *config.mutable_outbound() = parseBlob<zuel::OutboundHandlerConfig>(
                 old.config, QStringLiteral("config of outbound handler %1").arg(old.id));
-            SqlParameter subId;
+            insert.reset();  // every parameter NULL
+            insert.bind(1, old.id);
+            insert.bind(2, serializedBlob(config));
             if (old.subId)
-                subId = *old.subId;
-            insert.bindAll({old.id, serializedBlob(config), subId});
+                insert.bind(3, *old.subId);
             insert.run();
         }
     } catch (const std::exception& e) {

@@ -59,10 +59,16 @@ void SqlStatement::bind(int index, const SqlParameter& value)
         throwSqliteError(m_db, rc, m_sql);
 }
 
+void SqlStatement::reset()
+{
+    // The outcome of the last run was reported by step(); nothing is left to report.
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
 void SqlStatement::bindAll(const std::vector<SqlParameter>& values)
 {
-    // Rebinding needs a reset statement: one statement serves a whole loop of rows.
-    sqlite3_reset(m_statement);
+    reset();
     for (std::size_t i = 0; i < values.size(); ++i)
         bind(static_cast<int>(i) + 1, values[i]);
 }

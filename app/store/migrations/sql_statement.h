@@ -31,6 +31,8 @@ public:
     SqlStatement(const SqlStatement&) = delete;
     SqlStatement& operator=(const SqlStatement&) = delete;
 
+    // Makes the statement ready to run again, with every parameter NULL.
+    void reset();
     void bind(int index, const SqlParameter& value);
     // Resets the statement first, so one statement serves many rows.
     void bindAll(const std::vector<SqlParameter>& values);

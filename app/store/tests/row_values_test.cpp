@@ -6,6 +6,12 @@
 namespace kaliro::store {
 namespace {
 
+// Companion fields take their column's values without narrowing.
+static_assert(!std::is_constructible_v<ColumnValue<bool>, const char*>);
+static_assert(!std::is_constructible_v<ColumnValue<qint64>, double>);
+static_assert(!std::is_constructible_v<ColumnValue<QString>, std::nullopt_t>);
+static_assert(std::is_constructible_v<ColumnValue<std::optional<QString>>, std::nullopt_t>);
+
 QString text(const SqlValue& value)
 {
     if (isNull(value))

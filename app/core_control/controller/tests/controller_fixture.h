@@ -1,0 +1,277 @@
+#pragma once
+
+// A core controller over the real pieces: the development core run by the core
+// runner in this process, the configuration builder, a real store file, and
+// recording host and system-proxy channel handlers.
+
+#include "app/core_control/config/tests/config_test_fixture.h"
+#include "app/core_control/controller/core_controller.h"
+#include "app/core_control/proxy_state/proxy_state_controller.h"
+#include "app/core_control/runner/elvo_windows_impl.h"
+#include "app/core_control/system_facts.h"
+#include "app/core_control/system_proxy.h"
+#include "app/frame/app_logger.h"
+#include "app/logs/report_error.h"
+#include "platform/core_library/testing/dev_core_handle.h"
+#include "platform/embedding/channel_names.h"
+#include "platform/embedding/queued_binary_messenger.h"
+#include "tests/support/test_wait.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <map>
+
+namespace kaliro::core_control::testing {
+
+using embedding::ChannelList;
+using embedding::ChannelValue;
+
+// The native sides of the host and system-proxy channels: every request kept, each
+// channel answering success unless told to fail.
+class RecordingHost {
+public:
+    static constexpr const char* kSetProxy = "system_proxy.SystemProxyHostApi.setSystemProxy";
+    static constexpr const char* kRemoveProxy = "system_proxy.SystemProxyHostApi.removeSystemProxy";
+    static constexpr const char* kDisableDns = "kaliro.WindowsHostApi.disableDNS";
+    static constexpr const char* kUndoDisableDns = "kaliro.WindowsHostApi.undoDisableDNS";
+
+    explicit RecordingHost(embedding::BinaryMessenger& messenger) : m_messenger(messenger)
+    {
+        for (const char* name : {kSetProxy, kRemoveProxy, kDisableDns, kUndoDisableDns}) {
+            const std::string channel = name;
+            m_messenger.setMessageHandler(embedding::channelName(channel), [this, channel](embedding::ChannelMessage message,
+                                                                                           embedding::ChannelReply reply) {
+                const embedding::StandardMessageCodec codec(SystemProxyCodecSerializer::instance());
+                requests[channel].push_back(codec.decodeMessage(message));
+                const auto failure = failures.find(channel);
+                if (failure != failures.end())
+                    reply(codec.encodeMessage(ChannelList{failure->second, "refused by the test", ChannelValue()}));
+                else
+                    reply(codec.encodeMessage(ChannelList{ChannelValue()}));
+            });
+        }
+    }
+    ~RecordingHost()
+    {
+        for (const char* name : {kSetProxy, kRemoveProxy, kDisableDns, kUndoDisableDns})
+            m_messenger.setMessageHandler(embedding::channelName(name), {});
+    }
+
+    std::size_t count(const char* channel) const
+    {
+        const auto it = requests.find(channel);
+        return it == requests.end() ? 0 : it->second.size();
+    }
+    // The settings of the last setSystemProxy request.
+    std::optional<SystemProxySettings> lastProxySettings() const
+    {
+        const auto it = requests.find(kSetProxy);
+        if (it == requests.end() || it->second.empty())
+            return std::nullopt;
+        const auto* list = it->second.back().getIf<ChannelList>();
+        if (!list || list->size() != 1)
+            return std::nullopt;
+        const auto* custom = (*list)[0].getIf<std::shared_ptr<const embedding::CustomChannelValue>>();
+        const auto* value = custom ? dynamic_cast<const SystemProxySettingsValue*>(custom->get()) : nullptr;
+        return value ? std::optional(value->settings()) : std::nullopt;
+    }
+
+    std::map<std::string, std::vector<ChannelValue>> requests;
+    std::map<std::string, std::string> failures;  // channel -> error code
+
+private:
+    embedding::BinaryMessenger& m_messenger;
+};
+
+// Real loopback ports: the development core binds the ports it is given.
+class ControllerEnvironment : public TestEnvironment {
+public:
+    using TestEnvironment::TestEnvironment;
+    int freeLoopbackPort() override { return core_control::freeLoopbackPort(); }
+};
+
+class RecordingNodeList : public NodeReloadTarget {
+public:
+    void reloadNode(qint64 id) override { reloaded.push_back(id); }
+    std::vector<qint64> reloaded;
+};
+
+class RecordingSubscriptionUpdater : public SubscriptionUpdaterLink {
+public:
+    void notifyUpdated() override { ++notices; }
+    StreamSubscription listenForHandlerChanges(QObject* context, std::function<void()> onChange) override
+    {
+        return changes.subscribe(context, [onChange](const int&) { onChange(); });
+    }
+    int notices = 0;
+    ReplayStream<int> changes;
+};
+
+class CoreControllerTest : public ::testing::Test {
+protected:
+    CoreControllerTest()
+        : environment(m_dir.filePath(QStringLiteral("support"))),
+          reader(std::make_shared<InMemoryStoreReader>(environment.simplifiedGeositeFilePath(),
+                                                       environment.simplifiedGeoipFilePath())),
+          prefs(std::make_shared<PreferencesFile>(m_dir.filePath(QStringLiteral("preferences.json")), QJsonObject{})),
+          builder(reader, prefs, environment, wintun),
+          host(messenger),
+          hostApi(messenger)
+    {
+        QDir().mkpath(environment.supportDirectory());
+        environment.writeStaticGeo();
+        devCore.reset();
+        SystemProxy::install(messenger);
+        m_previousSink = setErrorReportSink([this](const QString& tag, const QString& error) { reports.push_back({tag, error}); });
+        m_previousLogSink = appLogger().setSink([this](const LogEntry& entry) {
+            std::lock_guard lock(m_logMutex);
+            logs.push_back(entry);
+        });
+        m_previousFilter = appLogger().filter();
+        appLogger().setFilter(LogLevel::all);
+
+        store::OpenHooks hooks;
+        hooks.databasePath = [path = m_dir.filePath(QStringLiteral("zuel_database.sqlite"))] { return path; };
+        hooks.temporaryDirectory = [path = m_dir.path()] { return path; };
+        hooks.migrateSchema = [](sqlite3*, int) {};
+        hooks.upgradeDropsSecrets = [](int) { return false; };
+        hooks.insertDefaultData = [](sqlite3*) {};  // the configuration reads its own rows
+        database = std::make_unique<store::AppDatabase>(std::move(hooks));
+
+        runner = std::make_unique<ElvoWindowsImpl>(std::make_shared<CoreLibraryBindings>(devCore.resolver()),
+                                                   [] { return QtFuture::makeReadyFuture(true); });
+        runner->pollOnce();
+    }
+
+    ~CoreControllerTest() override
+    {
+        if (controller) {
+            controller->setExiting();
+            if (runner->status() != ElvoStatus::disconnected)
+                testenv::waitFor(controller->stop());
+        }
+        proxyState.reset();
+        controller.reset();
+        runner.reset();
+        appLogger().setFilter(m_previousFilter);
+        appLogger().setSink(m_previousLogSink);
+        setErrorReportSink(m_previousSink);
+    }
+
+    CoreController& makeController()
+    {
+        CoreControllerOptions options;
+        options.hostApi = &hostApi;
+        options.interfaceIndex = [](const QString& name) { return name == QStringLiteral("zueltun") ? 7 : 0; };
+        options.runningAsAdmin = [this] { return elevated; };
+        options.configFilePath = [this] { return storedConfigPath(); };
+        options.handlerUsable = [this](const zuel::api::HandlerUsableRequest& request) {
+            usabilityRequests.push_back(request);
+            return QtFuture::makeReadyFuture(usabilityReply);
+        };
+        options.subscriptionUpdater = &updater;
+        options.restartPause = 200ms;
+        options.restartPauseLimit = 800ms;
+        controller = std::make_unique<CoreController>(*runner, builder, prefs, *database, std::move(options));
+        controller->attachNodeList(&nodeList);
+        return *controller;
+    }
+
+    ProxyStateController& makeProxyState()
+    {
+        if (!controller)
+            makeController();
+        coreControl = std::make_unique<CoreControllerControl>(*controller);
+        stateStore = std::make_unique<DatabaseProxyStateStore>(*database, reader);
+        proxyState = std::make_unique<ProxyStateController>(prefs, *coreControl, *stateStore);
+        return *proxyState;
+    }
+
+    QString storedConfigPath() const { return QDir(environment.supportDirectory()).filePath(QStringLiteral("config")); }
+    QByteArray storedConfig() const
+    {
+        QFile file(storedConfigPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The last request the development core recorded for a ClientService method.
+    template <typename Message>
+    Message lastRequest(const std::string& method)
+    {
+        Message message;
+        message.ParseFromString(devCore.lastRequest("ClientService." + method));
+        return message;
+    }
+    int calls(const std::string& method) { return devCore.callCount(method); }
+
+    bool waitForStatus(ZuelStatus status, std::chrono::milliseconds timeout = 10s)
+    {
+        return testenv::waitUntil([&] { return controller->status() == status; }, timeout);
+    }
+    // Waits until the event stream is open at the core: a harmless event reaches it.
+    bool waitForEventStream()
+    {
+        zuel::clientgrpc::CommunicateMessage probe;
+        probe.mutable_handlerbeingused();
+        return testenv::waitUntil([&] { return devCore.emitCommunicate(probe.SerializeAsString()) >= 1; });
+    }
+    bool logged(const QString& message)
+    {
+        std::lock_guard lock(m_logMutex);
+        return std::any_of(logs.begin(), logs.end(), [&](const LogEntry& e) { return e.message == message; });
+    }
+    QStringList reportTags() const
+    {
+        QStringList tags;
+        for (const auto& report : reports)
+            tags << report.first;
+        return tags;
+    }
+
+    QTemporaryDir m_dir;
+    devcore::testing::DevCoreHandle devCore;
+    ControllerEnvironment environment;
+    std::shared_ptr<InMemoryStoreReader> reader;
+    PreferenceStore prefs;
+    FakeWintun wintun;
+    RecordingNotifier notifier;
+    CoreConfigBuilder builder;
+    embedding::QueuedBinaryMessenger messenger;
+    RecordingHost host;
+    WindowsHostApi hostApi;
+    std::unique_ptr<store::AppDatabase> database;
+    std::unique_ptr<ElvoWindowsImpl> runner;
+    bool elevated = true;
+    std::vector<zuel::api::HandlerUsableRequest> usabilityRequests;
+    zuel::api::HandlerUsableResponse usabilityReply;
+    RecordingNodeList nodeList;
+    RecordingSubscriptionUpdater updater;
+    std::unique_ptr<CoreController> controller;
+    std::unique_ptr<CoreControllerControl> coreControl;
+    std::unique_ptr<DatabaseProxyStateStore> stateStore;
+    std::unique_ptr<ProxyStateController> proxyState;
+    std::vector<std::pair<QString, QString>> reports;
+    std::vector<LogEntry> logs;
+
+private:
+    std::mutex m_logMutex;
+    ErrorReportSink m_previousSink;
+    AppLogger::Sink m_previousLogSink;
+    LogLevel m_previousFilter = LogLevel::off;
+};
+
+// The failure text of a finished future, empty when it succeeded.
+template <typename T>
+QString failureOf(QFuture<T> future)
+{
+    if (!testenv::waitFor(future, 15s))
+        return QStringLiteral("<still running>");
+    try {
+        future.waitForFinished();
+        return {};
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    }
+}
+
+}  // namespace kaliro::core_control::testing

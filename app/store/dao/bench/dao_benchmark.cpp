@@ -1,0 +1,99 @@
+// The node list's two heavy store calls over a catalogue of 10,000 nodes, the size a
+// large subscription set reaches: reading the nodes back, and storing an import into
+// a group. Run by hand from the release build: bin/store_dao_benchmark. The work runs
+// on the store's worker thread, so wall time is what counts.
+#include "app/store/dao/outbound_handler_dao.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace kaliro::store {
+namespace {
+
+constexpr int kNodes = 10000;
+
+OpenHooks benchmarkHooks(const QTemporaryDir& dir)
+{
+    OpenHooks hooks;
+    hooks.databasePath = [path = dir.filePath(QLatin1String(kDatabaseFileName))] { return path; };
+    hooks.temporaryDirectory = [path = dir.path()] { return path; };
+    hooks.migrateSchema = [](sqlite3*, int) {};
+    hooks.upgradeDropsSecrets = [](int) { return false; };
+    hooks.insertDefaultData = [](sqlite3*) {};
+    return hooks;
+}
+
+// Nodes shaped like an imported subscription: TLS over WebSocket, packed settings.
+QList<OutboundHandler> catalogue()
+{
+    QList<OutboundHandler> list;
+    list.reserve(kNodes);
+    for (int i = 0; i < kNodes; ++i) {
+        HandlerConfig config;
+        auto* outbound = config.mutable_outbound();
+        outbound->set_tag("node " + std::to_string(i));
+        outbound->set_address("node-" + std::to_string(i) + ".example.com");
+        outbound->set_port(443);
+        outbound->mutable_transport()->mutable_websocket();
+        outbound->mutable_transport()->mutable_tls()->set_servername("cdn-" + std::to_string(i % 50) + ".example.com");
+        outbound->mutable_protocol()->set_type_url("type.googleapis.com/zuel.proxy.VlessClientConfig");
+        outbound->mutable_protocol()->set_value(std::string(48, char('a' + i % 26)));
+        OutboundHandler node(config);
+        node.ok = i % 3 - 1;
+        node.speed = (i * 37) % 1000 * 0.25;
+        node.countryCode = i % 4 ? QStringLiteral("JP") : QString();
+        list << node;
+    }
+    return list;
+}
+
+void BM_QueryNodes(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    AppDatabase db(benchmarkHooks(dir));
+    const OutboundHandlerDao dao(db);
+    dao.insertNodesIntoGroup(catalogue(), QStringLiteral("bench")).waitForFinished();
+    NodeQuery query;
+    if (state.range(0) == 1) {
+        query.usableOnly = true;
+        query.fastestFirst = true;
+    }
+    for (auto _ : state) {
+        const QList<OutboundHandler> rows = dao.queryNodes(query).result();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * kNodes);
+}
+// 0: every node; 1: the usable ones, fastest first.
+BENCHMARK(BM_QueryNodes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InsertNodesIntoGroup(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    AppDatabase db(benchmarkHooks(dir));
+    const OutboundHandlerDao dao(db);
+    const QList<OutboundHandler> nodes = catalogue();
+    for (auto _ : state) {
+        dao.insertNodesIntoGroup(nodes, QStringLiteral("bench")).waitForFinished();
+        state.PauseTiming();
+        dao.deleteNodeGroup(QStringLiteral("bench")).waitForFinished();
+        db.remove(Query<OutboundHandlersTable>().where(OutboundHandlersTable().id > 0)).waitForFinished();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kNodes);
+}
+BENCHMARK(BM_InsertNodesIntoGroup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace kaliro::store
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,211 @@
+#include "app/core_control/api_server_bindings.h"
+#include "app/core_control/core_channel.h"
+#include "app/core_control/core_library_bindings.h"
+#include "app/core_control/core_library_error.h"
+#include "app/core_control/generate_tls.h"
+#include "app/core_control/system_facts.h"
+#include "platform/core_library/testing/dev_core_handle.h"
+
+#include "zuel/api.grpc.pb.h"
+#include "zuel/clientgrpc.grpc.pb.h"
+#include "zuel/config.pb.h"
+
+#include <gtest/gtest.h>
+#include <grpcpp/security/tls_certificate_verifier.h>
+#include <grpcpp/security/tls_credentials_options.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <thread>
+
+using namespace kaliro::core_control;
+using kaliro::devcore::testing::DevCoreHandle;
+
+namespace {
+
+std::chrono::system_clock::time_point in(int seconds)
+{
+    return std::chrono::system_clock::now() + std::chrono::seconds(seconds);
+}
+
+// TLS that accepts the server but presents no certificate of its own.
+std::shared_ptr<grpc::ChannelCredentials> anonymousTls()
+{
+    grpc::experimental::TlsChannelCredentialsOptions options;
+    options.set_verify_server_certs(false);
+    options.set_certificate_verifier(std::make_shared<grpc::experimental::NoOpCertificateVerifier>());
+    options.set_check_call_host(false);
+    return grpc::experimental::TlsCredentials(options);
+}
+
+class DevCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core.reset();
+        certificate = generateTlsWith(api);
+    }
+    void TearDown() override
+    {
+        stopCore(runner);
+        core.reset();
+    }
+
+    // Starts an API server for `certificate` and returns its port.
+    int startApi()
+    {
+        const int port = freeLoopbackPort();
+        zuel::api::ApiServerConfig config;
+        config.set_listenaddr("127.0.0.1:" + std::to_string(port));
+        config.set_clientcert(certificate.certificate());
+        startApiServer(api, QByteArray::fromStdString(config.SerializeAsString()));
+        return port;
+    }
+    std::unique_ptr<zuel::api::Api::Stub> apiStub(int port, std::shared_ptr<grpc::ChannelCredentials> credentials)
+    {
+        return zuel::api::Api::NewStub(grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(port), credentials, coreChannelArguments()));
+    }
+
+    DevCoreHandle core;
+    ApiServerBindings api{core.resolver()};
+    CoreLibraryBindings runner{core.resolver()};
+    zuel::tls::Certificate certificate;
+};
+
+}  // namespace
+
+TEST_F(DevCoreTest, CertificateServesBothEnds)
+{
+    BIO* bio = BIO_new_mem_buf(certificate.certificate().data(), static_cast<int>(certificate.certificate().size()));
+    X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    ASSERT_NE(cert, nullptr);
+    EXPECT_TRUE(X509_get_key_usage(cert) & KU_DIGITAL_SIGNATURE);
+    EXPECT_TRUE(X509_get_key_usage(cert) & KU_KEY_CERT_SIGN);
+    EXPECT_TRUE(X509_get_extended_key_usage(cert) & XKU_SSL_SERVER);
+    EXPECT_TRUE(X509_get_extended_key_usage(cert) & XKU_SSL_CLIENT);
+    EXPECT_EQ(X509_check_ip_asc(cert, "127.0.0.1", 0), 1);
+    X509_free(cert);
+    // Fresh material every time.
+    EXPECT_NE(generateTlsWith(api).key(), certificate.key());
+}
+
+TEST_F(DevCoreTest, ApiServerAcceptsOnlyItsClientCertificate)
+{
+    const int port = startApi();
+    const zuel::tls::Certificate stranger = generateTlsWith(api);
+    struct Case {
+        const char* name;
+        std::shared_ptr<grpc::ChannelCredentials> credentials;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"no certificate", anonymousTls(), false},
+        {"plain text", grpc::InsecureChannelCredentials(), false},
+        {"another certificate", mutualTlsCredentials(stranger), false},
+        {"the client certificate", mutualTlsCredentials(certificate), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grpc::ClientContext context;
+        context.set_deadline(in(10));
+        zuel::api::Receipt receipt;
+        EXPECT_EQ(apiStub(port, c.credentials)->UpdateElvoStatus(&context, zuel::api::UpdateElvoStatusRequest(), &receipt).ok(),
+                  c.accepted);
+    }
+    EXPECT_EQ(core.callCount("Api.UpdateElvoStatus"), 1);
+}
+
+TEST_F(DevCoreTest, APortInUseIsRefused)
+{
+    const int port = startApi();
+    zuel::api::ApiServerConfig config;
+    config.set_listenaddr("127.0.0.1:" + std::to_string(port));
+    config.set_clientcert(certificate.certificate());
+    try {
+        startApiServer(api, QByteArray::fromStdString(config.SerializeAsString()));
+        ADD_FAILURE() << "a second server bound the same port";
+    } catch (const CoreLibraryError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("failed to listen on 127.0.0.1:%1").arg(port));
+    }
+}
+
+TEST_F(DevCoreTest, ApiMethodsDoTheLeastRealWork)
+{
+    auto stub = apiStub(startApi(), mutualTlsCredentials(certificate));
+    QTcpServer node;
+    ASSERT_TRUE(node.listen(QHostAddress::LocalHost, 0));
+
+    zuel::api::HandlerUsableRequest usable;
+    usable.mutable_handler()->mutable_outbound()->set_address("127.0.0.1");
+    usable.mutable_handler()->mutable_outbound()->set_port(node.serverPort());
+    zuel::api::HandlerUsableResponse reply;
+    grpc::ClientContext c1;
+    ASSERT_TRUE(stub->HandlerUsable(&c1, usable, &reply).ok());
+    EXPECT_GT(reply.ping(), 0);
+    EXPECT_EQ(reply.ip(), "127.0.0.1");
+
+    node.close();  // nothing listens there any more
+    grpc::ClientContext c2;
+    const grpc::Status closed = stub->HandlerUsable(&c2, usable, &reply);
+    EXPECT_EQ(closed.error_code(), grpc::StatusCode::UNAVAILABLE);
+
+    grpc::ClientContext c3;
+    zuel::api::DecodeResponse decoded;
+    const grpc::Status unsupported = stub->Decode(&c3, zuel::api::DecodeRequest(), &decoded);
+    EXPECT_EQ(unsupported.error_code(), grpc::StatusCode::UNIMPLEMENTED);
+    EXPECT_EQ(unsupported.error_message(), "Decode is not supported by the development core");
+
+    core.fail("Api.RttTest", "scripted", 1, static_cast<int>(grpc::StatusCode::RESOURCE_EXHAUSTED));
+    grpc::ClientContext c4;
+    zuel::api::RttTestResponse rtt;
+    const grpc::Status scripted = stub->RttTest(&c4, zuel::api::RttTestRequest(), &rtt);
+    EXPECT_EQ(scripted.error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED);
+    EXPECT_EQ(scripted.error_message(), "scripted");
+}
+
+TEST_F(DevCoreTest, RunningCoreStreamsAndHolds)
+{
+    const int port = freeLoopbackPort();
+    zuel::ElvoConfig config;
+    config.mutable_grpc()->set_port(static_cast<uint32_t>(port));
+    config.mutable_grpc()->set_clientcert(certificate.certificate());
+    startCore(runner, QByteArray::fromStdString(config.SerializeAsString()), nullptr);
+    auto stub = zuel::clientgrpc::ClientService::NewStub(createCoreChannel(QStringLiteral("127.0.0.1"), port, certificate));
+
+    grpc::ClientContext streamContext;
+    auto reader = stub->Communicate(&streamContext, zuel::clientgrpc::CommunicateRequest());
+    zuel::clientgrpc::CommunicateMessage event;
+    event.mutable_handlerupdated()->set_id(42);
+    // The stream opens asynchronously; emit until it is there.
+    for (int i = 0; i < 200 && core.emitCommunicate(event.SerializeAsString()) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    zuel::clientgrpc::CommunicateMessage received;
+    ASSERT_TRUE(reader->Read(&received));
+    EXPECT_EQ(received.handlerupdated().id(), 42u);
+
+    // A held call waits until released.
+    core.hold("ClientService.ChangeSelector");
+    std::atomic<bool> done{false};
+    std::thread call([&] {
+        grpc::ClientContext context;
+        zuel::clientgrpc::ChangeSelectorResponse response;
+        EXPECT_TRUE(stub->ChangeSelector(&context, zuel::clientgrpc::ChangeSelectorRequest(), &response).ok());
+        done = true;
+    });
+    for (int i = 0; i < 200 && core.callCount("ClientService.ChangeSelector") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(done);
+    core.release("ClientService.ChangeSelector");
+    call.join();
+    EXPECT_TRUE(done);
+
+    // Stopping the core ends the stream.
+    stopCore(runner);
+    EXPECT_FALSE(reader->Read(&received));
+    reader->Finish();
+}
