@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 using namespace kaliro::embedding;
 using namespace kaliro::host::testing;
@@ -28,6 +29,8 @@ EngineProject builtProject()
 
 TEST(AppWindow, ShowsTheApplicationsRootViewAndShutsDownWhenClosed)
 {
+    // The application runs in this process; its files go to the test locations.
+    QStandardPaths::setTestModeEnabled(true);
     zuel::WindowsHostApiImpl hostApi(std::make_unique<zuel::LinuxDnsLeakGuard>());
     kaliro::host::AppWindow window(builtProject(), hostApi);
     QString error;

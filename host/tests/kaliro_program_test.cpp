@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "tests/support/test_wait.h"
 
@@ -12,9 +13,14 @@ using kaliro::testenv::waitUntil;
 // ends the program with 0.
 TEST(KaliroProgram, StartsLoadsTheApplicationAndExitsCleanlyWhenItsWindowCloses)
 {
+    // The program writes below the user's directories; these are the test's own.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
     QProcess kaliro;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QString::fromLatin1(variable), home.filePath(QString::fromLatin1(variable)));
     kaliro.setProcessEnvironment(environment);
     kaliro.start(QDir(qEnvironmentVariable("KALIRO_BIN_DIR")).filePath(QStringLiteral("kaliro")), {QStringLiteral("kaliro://add")});
     ASSERT_TRUE(kaliro.waitForStarted(10000));

@@ -20,7 +20,7 @@ void downloadToFile(const std::string& url, const std::string& dest)
     const std::string origin = url.substr(0, hostEnd);
     std::string path = hostEnd == std::string::npos ? std::string() : url.substr(hostEnd, url.find('#', hostEnd) - hostEnd);
     if (path.empty() || path.front() != '/')
-        path.insert(0, "/");
+        path = std::string("/") + path;
 
     namespace fs = std::filesystem;
     const fs::path target(dest);

@@ -24,7 +24,6 @@ public:
 // the order they were made. reset() begins a new run: the connection is dropped and
 // calls still waiting fail with CoreRunEnded. UI thread.
 class ClientServiceQueue : public QObject {
-    Q_OBJECT
 public:
     ClientServiceQueue(ClientServiceConnector& connector, QObject* parent = nullptr)
         : QObject(parent), m_connector(connector)

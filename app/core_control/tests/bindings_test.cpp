@@ -80,6 +80,9 @@ TEST_F(BindingsTest, ExportsAgainstTheDevelopmentCore)
     ASSERT_NE(certificate.key().find("PRIVATE KEY"), std::string::npos);
 
     QTemporaryDir dir;
+    // The service helper keeps its state beside the test's files, never in the shared
+    // default directory where a helper left by a crashed run would be found.
+    qputenv("KALIRO_CORE_SERVICE_DIR", dir.filePath(QStringLiteral("service")).toLocal8Bit());
     const QString configPath = dir.filePath(QStringLiteral("config"));
     {
         QFile file(configPath);
@@ -127,6 +130,7 @@ TEST_F(BindingsTest, ExportsAgainstTheDevelopmentCore)
     // The path went as UTF-8 with one NUL; the configuration buffer exactly as serialized.
     EXPECT_EQ(core.lastRequest("StartService"), dir.filePath(QStringLiteral("missing")).toStdString());
     EXPECT_EQ(core.lastRequest("StartApiServer"), apiConfig.SerializeAsString());
+    qunsetenv("KALIRO_CORE_SERVICE_DIR");
 }
 
 TEST_F(BindingsTest, StatusTextFollowsTheRunningCore)

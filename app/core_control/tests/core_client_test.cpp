@@ -261,10 +261,11 @@ TEST_F(CoreClientTest, ClientServiceConnectionPerRun)
 
 TEST_F(CoreClientTest, ServerStreamsDeliverOnTheContextThread)
 {
+    QObject context;
     CoreClient client;
     // Opened before the client is ready: it waits, then fails with the server's answer.
     std::optional<QString> speedError;
-    auto speed = client.speedTest(zuel::api::SpeedTestRequest(), &notifier, {.onMessage = {}, .onError = [&](const std::exception_ptr& e) {
+    auto speed = client.speedTest(zuel::api::SpeedTestRequest(), &context, {.onMessage = {}, .onError = [&](const std::exception_ptr& e) {
         try {
             std::rethrow_exception(e);
         } catch (const std::exception& error) {
@@ -291,7 +292,7 @@ TEST_F(CoreClientTest, ServerStreamsDeliverOnTheContextThread)
     const auto thread = QThread::currentThread();
     bool onContextThread = true;
     ServerStream<zuel::clientgrpc::CommunicateMessage> events(
-        &notifier, {.onMessage =
+        &context, {.onMessage =
                         [&](const zuel::clientgrpc::CommunicateMessage& m) {
                             onContextThread = onContextThread && QThread::currentThread() == thread;
                             ids.push_back(m.handlerupdated().id());

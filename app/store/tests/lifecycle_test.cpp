@@ -159,6 +159,32 @@ TEST_F(LifecycleTest, AnUpgradeRunsOnACopyKeptUntilItCommits)
     EXPECT_EQ(raw.integer("PRAGMA user_version"), 6);
 }
 
+TEST_F(LifecycleTest, AnUpgradeThatDropsSecretsLeavesNoTraceOfThemInTheFile)
+{
+    // Enough rows that the freed pages are not all taken again by the new tables.
+    prepareFile("CREATE TABLE ssh_servers_v1 (password TEXT);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                " INSERT INTO ssh_servers_v1 SELECT 'HUNTER2-SECRET-PASSWORD-' || i FROM n;"
+                "PRAGMA user_version = 1;");
+    OpenHooks h = hooks();
+    h.upgradeDropsSecrets = [](int fromVersion) { return fromVersion == 1; };
+    h.migrateSchema = [](sqlite3* handle, int) {
+        sqlite3_exec(handle, "DROP TABLE ssh_servers_v1", nullptr, nullptr, nullptr);
+        for (const TableDef* table : allTables())
+            sqlite3_exec(handle, table->createStatement().toUtf8().constData(), nullptr, nullptr, nullptr);
+    };
+    reopen(h);
+    EXPECT_EQ(foreignKeys(), 1);
+    close();
+    for (const QString& file : {path(), DatabaseOpener::backupPath(path(), 1)}) {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) {
+            EXPECT_FALSE(f.readAll().contains("HUNTER2-SECRET-PASSWORD")) << file.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(DatabaseOpener::backupPath(path(), 1)));
+}
+
 TEST_F(LifecycleTest, AFailedUpgradeKeepsTheOldFileAndEveryOperationNamesTheCopy)
 {
     prepareFile("CREATE TABLE legacy (x); PRAGMA user_version = 2;");

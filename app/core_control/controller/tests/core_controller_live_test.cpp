@@ -279,8 +279,9 @@ TEST_F(LiveChangesTest, NothingIsSentToACoreThatDoesNotRun)
     makeController();
     ASSERT_TRUE(waitForStatus(ZuelStatus::disconnected));
     EXPECT_EQ(failureOf(controller->setFakeDns(true)), QString());
-    EXPECT_EQ(failureOf(controller->changeRoutingMode(RoutingMode(DefaultRouteMode::black), RoutingMode(DefaultRouteMode::white))),
-              QString());
+    const RoutingMode black = DefaultRouteMode::black;
+    const RoutingMode white = DefaultRouteMode::white;
+    EXPECT_EQ(failureOf(controller->changeRoutingMode(black, white)), QString());
     EXPECT_EQ(failureOf(controller->rttTestThroughCore(QStringLiteral("127.0.0.1"), 1)), QStringLiteral("not connected"));
     EXPECT_EQ(calls("ClientService.SwitchFakeDns"), 0);
     EXPECT_EQ(calls("ClientService.ChangeRoutingMode"), 0);

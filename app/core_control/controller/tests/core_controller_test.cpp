@@ -63,8 +63,9 @@ TEST_F(CoreControllerTest, FreshInstallationConnectsInEachInboundMode)
             EXPECT_EQ(settings->second, std::nullopt);
             EXPECT_EQ(settings->bypass, kBypass);
         }
-        if (c.dnsBlocked)
+        if (c.dnsBlocked) {
             EXPECT_EQ(host.requests[RecordingHost::kDisableDns].front(), ChannelValue(ChannelList{std::int64_t{7}}));
+        }
 
         state.add(DisconnectEvent{});
         ASSERT_TRUE(waitForStatus(ZuelStatus::disconnected));

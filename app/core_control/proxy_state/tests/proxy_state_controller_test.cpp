@@ -29,7 +29,6 @@ QFuture<void> failing(std::exception_ptr error)
     return promise.future();
 }
 
-QFuture<void> failing(const char* text) { return failing(std::make_exception_ptr(std::runtime_error(text))); }
 
 // Records every call; each call answers with what `next` holds for it (success by default).
 class FakeCore : public ProxyCoreControl {
@@ -213,8 +212,9 @@ TEST_F(ProxyStateControllerTest, InitialStateFromPreferencesThenLoaded)
         const ProxyState& state = controller->state();
         EXPECT_EQ(state.usesProxySelector, c.usesAfterLoad);
         EXPECT_EQ(state.routingMode.has_value(), !c.customName || c.rowExists);
-        if (c.rowExists)
+        if (c.rowExists) {
             EXPECT_EQ(std::get<store::CustomRouteMode>(*state.routingMode).id, 5);
+        }
         ASSERT_TRUE(state.autoSelectorConfig);
         EXPECT_EQ(state.autoSelectorConfig->strategy(), zuel::LEAST_PING);
         EXPECT_EQ(state.status, ZuelStatus::unknown);

@@ -9,10 +9,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace kaliro::store {
 namespace {
 
 constexpr int kNodes = 10000;
+
+// CPU time the store's worker thread has used so far: on a busy machine wall time
+// also counts the waits for a core, this does not.
+double workerCpuMs(AppDatabase& db)
+{
+    return db.run([](Connection&) {
+                 timespec t{};
+                 clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+                 return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+             })
+        .result();
+}
 
 OpenHooks benchmarkHooks(const QTemporaryDir& dir)
 {
@@ -60,11 +74,19 @@ void BM_QueryNodes(benchmark::State& state)
         query.usableOnly = true;
         query.fastestFirst = true;
     }
+    double workerMs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double before = workerCpuMs(db);
+        state.ResumeTiming();
         const QList<OutboundHandler> rows = dao.queryNodes(query).result();
         benchmark::DoNotOptimize(rows);
+        state.PauseTiming();
+        workerMs += workerCpuMs(db) - before;
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kNodes);
+    state.counters["worker_cpu_ms"] = workerMs / double(state.iterations());
 }
 // 0: every node; 1: the usable ones, fastest first.
 BENCHMARK(BM_QueryNodes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -75,14 +97,20 @@ void BM_InsertNodesIntoGroup(benchmark::State& state)
     AppDatabase db(benchmarkHooks(dir));
     const OutboundHandlerDao dao(db);
     const QList<OutboundHandler> nodes = catalogue();
+    double workerMs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double before = workerCpuMs(db);
+        state.ResumeTiming();
         dao.insertNodesIntoGroup(nodes, QStringLiteral("bench")).waitForFinished();
         state.PauseTiming();
+        workerMs += workerCpuMs(db) - before;
         dao.deleteNodeGroup(QStringLiteral("bench")).waitForFinished();
         db.remove(Query<OutboundHandlersTable>().where(OutboundHandlersTable().id > 0)).waitForFinished();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kNodes);
+    state.counters["worker_cpu_ms"] = workerMs / double(state.iterations());
 }
 BENCHMARK(BM_InsertNodesIntoGroup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
