@@ -153,7 +153,7 @@ QString toString(const C& companion)
 }
 
 // Field by field over the held columns; messages by content, lists by content.
-// A node row's list state (ticked, tests running, label) takes no part.
+// A node row's list state (marked, tests running, label) takes no part.
 template <StoreRow R>
 bool operator==(const R& a, const R& b)
 {

@@ -21,7 +21,7 @@ struct OutboundHandler {
     KALIRO_COLUMNS_outbound_handlers(KALIRO_ROW_MEMBER)
 
     // State of the node list, never stored: false in a row read from the store.
-    bool ticked = false;
+    bool marked = false;
     bool speedTesting = false;
     bool latencyTesting = false;
     // Filled by the node list on first use with the node's protocol label.

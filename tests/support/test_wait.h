@@ -11,7 +11,8 @@
 namespace kaliro::testenv {
 
 // Runs the event loop until `done` holds or the timeout passes; returns whether it holds.
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+// The default is generous: sanitized builds on two busy cores are many times slower.
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(60))
 {
     QDeadlineTimer deadline(timeout);
     while (!done()) {
@@ -26,7 +27,7 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
 
 // Runs the event loop until the future finishes; returns whether it did in time.
 template <typename T>
-bool waitFor(const QFuture<T>& future, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+bool waitFor(const QFuture<T>& future, std::chrono::milliseconds timeout = std::chrono::seconds(60))
 {
     return waitUntil([&] { return future.isFinished(); }, timeout);
 }

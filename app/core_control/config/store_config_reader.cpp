@@ -52,7 +52,8 @@ constexpr std::size_t kIdsPerStatement = 500;
 std::optional<CustomRouteModeRow> StoreConfigReader::customRouteMode(const QString& name)
 {
     const CustomRouteModesTable modes;
-    std::optional<CustomRouteMode> row = await(m_database->selectOneOrNone(Query<CustomRouteModesTable>().where(modes.name == name)));
+    std::optional<CustomRouteMode> row =
+        await(m_database->selectOneOrNone(Query<CustomRouteModesTable>().where(modes.name == name)));
     if (!row)
         return std::nullopt;
     return CustomRouteModeRow{row->name, std::move(row->routerConfig), std::move(row->dnsRules)};
@@ -88,7 +89,8 @@ SetRows StoreConfigReader::setRows()
             c.select(allInRowOrder<CidrsTable>()), [](const Cidr& r) { return r.ipSetName; },
             [](const Cidr& r) { return r.cidr; });
         for (const AtomicIpSet& row : c.select(allInRowOrder<AtomicIpSetsTable>()))
-            sets.atomicIpSets.push_back({row.name, row.inverse, row.geoIpConfig, urlsOf(row.clashRuleUrls), cidrs.take(row.name)});
+            sets.atomicIpSets.push_back(
+                {row.name, row.inverse, row.geoIpConfig, urlsOf(row.clashRuleUrls), cidrs.take(row.name)});
 
         for (const GreatIpSet& row : c.select(allInRowOrder<GreatIpSetsTable>()))
             sets.greatIpSets.push_back({row.name, row.greatIpSetConfig});
@@ -122,7 +124,8 @@ std::optional<SelectorRow> StoreConfigReader::selector(const QString& name)
         SelectorRow result{row->name, std::move(row->config), {}, {}, {}};
 
         const SelectorHandlerRelationsTable handlers;
-        for (const SelectorHandlerRelation& r : c.select(allInRowOrder<SelectorHandlerRelationsTable>().where(handlers.selectorName == name)))
+        for (const SelectorHandlerRelation& r :
+             c.select(allInRowOrder<SelectorHandlerRelationsTable>().where(handlers.selectorName == name)))
             result.handlerIds.push_back(static_cast<quint32>(r.handlerId));
         const SelectorHandlerGroupRelationsTable groups;
         for (const SelectorHandlerGroupRelation& r :

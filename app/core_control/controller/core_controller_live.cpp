@@ -464,7 +464,9 @@ void CoreController::watchCommunicate()
                                                          pollRunner();
                                                      }});
     m_communicate = stream;
+    appLogger().debug(QStringLiteral("DEBUG communicate asked"));
     whenFinished(m_connector.connection(), this, [this, stream](Outcome<std::shared_ptr<ClientServiceConnection>> connection) {
+        appLogger().debug(QStringLiteral("DEBUG communicate connection ") + (m_communicate == stream ? "same" : "other") + (connection.ok() ? " ok" : " failed"));
         if (m_communicate != stream)
             return;
         if (!connection.ok())

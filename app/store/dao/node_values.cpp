@@ -39,7 +39,7 @@ OutboundHandler copyWith(const OutboundHandler& node, const OutboundHandlerChang
         copy.subId = changes.subId;
     copy.speedTesting = changes.speedTesting.value_or(node.speedTesting);
     copy.latencyTesting = changes.latencyTesting.value_or(node.latencyTesting);
-    copy.ticked = changes.marked.value_or(node.ticked);
+    copy.marked = changes.marked.value_or(node.marked);
     copy.serverIp.clear();
     copy.protocolLabel.reset();
     return copy;

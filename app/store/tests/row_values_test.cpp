@@ -134,9 +134,9 @@ TEST(RowEquality, ComparesEveryFieldByContent)
     EXPECT_NE(a, noMessage);
 
     OutboundHandler node;
-    OutboundHandler ticked = node;
-    ticked.ticked = true;
-    EXPECT_EQ(node, ticked);  // list state is not stored
+    OutboundHandler marked = node;
+    marked.marked = true;
+    EXPECT_EQ(node, marked);  // list state is not stored
 }
 
 TEST(RowCopies, ReplaceOnlyWhatIsGiven)

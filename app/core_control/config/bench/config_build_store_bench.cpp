@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 using namespace kaliro;
 using namespace kaliro::core_control;
 using namespace kaliro::core_control::testing;
@@ -97,8 +99,8 @@ std::vector<qint64> fill(store::AppDatabase& db)
         store::CustomRouteModesCompanion mode;
         mode.name = QStringLiteral("Big");
         mode.routerConfig = router;
-        mode.dnsRules = parse<zuel::DnsRules>(
-            R"(rules { dnsServerName: "Fake DNS Server" domainTags: "set 1" } rules { dnsServerName: "Default Direct DNS Server" })");
+        mode.dnsRules = parse<zuel::DnsRules>(R"(rules { dnsServerName: "Fake DNS Server" domainTags: "set 1" }
+                                                 rules { dnsServerName: "Default Direct DNS Server" })");
         c.insert(mode);
     }).waitForFinished();
     return ids;

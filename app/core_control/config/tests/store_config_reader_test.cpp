@@ -169,8 +169,12 @@ TEST_F(RealStoreConfigTest, FreshInstallationBuildsFromTheDefaultRows)
         QStringList atomicIpSets;
     };
     const ModeCase modes[] = {
-        {DefaultRouteMode::white, {"自定义代理", "私有", "CN", "CN游戏", "自定义直连"}, {"自定义代理", "CN", "私有", "自定义直连"}},
-        {DefaultRouteMode::proxyAll, {"私有", "自定义直连", "自定义代理"}, {"私有", "自定义直连", "自定义代理"}},
+        {DefaultRouteMode::white,
+         {"自定义代理", "私有", "CN", "CN游戏", "自定义直连"},
+         {"自定义代理", "CN", "私有", "自定义直连"}},
+        {DefaultRouteMode::proxyAll,
+         {"私有", "自定义直连", "自定义代理"},
+         {"私有", "自定义直连", "自定义代理"}},
     };
     for (const ModeCase& m : modes) {
         SCOPED_TRACE(static_cast<int>(m.mode));
@@ -219,7 +223,8 @@ TEST_F(RealStoreConfigTest, CustomModeReadsSetsSelectorsAndNodesInRowOrder)
         for (const char* name : {"Other DoH", "My DoH"}) {
             store::DnsServersCompanion server;
             server.name = QString::fromUtf8(name);
-            server.dnsServer = parse<zuel::DnsServerConfig>("name: \"" + std::string(name) + "\" dohDnsServer { url: \"https://d/q\" }");
+            server.dnsServer = parse<zuel::DnsServerConfig>("name: \"" + std::string(name) +
+                                                            "\" dohDnsServer { url: \"https://d/q\" }");
             c.insert(server);
         }
         for (const char* domain : {"z.lan", "a.lan"})

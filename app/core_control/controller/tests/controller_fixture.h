@@ -213,7 +213,14 @@ protected:
     {
         zuel::clientgrpc::CommunicateMessage probe;
         probe.mutable_handlerbeingused();
-        return testenv::waitUntil([&] { return devCore.emitCommunicate(probe.SerializeAsString()) >= 1; });
+        if (testenv::waitUntil([&] { return devCore.emitCommunicate(probe.SerializeAsString()) >= 1; }))
+            return true;
+        std::cerr << "communicate calls " << devCore.callCount("ClientService.Communicate") << " open "
+                  << controller->communicateOpen() << " status " << zuelStatusText(controller->status()).toStdString() << "\n";
+        std::lock_guard lock(m_logMutex);
+        for (const LogEntry& entry : logs)
+            std::cerr << "log: " << entry.message.toStdString() << " " << entry.error.toStdString() << "\n";
+        return false;
     }
     bool logged(const QString& message)
     {

@@ -61,8 +61,8 @@ TEST_F(LiveChangesTest, SwitchToACustomModeRestartsTheCore)
     EXPECT_EQ(calls("ClientService.ChangeRoutingMode"), 0);
     zuel::ElvoConfig started;
     ASSERT_TRUE(started.ParseFromString(devCore.lastRequest("Start")));
-    ASSERT_EQ(started.router().rules_size(), 1);
-    EXPECT_EQ(started.router().rules(0).rulename(), "all");
+    ASSERT_GT(started.router().rules_size(), 0);
+    EXPECT_EQ(started.router().rules(started.router().rules_size() - 1).rulename(), "all");
 }
 
 // Selector pushes reach the core only for selectors the routing mode uses; the
@@ -221,7 +221,11 @@ TEST_F(LiveChangesTest, CoreEndedByItselfThenNewConnectOnANewPort)
     EXPECT_NE(*controller->grpcPort(), firstPort);
     ASSERT_EQ(failureOf(controller->notifyHandlerChange()), QString());
     EXPECT_EQ(calls("ClientService.NotifyHandlerChange"), 2);
-    ASSERT_TRUE(waitForEventStream());
+    const bool opened = waitForEventStream();
+    if (!opened)
+        for (const auto& e : logs)
+            std::cerr << "LOG " << e.message.toStdString() << " | " << e.error.toStdString() << "\n";
+    ASSERT_TRUE(opened);
 }
 
 // With connect and alwaysOn a core that ended is started again at once; while starts

@@ -12,6 +12,7 @@
 #include <google/protobuf/text_format.h>
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace kaliro;
 using namespace kaliro::core_control;
@@ -84,7 +85,15 @@ public:
         if (modeError)
             return QtFuture::makeExceptionalFuture<std::optional<store::CustomRouteMode>>(modeError);
         const auto it = modes.find(name);
-        return QtFuture::makeReadyFuture(it == modes.end() ? std::optional<store::CustomRouteMode>() : it->second);
+        // Answers later, as the store's worker does.
+        auto promise = std::make_shared<QPromise<std::optional<store::CustomRouteMode>>>();
+        promise->start();
+        const std::optional<store::CustomRouteMode> row = it == modes.end() ? std::nullopt : std::optional(it->second);
+        QTimer::singleShot(0, [promise, row] {
+            promise->addResult(row);
+            promise->finish();
+        });
+        return promise->future();
     }
     QFuture<std::optional<zuel::SelectorConfig>> proxySelectorConfig() override
     {

@@ -67,7 +67,7 @@ TEST(NodeValues, CopyWithReplacesWhatIsGivenAndClearsTheFoundAddress)
     changes.marked = true;
     const OutboundHandler copy = copyWith(row, changes);
     EXPECT_TRUE(copy.latencyTesting);
-    EXPECT_TRUE(copy.ticked);
+    EXPECT_TRUE(copy.marked);
     EXPECT_EQ(copy.ping, 80);
     EXPECT_EQ(copy.subId, std::optional<qint64>(4)) << "no replacement keeps the subscription";
     EXPECT_EQ(copy.countryCode, QStringLiteral("SE"));
