@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core_control/grpc_call.h"
+#include "app/frame/shared_result.h"
 
 #include "zuel/clientgrpc.grpc.pb.h"
 #include "zuel/tls.pb.h"
@@ -59,9 +60,12 @@ public:
     }
 
 private:
+    static void reportFailure(const std::exception_ptr& error);
+
     TargetProvider m_target;
     std::shared_ptr<ClientServiceConnection> m_connection;
-    std::optional<QFuture<std::shared_ptr<ClientServiceConnection>>> m_pending;
+    // Shared by the requests that come while the channel is being made.
+    std::shared_ptr<SharedResult<std::shared_ptr<ClientServiceConnection>>> m_pending;
     quint64 m_run = 0;  // a creation finished after reset() belongs to an old run
 };
 

@@ -37,41 +37,38 @@ QString errorText(const std::exception_ptr& error)
 }  // namespace
 
 CoreClient::CoreClient(ElvoStatusSource* statusSource, GeoDataDownloader* geoData, QObject* parent)
-    : QObject(parent), m_statusSource(statusSource), m_geoData(geoData), m_ready(m_readyPromise.future())
+    : QObject(parent), m_statusSource(statusSource), m_geoData(geoData)
 {
-    m_readyPromise.start();
     keepCallbackQueueAlive();
 }
 
 CoreClient::~CoreClient()
 {
     if (!m_started) {
-        m_readyPromise.setException(std::make_exception_ptr(std::runtime_error("the core API client was never started")));
-        m_readyPromise.finish();
+        m_ready.fail(std::make_exception_ptr(std::runtime_error("the core API client was never started")));
     }
 }
 
 QFuture<void> CoreClient::start()
 {
     if (m_started)
-        return m_ready;
+        return m_ready.future();
     m_started = true;
     try {
         startApiServerAndChannel();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         const QString text = errorText(error);
-        m_readyPromise.setException(error);
-        m_readyPromise.finish();
+        m_ready.fail(error);
         appLogger().error(QStringLiteral("zuelapi client init error"), text);
         reportError(QStringLiteral("zuelapi client init error"), text);
         if (currentLocalizations())
             showSnackbar(tr2(QStringLiteral("Failed to init grpc client: "), QStringLiteral("无法初始化grpc客户端: ")) + text);
-        return m_ready;
+        return m_ready.future();
     }
-    m_readyPromise.finish();
+    m_ready.succeed();
     followStatus();
-    return m_ready;
+    return m_ready.future();
 }
 
 void CoreClient::startApiServerAndChannel()
@@ -175,7 +172,7 @@ QFuture<zuel::api::GeoIPResponse> CoreClient::geoIP(const zuel::api::GeoIPReques
 {
     QPointer<CoreClient> self(this);
     // Messages are shown on the UI thread, whose application object outlives every caller.
-    return m_ready
+    return m_ready.future()
         .then(QCoreApplication::instance(),
               [self]() -> QFuture<void> {
                   if (!self || !self->m_geoData || QFileInfo::exists(geoipFilePath()))
@@ -211,7 +208,7 @@ std::shared_ptr<ServerStream<zuel::api::SpeedTestResponse>> CoreClient::speedTes
     std::weak_ptr<Stream> weak = stream;
     auto api = m_api;
     auto held = std::make_shared<zuel::api::SpeedTestRequest>(request);
-    m_ready
+    m_ready.future()
         .then([weak, api, held] {
             if (auto s = weak.lock())
                 s->open([&](grpc::ClientContext* callContext, grpc::ClientReadReactor<zuel::api::SpeedTestResponse>* reactor) {

@@ -2,6 +2,7 @@
 
 #include "app/core_control/elvo_status.h"
 #include "app/core_control/grpc_call.h"
+#include "app/frame/shared_result.h"
 
 #include "zuel/api.grpc.pb.h"
 #include "zuel/tls.pb.h"
@@ -41,7 +42,7 @@ public:
     // each StartApiServer attempt; the future is finished when it returns.
     QFuture<void> start();
     // Finishes when the channel exists, or with the start's error.
-    QFuture<void> ready() const { return m_ready; }
+    QFuture<void> ready() { return m_ready.future(); }
 
     QFuture<zuel::api::DownloadResponse> download(const zuel::api::DownloadRequest& request);
     QFuture<zuel::api::HandlerUsableResponse> handlerUsable(const zuel::api::HandlerUsableRequest& request);
@@ -62,7 +63,7 @@ public:
     QFuture<Response> call(const Request& request, Start start)
     {
         auto api = m_api;
-        return m_ready
+        return m_ready.future()
             .then([api, request, start] {
                 return unaryCall<Response>(request, [&](auto* context, auto* req, auto* resp, auto done) {
                     start(api->stub->async(), context, req, resp, std::move(done));
@@ -84,8 +85,7 @@ private:
     ElvoStatusSource* m_statusSource;
     GeoDataDownloader* m_geoData;
     std::shared_ptr<Api> m_api = std::make_shared<Api>();
-    QPromise<void> m_readyPromise;
-    QFuture<void> m_ready;
+    SharedResult<void> m_ready;  // every caller waits on a future of its own
     bool m_started = false;
     StreamSubscription m_statusSubscription;
     std::optional<ElvoStatus> m_lastStatus;

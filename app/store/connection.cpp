@@ -164,76 +164,173 @@ void Connection::rollback()
     --m_depth;
 }
 
-qint64 Connection::insertMap(const TableDef& table, ColumnMap values, InsertMode mode, const ColumnMap* onConflict,
-                             const std::function<void(sqlite3_stmt*)>* onReturnedRow)
-{
-    requireWritable();
-    // Absent columns with an application default take it now; the others are left
-    // to SQLite's default or NULL.
-    ColumnMap written;
-    for (const ColumnDef& column : table.columns) {
-        if (const SqlValue* value = values.find(column.sqlName))
-            written.add(column.sqlName, *value);
-        else if (column.defaultValue.hasAppValue)
-            written.add(column.sqlName, column.defaultValue.appValue);
-    }
-    if (const SqlValue* rowid = values.find(QStringLiteral("rowid")))
-        written.add(QStringLiteral("rowid"), *rowid);
+namespace {
 
+quint64 bit(std::size_t position) { return quint64(1) << position; }
+
+// The columns an insert leaves out that the application fills in.
+quint64 appDefaultColumns(const TableDef& table)
+{
+    quint64 columns = 0;
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+        if (table.columns[i].defaultValue.hasAppValue)
+            columns |= bit(i);
+    return columns;
+}
+
+// `"a" = ?, "b" = ?` (or `"a" = excluded."a"`), in declared order, rowid last.
+QStringList assignments(const TableDef& table, quint64 columns, bool rowid, bool fromExcluded)
+{
+    QStringList parts;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        if (!(columns & bit(i)))
+            continue;
+        const QString name = quoteIdentifier(table.columns[i].sqlName);
+        parts << name + (fromExcluded ? QStringLiteral(" = excluded.") + name : QStringLiteral(" = ?"));
+    }
+    if (rowid)
+        parts << QStringLiteral("rowid = ?");
+    return parts;
+}
+
+QString insertText(const TableDef& table, InsertMode mode, quint64 given, bool rowid,
+                   const std::optional<std::pair<quint64, bool>>& conflict)
+{
     QString sql = QStringLiteral("INSERT ");
     if (mode == InsertMode::ignore)
         sql += QStringLiteral("OR IGNORE ");
     else if (mode == InsertMode::replace)
         sql += QStringLiteral("OR REPLACE ");
     sql += QStringLiteral("INTO ") + quoteIdentifier(table.name);
-    QList<SqlValue> arguments;
-    if (written.isEmpty()) {
+    const quint64 written = given | appDefaultColumns(table);
+    if (written == 0 && !rowid) {
         sql += QStringLiteral(" DEFAULT VALUES");
     } else {
         QStringList columns;
-        QStringList marks;
-        for (const ColumnMap::Entry& entry : written.entries()) {
-            columns << (entry.column == QLatin1String("rowid") ? entry.column : quoteIdentifier(entry.column));
-            marks << QStringLiteral("?");
-            arguments << entry.value;
-        }
+        for (std::size_t i = 0; i < table.columns.size(); ++i)
+            if (written & bit(i))
+                columns << quoteIdentifier(table.columns[i].sqlName);
+        if (rowid)
+            columns << QStringLiteral("rowid");
+        const QStringList marks(columns.size(), QStringLiteral("?"));
         sql += QStringLiteral(" (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         if (mode == InsertMode::upsert) {
             QStringList keys;
-            for (const QString& key : table.keyColumns)
+            quint64 keyColumns = 0;
+            for (const QString& key : table.keyColumns) {
                 keys << quoteIdentifier(key);
-            QStringList assignments;
-            if (onConflict) {
-                for (const ColumnMap::Entry& entry : onConflict->entries()) {
-                    assignments << quoteIdentifier(entry.column) + QStringLiteral(" = ?");
-                    arguments << entry.value;
-                }
-            } else {
-                for (const ColumnMap::Entry& entry : values.entries())
-                    if (!table.keyColumns.contains(entry.column) && entry.column != QLatin1String("rowid"))
-                        assignments << quoteIdentifier(entry.column) + QStringLiteral(" = excluded.") + quoteIdentifier(entry.column);
+                if (const ColumnDef* column = table.column(key))
+                    keyColumns |= bit(std::size_t(column - table.columns.data()));
             }
+            const QStringList set = conflict ? assignments(table, conflict->first, conflict->second, false)
+                                             : assignments(table, given & ~keyColumns, false, true);
             sql += QStringLiteral(" ON CONFLICT (%1) DO ").arg(keys.join(QStringLiteral(", ")));
-            sql += assignments.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + assignments.join(QStringLiteral(", "));
+            sql += set.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + set.join(QStringLiteral(", "));
         }
     }
+    return sql;
+}
+
+QString returnedColumnsText(const TableDef& table)
+{
+    QStringList columns;
+    for (const QString& column : table.heldColumns)
+        columns << quoteIdentifier(column);
+    return QStringLiteral(" RETURNING ") + columns.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
+}
+
+// The values of the given columns in declared order, rowid last.
+void appendValues(QList<SqlValue>& arguments, const TableDef& table, const PlacedValues& values, bool withAppDefaults)
+{
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        if (const SqlValue* value = values.columns[i])
+            arguments << *value;
+        else if (withAppDefaults && table.columns[i].defaultValue.hasAppValue)
+            arguments << table.columns[i].defaultValue.appValue;
+    }
+    if (values.rowid)
+        arguments << *values.rowid;
+}
+
+}  // namespace
+
+QString Connection::statementText(const StatementShape& shape)
+{
+    if (const auto found = m_texts.constFind(shape); found != m_texts.cend())
+        return *found;
+    const TableDef& table = *shape.table;
+    QString text;
+    switch (shape.part) {
+    case StatementShape::Part::insert:
+        text = insertText(table, shape.mode, shape.columns, shape.rowid,
+                          shape.conflictGiven ? std::optional(std::pair(shape.conflictColumns, shape.conflictRowid)) : std::nullopt);
+        // An upsert that updates leaves SQLite's last insert rowid as it was: only the
+        // returned rowid names the row it wrote.
+        if (shape.returning)
+            text += returnedColumnsText(table);
+        else if (shape.mode == InsertMode::upsert)
+            text += QStringLiteral(" RETURNING rowid");
+        break;
+    case StatementShape::Part::updateSet:
+        text = QStringLiteral("UPDATE ") + quoteIdentifier(table.name) + QStringLiteral(" SET ")
+               + assignments(table, shape.columns, shape.rowid, false).join(QStringLiteral(", "));
+        break;
+    case StatementShape::Part::returnedColumns:
+        text = returnedColumnsText(table);
+        break;
+    }
+    // Column sets come from the application's code, so there are few shapes; the limit
+    // only guards against a caller that forms ever new ones.
+    if (m_texts.size() >= kStatementCacheLimit)
+        m_texts.clear();
+    m_texts.insert(shape, text);
+    return text;
+}
+
+qint64 Connection::insertMap(const TableDef& table, const ColumnMap& values, InsertMode mode, const ColumnMap* onConflict,
+                             const std::function<void(sqlite3_stmt*)>* onReturnedRow)
+{
+    requireWritable();
+    // Absent columns with an application default take it now; the others are left
+    // to SQLite's default or NULL.
+    const PlacedValues given(table, values);
+    StatementShape shape;
+    shape.table = &table;
+    shape.part = StatementShape::Part::insert;
+    shape.mode = mode;
+    shape.columns = given.present;
+    shape.rowid = given.rowid != nullptr;
+    shape.returning = onReturnedRow != nullptr;
+    QList<SqlValue> arguments;
+    arguments.reserve(qsizetype(table.columns.size()) + 1);
+    appendValues(arguments, table, given, true);
+    if (onConflict && mode == InsertMode::upsert) {
+        const PlacedValues conflict(table, *onConflict);
+        shape.conflictGiven = true;
+        shape.conflictColumns = conflict.present;
+        shape.conflictRowid = conflict.rowid != nullptr;
+        if (!arguments.isEmpty())  // with nothing to insert the statement is DEFAULT VALUES, without a conflict clause
+            appendValues(arguments, table, conflict, false);
+    }
+    const QString sql = statementText(shape);
 
     qint64 rowid = 0;
     if (onReturnedRow) {
-        QStringList columns;
-        for (const QString& column : table.heldColumns)
-            columns << quoteIdentifier(column);
-        sql += QStringLiteral(" RETURNING ") + columns.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
         const int rowidIndex = int(table.heldColumns.size());
         const std::function<void(sqlite3_stmt*)> read = [&](sqlite3_stmt* statement) {
             rowid = sqlite3_column_int64(statement, rowidIndex);
             (*onReturnedRow)(statement);
         };
         run(sql, arguments, &read);
-    } else {
-        sql += QStringLiteral(" RETURNING rowid");
+    } else if (mode == InsertMode::upsert) {
         const std::function<void(sqlite3_stmt*)> read = [&](sqlite3_stmt* statement) { rowid = sqlite3_column_int64(statement, 0); };
         run(sql, arguments, &read);
+    } else {
+        // A RETURNING clause would cost SQLite a temporary table per statement; the
+        // rowid of the row just written (none when `ignore` kept the stored one) is at hand.
+        run(sql, arguments, nullptr);
+        if (changes() > 0)
+            rowid = sqlite3_last_insert_rowid(m_handle);
     }
 
     switch (mode) {
@@ -259,13 +356,15 @@ qint64 Connection::updateMap(const SelectSpec& filter, const ColumnMap& values, 
     if (values.isEmpty())
         return 0;
     const TableDef& table = *filter.table;
-    QStringList assignments;
+    const PlacedValues given(table, values);
+    StatementShape shape;
+    shape.table = &table;
+    shape.part = StatementShape::Part::updateSet;
+    shape.columns = given.present;
+    shape.rowid = given.rowid != nullptr;
     QList<SqlValue> arguments;
-    for (const ColumnMap::Entry& entry : values.entries()) {
-        assignments << (entry.column == QLatin1String("rowid") ? entry.column : quoteIdentifier(entry.column)) + QStringLiteral(" = ?");
-        arguments << entry.value;
-    }
-    QString sql = QStringLiteral("UPDATE ") + quoteIdentifier(table.name) + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "));
+    appendValues(arguments, table, given, false);
+    QString sql = statementText(shape);
     if (filter.isPlainFilter()) {
         if (filter.condition)
             sql += QStringLiteral(" WHERE ") + filter.condition->sql();
@@ -274,10 +373,10 @@ qint64 Connection::updateMap(const SelectSpec& filter, const ColumnMap& values, 
     }
     arguments += filter.filterArguments();
     if (onReturnedRow) {
-        QStringList columns;
-        for (const QString& column : table.heldColumns)
-            columns << quoteIdentifier(column);
-        sql += QStringLiteral(" RETURNING ") + columns.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
+        StatementShape returned;
+        returned.table = &table;
+        returned.part = StatementShape::Part::returnedColumns;
+        sql += statementText(returned);
     }
     run(sql, arguments, onReturnedRow);
     const qint64 changed = changes();

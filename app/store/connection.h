@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -76,53 +77,63 @@ public:
     template <StoreCompanion C>
     qint64 insert(const C& values, InsertMode mode = InsertMode::plain)
     {
-        requireIntegrity(values, true);
-        return insertMap(CompanionTraits<C>::Table::def(), columnMap(values), mode, nullptr, nullptr);
+        return insertMap(CompanionTraits<C>::Table::def(), checkedColumnMap(values, true), mode, nullptr, nullptr);
+    }
+    // Every value set in list order, in one transaction (a savepoint inside one); each
+    // is checked before the first statement runs. `ignore` skips the ones that clash.
+    template <StoreCompanion C>
+    void insertAll(const QList<C>& values, InsertMode mode = InsertMode::plain)
+    {
+        std::vector<ColumnMap> maps;
+        maps.reserve(std::size_t(values.size()));
+        for (const C& v : values)
+            maps.push_back(checkedColumnMap(v, true));
+        transaction([&] {
+            for (const ColumnMap& map : maps)
+                insertMap(CompanionTraits<C>::Table::def(), map, mode, nullptr, nullptr);
+        });
     }
     // The written row as stored (defaults filled in); none when `ignore` kept the stored row.
     template <StoreCompanion C>
     std::optional<typename CompanionTraits<C>::Table::Row> insertReturning(const C& values, InsertMode mode = InsertMode::plain)
     {
         using Row = typename CompanionTraits<C>::Table::Row;
-        requireIntegrity(values, true);
+        const ColumnMap map = checkedColumnMap(values, true);
         std::optional<Row> written;
         const std::function<void(sqlite3_stmt*)> read = [&](sqlite3_stmt* statement) { written = readRow<Row>(statement); };
-        insertMap(CompanionTraits<C>::Table::def(), columnMap(values), mode, nullptr, &read);
+        insertMap(CompanionTraits<C>::Table::def(), map, mode, nullptr, &read);
         return written;
     }
     // Inserts `values`; on a primary-key conflict sets the present columns of `onConflict` instead.
     template <StoreCompanion C>
     qint64 upsert(const C& values, const C& onConflict)
     {
-        requireIntegrity(values, true);
-        requireIntegrity(onConflict, false);
-        const ColumnMap update = columnMap(onConflict);
-        return insertMap(CompanionTraits<C>::Table::def(), columnMap(values), InsertMode::upsert, &update, nullptr);
+        const ColumnMap insert = checkedColumnMap(values, true);
+        const ColumnMap update = checkedColumnMap(onConflict, false);
+        return insertMap(CompanionTraits<C>::Table::def(), insert, InsertMode::upsert, &update, nullptr);
     }
     // Writes every column of the row (nulls as NULL) over the row with the same key.
     template <StoreRow R>
     void replaceRow(const R& row)
     {
-        requireIntegrity(row, true);
-        insertMap(RowTraits<R>::Table::def(), columnMap(row, false), InsertMode::replace, nullptr, nullptr);
+        insertMap(RowTraits<R>::Table::def(), checkedColumnMap(row, true, false), InsertMode::replace, nullptr, nullptr);
     }
 
     // Sets the present columns on every row the query selects; the number of rows changed.
     template <StoreTable T>
     qint64 update(const Query<T>& filter, const typename T::Companion& values)
     {
-        requireIntegrity(values, false);
-        return updateMap(filter.spec(), columnMap(values), nullptr);
+        return updateMap(filter.spec(), checkedColumnMap(values, false), nullptr);
     }
     template <StoreTable T>
     QList<typename T::Row> updateReturning(const Query<T>& filter, const typename T::Companion& values)
     {
-        requireIntegrity(values, false);
+        const ColumnMap map = checkedColumnMap(values, false);
         QList<typename T::Row> rows;
         const std::function<void(sqlite3_stmt*)> read = [&](sqlite3_stmt* statement) {
             rows.push_back(readRow<typename T::Row>(statement));
         };
-        updateMap(filter.spec(), columnMap(values), &read);
+        updateMap(filter.spec(), map, &read);
         return rows;
     }
     // Deletes the rows the query selects; the number of rows deleted.
@@ -181,13 +192,36 @@ private:
     void bind(sqlite3_stmt* statement, const QList<SqlValue>& arguments);
     void run(const QString& sql, const QList<SqlValue>& arguments, const std::function<void(sqlite3_stmt*)>* onRow);
 
-    qint64 insertMap(const TableDef& table, ColumnMap values, InsertMode mode, const ColumnMap* onConflict,
+    // What the text of a typed write depends on, besides the filter of an update.
+    struct StatementShape {
+        enum class Part { insert, updateSet, returnedColumns };
+        const TableDef* table = nullptr;
+        Part part = Part::insert;
+        InsertMode mode = InsertMode::plain;
+        quint64 columns = 0;  // bit i: column i of the table is given
+        bool rowid = false;
+        bool returning = false;         // insert: the written row, not only its rowid
+        bool conflictGiven = false;     // upsert: the columns to set are given apart
+        quint64 conflictColumns = 0;
+        bool conflictRowid = false;
+        bool operator==(const StatementShape&) const = default;
+        friend size_t qHash(const StatementShape& s, size_t seed = 0)
+        {
+            return qHashMulti(seed, s.table, int(s.part), int(s.mode), s.columns, s.rowid, s.returning, s.conflictGiven,
+                              s.conflictColumns, s.conflictRowid);
+        }
+    };
+    // The text of a shape, formed once per connection (the statement cache is keyed by it).
+    QString statementText(const StatementShape& shape);
+
+    qint64 insertMap(const TableDef& table, const ColumnMap& values, InsertMode mode, const ColumnMap* onConflict,
                      const std::function<void(sqlite3_stmt*)>* onReturnedRow);
     qint64 updateMap(const SelectSpec& filter, const ColumnMap& values, const std::function<void(sqlite3_stmt*)>* onReturnedRow);
     qint64 removeWhere(const SelectSpec& filter);
 
     sqlite3* m_handle;
     QHash<QString, sqlite3_stmt*> m_statements;
+    QHash<StatementShape, QString> m_texts;
     int m_running = 0;  // statements stepping right now (a row callback may run another)
     int m_depth = 0;
     bool m_readOnly = false;

@@ -135,7 +135,9 @@ OpenResult DatabaseOpener::open()
             throw StoreError(QStringLiteral("The database location is not known yet"));
         createOwnerOnlyFile(path);
         const QByteArray utf8 = path.toUtf8();
-        if (sqlite3_open_v2(utf8.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        // No mutex of its own: the connection is only ever used on the store's worker thread.
+        if (sqlite3_open_v2(utf8.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK) {
             const StoreError error = handle ? sqliteError(handle) : StoreError(QStringLiteral("Out of memory opening %1").arg(path));
             sqlite3_close_v2(handle);
             throw error;

@@ -5,10 +5,12 @@ namespace kaliro::store {
 IntegrityReport checkIntegrity(const TableDef& table, const ColumnMap& map, bool inserting)
 {
     IntegrityReport report;
-    for (const ColumnDef& column : table.columns) {
+    const PlacedValues placed(table, map);
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        const ColumnDef& column = table.columns[i];
         if (!column.covered)
             continue;
-        if (const SqlValue* value = map.find(column.sqlName)) {
+        if (const SqlValue* value = placed.columns[i]) {
             if (isNull(*value) && !column.nullable)
                 report.failures.push_back(
                     {column.fieldName,

@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 namespace kaliro::store {
@@ -16,9 +17,14 @@ public:
     struct Entry {
         QString column;
         SqlValue value;
+        int position = -1;  // the column's index in its table; -1: rowid, or added by name only
     };
 
-    void add(QString column, SqlValue value) { m_entries.push_back({std::move(column), std::move(value)}); }
+    void reserve(std::size_t entries) { m_entries.reserve(entries); }
+    void add(QString column, SqlValue value, int position = -1)
+    {
+        m_entries.push_back({std::move(column), std::move(value), position});
+    }
     const std::vector<Entry>& entries() const { return m_entries; }
     bool isEmpty() const { return m_entries.empty(); }
     bool contains(const QString& column) const { return find(column) != nullptr; }
@@ -41,6 +47,36 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// A map's values by the positions of their columns in the table, so that the check and
+// the statement need no lookups by name. The first entry of a column counts, as in find().
+struct PlacedValues {
+    std::array<const SqlValue*, kMaxTableColumns> columns{};  // null: absent
+    const SqlValue* rowid = nullptr;
+    quint64 present = 0;  // bit i: column i has a value
+
+    PlacedValues(const TableDef& table, const ColumnMap& map)
+    {
+        for (const ColumnMap::Entry& entry : map.entries()) {
+            int position = entry.position;
+            if (position < 0) {
+                if (entry.column == QLatin1String("rowid")) {
+                    if (!rowid)
+                        rowid = &entry.value;
+                    continue;
+                }
+                const ColumnDef* column = table.column(entry.column);
+                if (!column)
+                    continue;
+                position = int(column - table.columns.data());
+            }
+            if (!columns[std::size_t(position)]) {
+                columns[std::size_t(position)] = &entry.value;
+                present |= quint64(1) << position;
+            }
+        }
+    }
+};
+
 namespace detail {
 
 struct RowMapVisitor {
@@ -53,7 +89,7 @@ struct RowMapVisitor {
         SqlValue bound = Kind::bind(value);
         if (nullsAsAbsent && isNull(bound))
             return;
-        map.add(table.column(index).sqlName, std::move(bound));
+        map.add(table.column(index).sqlName, std::move(bound), index);
     }
 };
 
@@ -64,7 +100,7 @@ struct CompanionMapVisitor {
     void column(int index, const ColumnValue<typename Kind::Value>& value)
     {
         if (value.present())
-            map.add(table.column(index).sqlName, Kind::bind(value.value()));
+            map.add(table.column(index).sqlName, Kind::bind(value.value()), index);
     }
     void rowid(const ColumnValue<qint64>& value)
     {
@@ -121,6 +157,7 @@ template <StoreRow R>
 ColumnMap columnMap(const R& row, bool nullsAsAbsent)
 {
     detail::RowMapVisitor visitor{RowTraits<R>::Table::def(), nullsAsAbsent, {}};
+    visitor.map.reserve(visitor.table.columns.size());
     visitColumns(visitor, row);
     return std::move(visitor.map);
 }
@@ -130,6 +167,7 @@ template <StoreCompanion C>
 ColumnMap columnMap(const C& companion, bool = true)
 {
     detail::CompanionMapVisitor visitor{CompanionTraits<C>::Table::def(), {}};
+    visitor.map.reserve(visitor.table.columns.size() + 1);
     visitColumns(visitor, companion);
     return std::move(visitor.map);
 }

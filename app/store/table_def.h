@@ -38,6 +38,9 @@ struct ColumnDef {
     QString definition() const;
 };
 
+// Sets of a table's columns are bit masks (the widest table has 14).
+inline constexpr int kMaxTableColumns = 64;
+
 struct TableDef {
     QString name;
     std::vector<ColumnDef> columns;  // declared order

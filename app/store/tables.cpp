@@ -40,7 +40,9 @@ TableDef makeTableDef(const char* name, std::vector<ColumnDef> columns, const ch
 
 #define KALIRO_COLUMN_DEF(field, Kind, sqlName, dflt, constraint, held) \
     makeColumnDef<Kind>(#field, sqlName, dflt, constraint, KALIRO_HELD_BOOL(held)),
+#define KALIRO_COUNT_COLUMN(field, Kind, sqlName, dflt, constraint, held) +1
 #define KALIRO_TABLE_DEF(Name, RowType, CompanionType, sqlTable, COLUMNS, keys, uniques)                    \
+    static_assert(0 COLUMNS(KALIRO_COUNT_COLUMN) <= kMaxTableColumns, sqlTable " has too many columns");    \
     const TableDef& Name##Table::def()                                                                      \
     {                                                                                                       \
         static const TableDef table = makeTableDef(sqlTable, {COLUMNS(KALIRO_COLUMN_DEF)}, keys, uniques); \
@@ -48,6 +50,7 @@ TableDef makeTableDef(const char* name, std::vector<ColumnDef> columns, const ch
     }
 KALIRO_TABLES(KALIRO_TABLE_DEF)
 #undef KALIRO_TABLE_DEF
+#undef KALIRO_COUNT_COLUMN
 #undef KALIRO_COLUMN_DEF
 
 GreatDomainSet GreatDomainSet::copyWith(const QString& newName, const ColumnValue<std::optional<QString>>& newOppositeName,

@@ -55,7 +55,7 @@ CoreController::CoreController(ElvoWindowsPlatform& runner, CoreConfigBuilder& b
           target.port = static_cast<int>(m_grpcPort.value_or(0));
           return target;
       }),
-      m_queue(m_connector)
+      m_queue(m_connection)
 {
     if (!m_options.generateTls)
         m_options.generateTls = [] { return generateTls(); };

@@ -213,6 +213,7 @@ private:
     QTimer m_restartTimer;
 
     ClientServiceConnector m_connector;
+    ClientConnection m_connection{m_connector};
     ClientServiceQueue m_queue;
     std::shared_ptr<ServerStream<zuel::clientgrpc::CommunicateMessage>> m_communicate;
     std::vector<StreamSubscription> m_watches;

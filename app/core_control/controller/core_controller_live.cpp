@@ -204,14 +204,14 @@ QFuture<void> CoreController::changeRoutingMode(const std::optional<RoutingMode>
 namespace {
 
 QFuture<void> geoDomainChange(CoreController* controller, const char* failureTag, const std::function<QFuture<bool>()>& whenConnected,
-                              ClientServiceConnector& connector, const std::function<QFuture<void>()>& send)
+                              ClientConnection& connection, const std::function<QFuture<void>()>& send)
 {
     Completer<void> done;
-    whenFinished(whenConnected(), controller, [controller, done, failureTag, &connector, send](Outcome<bool> connected) {
+    whenFinished(whenConnected(), controller, [controller, done, failureTag, &connection, send](Outcome<bool> connected) {
         if (!*connected.value)
             return done.succeed();
         // A failure to reach the core goes to the caller; a failed request stops it.
-        whenFinished(connector.connection(), controller,
+        whenFinished(connection.get(), controller,
                      [controller, done, failureTag, send](Outcome<std::shared_ptr<ClientServiceConnection>> connection) {
                          if (!connection.ok())
                              return done.fail(connection.error);
@@ -249,7 +249,7 @@ QFuture<void> CoreController::addGeoDomain(const QString& domainSetName, const z
     GeoDomainRequest request;
     request.set_domainsetname(domainSetName.toStdString());
     *request.mutable_domain() = domain;
-    return geoDomainChange(this, "addGeoDomain error", [this] { return whenConnected(); }, m_connector,
+    return geoDomainChange(this, "addGeoDomain error", [this] { return whenConnected(); }, m_connection,
                            [this, request] { return asVoid(queued<Receipt>(request, KALIRO_CALL(AddGeoDomain)), this); });
 }
 
@@ -258,7 +258,7 @@ QFuture<void> CoreController::removeGeoDomain(const QString& domainSetName, cons
     GeoDomainRequest request;
     request.set_domainsetname(domainSetName.toStdString());
     *request.mutable_domain() = domain;
-    return geoDomainChange(this, "removeGeoDomain error", [this] { return whenConnected(); }, m_connector,
+    return geoDomainChange(this, "removeGeoDomain error", [this] { return whenConnected(); }, m_connection,
                            [this, request] { return asVoid(queued<Receipt>(request, KALIRO_CALL(RemoveGeoDomain)), this); });
 }
 
@@ -268,7 +268,7 @@ QFuture<void> CoreController::applyProxyShare()
     whenFinished(whenConnected(), this, [this, done](Outcome<bool> connected) {
         if (!*connected.value)
             return done.succeed();
-        whenFinished(m_connector.connection(), this, [this, done](Outcome<std::shared_ptr<ClientServiceConnection>> connection) {
+        whenFinished(m_connection.get(), this, [this, done](Outcome<std::shared_ptr<ClientServiceConnection>> connection) {
             if (!connection.ok())
                 return done.fail(connection.error);
             whenFinished(buildConfig(), this, [this, done](Outcome<BuiltConfig> rebuilt) {
@@ -400,7 +400,7 @@ std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>> CoreController::
 {
     auto stream = std::make_shared<ServerStream<zuel::userlogger::UserLogMessage>>(context, std::move(handlers));
     std::weak_ptr<ServerStream<zuel::userlogger::UserLogMessage>> weak = stream;
-    whenFinished(m_connector.connection(), this, [weak](Outcome<std::shared_ptr<ClientServiceConnection>> connection) {
+    whenFinished(m_connection.get(), this, [weak](Outcome<std::shared_ptr<ClientServiceConnection>> connection) {
         auto open = weak.lock();
         if (!open)
             return;
@@ -428,7 +428,7 @@ QFuture<int> CoreController::rttTestThroughCore(const QString& address, quint32 
         RttTestRequest request;
         request.set_addr(address.toStdString());
         request.set_port(port);
-        whenFinished(m_connector.call<RttTestResponse>(request, KALIRO_CALL(RttTest)), this, [done](Outcome<RttTestResponse> reply) {
+        whenFinished(m_connection.call<RttTestResponse>(request, KALIRO_CALL(RttTest)), this, [done](Outcome<RttTestResponse> reply) {
             if (!reply.ok())
                 return done.fail(reply.error);
             done.succeed(static_cast<int>(reply.value->ping()));
@@ -464,9 +464,7 @@ void CoreController::watchCommunicate()
                                                          pollRunner();
                                                      }});
     m_communicate = stream;
-    appLogger().debug(QStringLiteral("DEBUG communicate asked"));
-    whenFinished(m_connector.connection(), this, [this, stream](Outcome<std::shared_ptr<ClientServiceConnection>> connection) {
-        appLogger().debug(QStringLiteral("DEBUG communicate connection ") + (m_communicate == stream ? "same" : "other") + (connection.ok() ? " ok" : " failed"));
+    whenFinished(m_connection.get(), this, [this, stream](Outcome<std::shared_ptr<ClientServiceConnection>> connection) {
         if (m_communicate != stream)
             return;
         if (!connection.ok())

@@ -46,7 +46,10 @@ template <typename T, typename F>
 void whenFinished(QFuture<T> future, QObject* receiver, F then)
 {
     QPointer<QObject> guard(receiver);
-    future.then(QCoreApplication::instance(), [guard, then = std::move(then)](QFuture<T> done) mutable {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || !receiver)
+        return;  // the process is ending: nobody is left to continue
+    future.then(application, [guard, then = std::move(then)](QFuture<T> done) mutable {
         if (!guard)
             return;
         Outcome<T> outcome;

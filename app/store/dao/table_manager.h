@@ -128,13 +128,7 @@ public:
     void insertAll(Connection& c, const QList<Companion>& values, InsertMode mode = InsertMode::plain) const
         requires writable
     {
-        // Every value set is checked before the first statement runs.
-        for (const Companion& v : values)
-            requireIntegrity(v, true);
-        c.transaction([&] {
-            for (const Companion& v : values)
-                c.insert(v, mode);
-        });
+        c.insertAll(values, mode);
     }
     // Sets the given columns on the selected rows; the number of rows changed.
     qint64 update(Connection& c, const Companion& values) const

@@ -103,6 +103,52 @@ TEST_F(ConnectionTest, ReturningInsertsGiveTheStoredRowWithItsDefaults)
     EXPECT_EQ(raw.integer("SELECT typeof(dns_rules) = 'blob' AND length(dns_rules) = 0 FROM custom_route_modes"), 1);
 }
 
+// One connection forms each statement text once per table, column set, mode and
+// returned columns: statements of different shapes must never share a text, and the
+// rowid must be the one of the row each statement wrote.
+TEST_F(ConnectionTest, WritesOfDifferentShapesOnOneTableEachWriteWhatTheyGive)
+{
+    auto withWebsite = [](SubscriptionsCompanion c, const char* website) {
+        c.website = QString::fromLatin1(website);
+        return c;
+    };
+    auto withId = [](SubscriptionsCompanion c, qint64 id) {
+        c.id = id;
+        return c;
+    };
+    SubscriptionsCompanion description;
+    description.description = QStringLiteral("d");
+    struct Case {
+        const char* name;
+        std::function<qint64(Connection&)> write;
+        qint64 rowid;
+    };
+    const QList<Case> cases = {
+        {"plain", [&](Connection& c) { return c.insert(subscription("a", "https://h/1")); }, 1},
+        {"plain, one more column", [&](Connection& c) { return c.insert(withWebsite(subscription("b", "https://h/2"), "w")); }, 2},
+        {"plain, the first shape again", [&](Connection& c) { return c.insert(subscription("c", "https://h/3")); }, 3},
+        {"returning, the first shape", [&](Connection& c) { return c.insertReturning(subscription("e", "https://h/5"))->id; }, 4},
+        {"ignored right after a write", [&](Connection& c) { return c.insert(subscription("x", "https://h/1"), InsertMode::ignore); }, 0},
+        {"upsert updating an older row", [&](Connection& c) {
+             return c.insert(withId(subscription("b2", "https://h/2"), 2), InsertMode::upsert);
+         }, 2},
+        {"upsert with its own columns to set", [&](Connection& c) {
+             return c.upsert(withId(subscription("c", "https://h/3"), 3), description);
+         }, 3},
+        {"replace", [&](Connection& c) { return c.insert(withId(subscription("a2", "https://h/1"), 1), InsertMode::replace); }, 1},
+    };
+    get(db().transaction([&](Connection& c) {
+        for (const Case& test : cases)
+            EXPECT_EQ(test.write(c), test.rowid) << test.name;
+    }));
+
+    QStringList stored;
+    for (const Subscription& row : get(db().select(Query<SubscriptionsTable>().orderBy(SubscriptionsTable().id.asc()))))
+        stored << QStringLiteral("%1 %2 website=%3 description=%4").arg(row.id).arg(row.name, row.website, row.description);
+    EXPECT_EQ(stored, (QStringList{"1 a2 website= description=", "2 b2 website=w description=", "3 c website= description=d",
+                                   "4 e website= description="}));
+}
+
 TEST_F(ConnectionTest, ConstraintViolationsCarryTheirExtendedCodes)
 {
     get(db().insert(subscription("a", "https://h/1")));

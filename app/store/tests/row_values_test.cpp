@@ -145,7 +145,7 @@ TEST(RowCopies, ReplaceOnlyWhatIsGiven)
     config.set_name("n");
     const GreatDomainSet set{"old", "opposite", config};
     EXPECT_EQ(set.copyWith("new").oppositeName, std::optional<QString>("opposite"));
-    EXPECT_EQ(set.copyWith("new", std::optional<QString>()).oppositeName, std::nullopt);
+    EXPECT_EQ(set.copyWith("new", ColumnValue<std::optional<QString>>(std::nullopt)).oppositeName, std::nullopt);
     EXPECT_EQ(set.copyWith("new").name, "new");
 
     const SshServer server{4, "a", "1.2.3.4", "key-4", "DE", AuthMethod::password};
