@@ -1,9 +1,14 @@
-# kaliro_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# kaliro_add_test(<name> [RUN_SERIAL] SOURCES <files...> LIBS <targets...>)
 # One executable per subsystem, linked against the shared test main, which creates
 # a QApplication on the offscreen platform. Discovery runs before the tests, never at
-# build time, so no sanitized binary runs during the build.
+# build time, so no sanitized binary runs during the build. RUN_SERIAL keeps the
+# executable's tests from running beside any other test (for machine-wide resources).
 function(kaliro_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  set(serial "")
+  if(ARG_RUN_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   kaliro_project_warnings(${name})
   target_link_libraries(${name} PRIVATE kaliro_test_main GTest::gmock ${ARG_LIBS})
@@ -14,5 +19,5 @@ function(kaliro_add_test name)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     # One variable only: discovery splits a list value into separate properties. The
     # shared test main selects the offscreen platform itself.
-    PROPERTIES ENVIRONMENT "KALIRO_BIN_DIR=${KALIRO_BIN_DIR}")
+    PROPERTIES ENVIRONMENT "KALIRO_BIN_DIR=${KALIRO_BIN_DIR}" ${serial})
 endfunction()

@@ -28,6 +28,22 @@ struct ClientServiceConnection {
     std::unique_ptr<zuel::clientgrpc::ClientService::Stub> stub;
 };
 
+// A unary ClientService call once `connection` is there; the connection is held
+// until the reply has come. `start(stub->async(), context, request, response, done)`.
+template <typename Response, typename Request, typename Start>
+QFuture<Response> callOver(QFuture<std::shared_ptr<ClientServiceConnection>> connection, const Request& request, Start start)
+{
+    return connection
+        .then([request, start](const std::shared_ptr<ClientServiceConnection>& held) {
+            return unaryCall<Response>(request,
+                                       [&](auto* context, auto* req, auto* resp, auto done) {
+                                           start(held->stub->async(), context, req, resp, std::move(done));
+                                       })
+                .then([held](Response response) { return response; });
+        })
+        .unwrap();
+}
+
 // The channel to the running core's ClientService, one per run of the core: made at
 // the first request of a run, shared by the requests that come while it is being
 // made, and dropped by reset() when the core stops. A failed creation ("certificate
@@ -50,13 +66,7 @@ public:
     template <typename Response, typename Request, typename Start>
     QFuture<Response> call(const Request& request, Start start)
     {
-        return connection()
-            .then([request, start](const std::shared_ptr<ClientServiceConnection>& connection) {
-                return unaryCall<Response>(request, [&](auto* context, auto* req, auto* resp, auto done) {
-                    start(connection->stub->async(), context, req, resp, std::move(done));
-                });
-            })
-            .unwrap();
+        return callOver<Response>(connection(), request, start);
     }
 
 private:

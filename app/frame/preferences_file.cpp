@@ -128,7 +128,7 @@ QFuture<std::shared_ptr<PreferencesFile>> PreferencesLoader::obtain()
     if (m_file)
         return QtFuture::makeReadyFuture(m_file);
     if (m_loading)
-        return *m_loading;
+        return m_loading->future();  // each waiting request gets a future of its own
 
     auto reading = std::make_shared<QPromise<QJsonObject>>();
     QFuture<QJsonObject> read = reading->future();
@@ -142,20 +142,20 @@ QFuture<std::shared_ptr<PreferencesFile>> PreferencesLoader::obtain()
         reading->finish();
     });
 
-    auto loading = read.then(this,
-                             [this](const QJsonObject& values) {
-                                 m_file = std::make_shared<PreferencesFile>(m_path, values);
-                                 m_loading.reset();
-                                 return m_file;
-                             })
-                       .onFailed(this, [this]() -> std::shared_ptr<PreferencesFile> {
-                        m_loading.reset();
-                        throw;  // every waiting request fails with the load's error
-                    });
-    // The continuations may already have run (a load that finished at once).
-    if (!loading.isFinished())
-        m_loading = loading;
-    return loading;
+    auto loading = std::make_shared<SharedResult<std::shared_ptr<PreferencesFile>>>();
+    m_loading = loading;
+    read.then(this,
+              [this, loading](const QJsonObject& values) {
+                  m_file = std::make_shared<PreferencesFile>(m_path, values);
+                  m_loading.reset();
+                  loading->succeed(m_file);
+              })
+        .onFailed(this, [this, loading] {
+            // Every waiting request fails with the load's error; the next one loads again.
+            m_loading.reset();
+            loading->fail(std::current_exception());
+        });
+    return loading->future();
 }
 
 }  // namespace kaliro

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/frame/shared_result.h"
+
 #include <QFuture>
 #include <QJsonObject>
 #include <QObject>
@@ -64,7 +66,7 @@ public:
 private:
     QString m_path;
     std::shared_ptr<PreferencesFile> m_file;
-    std::optional<QFuture<std::shared_ptr<PreferencesFile>>> m_loading;
+    std::shared_ptr<SharedResult<std::shared_ptr<PreferencesFile>>> m_loading;
 };
 
 }  // namespace kaliro

@@ -4,6 +4,7 @@
 #include "platform/core_library/mutual_tls_server.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace kaliro::devcore {
@@ -34,6 +35,14 @@ std::string RunningCore::start(const zuel::ElvoConfig& config, CoreExitCallback 
     }
     m_service = std::move(service);
     m_onExit = onExit;
+    if (config.has_tun()) {
+        m_tun.emplace(config.tun().device().name());
+        // The run goes on without it: the interface carries nothing, and a name held by
+        // another process (parallel test runs) must not fail an unrelated start.
+        if (!m_tun->failureReason().empty())
+            std::fprintf(stderr, "development core: cannot create the TUN device \"%s\": %s\n", m_tun->name().c_str(),
+                         m_tun->failureReason().c_str());
+    }
     return {};
 }
 
@@ -61,6 +70,7 @@ void RunningCore::shutDownLocked()
     m_server->Wait();
     m_server.reset();
     m_service.reset();
+    m_tun.reset();  // closing the descriptor removes the interface
 }
 
 int RunningCore::emitCommunicate(const zuel::clientgrpc::CommunicateMessage& message)

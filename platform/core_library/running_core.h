@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core_library/client_service.h"
+#include "platform/core_library/tun_device.h"
 
 #include "app/core_control/core_library_abi.h"
 #include "zuel/config.pb.h"
@@ -9,12 +10,14 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace kaliro::devcore {
 
 // The one proxy core of the process: the ClientService server on the configuration's
-// grpc endpoint, the exit callback of an in-process run, and its scripted end.
+// grpc endpoint, the TUN interface a configuration with a TUN section names, the exit
+// callback of an in-process run, and its scripted end.
 class RunningCore {
 public:
     static RunningCore& instance();
@@ -37,6 +40,7 @@ private:
     mutable std::mutex m_mutex;
     std::unique_ptr<ClientService> m_service;
     std::unique_ptr<grpc::Server> m_server;
+    std::optional<TunDevice> m_tun;
     CoreExitCallback m_onExit = nullptr;
 };
 

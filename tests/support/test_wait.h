@@ -5,8 +5,11 @@
 #include <QFuture>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
+#include <type_traits>
 
 namespace kaliro::testenv {
 
@@ -30,6 +33,19 @@ template <typename T>
 bool waitFor(const QFuture<T>& future, std::chrono::milliseconds timeout = std::chrono::seconds(60))
 {
     return waitUntil([&] { return future.isFinished(); }, timeout);
+}
+
+// Waits for the future and returns its result, rethrowing the error it failed with.
+// One that does not finish in time fails the test (and is then waited for without
+// the event loop).
+template <typename T>
+T get(QFuture<T> future)
+{
+    EXPECT_TRUE(waitFor(future));
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
 }
 
 // Lets queued deliveries run without waiting for anything in particular.

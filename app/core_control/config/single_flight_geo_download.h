@@ -1,10 +1,11 @@
 #pragma once
 
+#include "app/core_control/config/single_flight.h"
+
 #include <QFuture>
 #include <QObject>
 
 #include <functional>
-#include <optional>
 
 namespace kaliro::core_control {
 
@@ -22,7 +23,7 @@ public:
 
 private:
     Download m_download;
-    std::optional<QFuture<void>> m_running;
+    SingleFlight m_flight;
 };
 
 }  // namespace kaliro::core_control

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPromise>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -35,7 +34,7 @@ QByteArray sha256Of(const QString& path)
 }  // namespace
 
 WintunInstaller::WintunInstaller(ConfigEnvironment& environment, WintunSource source, QObject* parent)
-    : QObject(parent), m_environment(environment), m_source(std::move(source))
+    : QObject(parent), m_environment(environment), m_source(std::move(source)), m_download(this)
 {
 }
 
@@ -53,40 +52,27 @@ QFuture<void> WintunInstaller::ensureWintun()
 {
     if (m_source.kernelProvidesTun)
         return QtFuture::makeReadyFuture();
-    if (m_running)
-        return *m_running;
+    if (const auto underWay = m_download.join())
+        return *underWay;
     appLogger().debug(QStringLiteral("CPU Architecture: ") + m_environment.cpuArchitecture());
     if (QFileInfo::exists(libraryPath()))
         return QtFuture::makeReadyFuture();
 
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> result = promise->future();
-    m_running = result;
-    const auto settle = [this, promise](std::exception_ptr error) {
-        m_running.reset();
-        if (error)
-            promise->setException(error);
-        promise->finish();
-    };
-    try {
+    return m_download.run([this] {
         QDir(QDir(m_environment.supportDirectory()).filePath(QStringLiteral("wintun"))).removeRecursively();
         const QString archive = QDir(m_environment.cacheDirectory()).filePath(QStringLiteral("wintun-zip"));
-        m_environment.download(m_source.serverAddress + QStringLiteral("/builds/wintun-0.14.1.zip"), archive)
-            .then(this, [this, archive, settle](QFuture<void> done) {
+        return m_environment.download(m_source.serverAddress + QStringLiteral("/builds/wintun-0.14.1.zip"), archive)
+            .then(this, [this, archive](QFuture<void> done) {
+                // What fails here fails the returned future, and with it the run.
                 try {
                     done.waitForFinished();
                     install(archive);
-                    settle(nullptr);
                 } catch (...) {
                     QFile::remove(archive);
-                    settle(std::current_exception());
+                    throw;
                 }
             });
-    } catch (...) {
-        settle(std::current_exception());
-    }
-    return result;
+    });
 }
 
 void WintunInstaller::install(const QString& archive)

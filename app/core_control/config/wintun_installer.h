@@ -1,12 +1,11 @@
 #pragma once
 
 #include "app/core_control/config/config_environment.h"
+#include "app/core_control/config/single_flight.h"
 #include "app/core_control/config/wintun_provider.h"
 
 #include <QByteArray>
 #include <QObject>
-
-#include <optional>
 
 namespace kaliro::core_control {
 
@@ -45,7 +44,7 @@ private:
 
     ConfigEnvironment& m_environment;
     WintunSource m_source;
-    std::optional<QFuture<void>> m_running;
+    SingleFlight m_download;
 };
 
 }  // namespace kaliro::core_control

@@ -7,7 +7,9 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace kaliro::core_control {
 
@@ -19,67 +21,50 @@ public:
     CoreRunEnded() : std::runtime_error("the core stopped before the change was sent") {}
 };
 
-// The run's ClientService connection for any number of callers at once: a QFuture
-// runs only the last continuation attached to it, so every caller gets a future of
-// its own, all settled by the one creation the connector makes. reset() drops the
-// connection; callers still waiting then fail with CoreRunEnded.
+// The run's ClientService connection as the controller's calls see it: the
+// connector's, except that callers still waiting when the run ends fail with
+// CoreRunEnded rather than get a connection to a core that is gone.
 class ClientConnection {
 public:
+    using Connection = std::shared_ptr<ClientServiceConnection>;
+
     explicit ClientConnection(ClientServiceConnector& connector) : m_connector(connector) {}
 
-    QFuture<std::shared_ptr<ClientServiceConnection>> get()
+    QFuture<Connection> get()
     {
-        Completer<std::shared_ptr<ClientServiceConnection>> mine;
-        m_waiting.push_back(mine);
-        if (m_waiting.size() == 1) {
-            const quint64 run = m_run;
-            whenFinished(m_connector.connection(), &m_context,
-                         [this, run](Outcome<std::shared_ptr<ClientServiceConnection>> outcome) {
-                             if (run != m_run)
-                                 return;
-                             std::vector<Completer<std::shared_ptr<ClientServiceConnection>>> waiting;
-                             waiting.swap(m_waiting);
-                             for (const auto& waiter : waiting) {
-                                 if (outcome.ok())
-                                     waiter.succeed(*outcome.value);
-                                 else
-                                     waiter.fail(outcome.error);
-                             }
-                         });
+        if (!m_current) {
+            auto current = std::make_shared<SharedResult<Connection>>();
+            m_current = current;
+            whenFinished(m_connector.connection(), &m_context, [this, current](Outcome<Connection> outcome) {
+                if (outcome.ok())
+                    return current->succeed(*outcome.value);
+                // A failed creation is tried again by the next caller.
+                if (m_current == current)
+                    m_current.reset();
+                current->fail(outcome.error);
+            });
         }
-        return mine.future();
+        return m_current->future();
     }
 
-    // A unary call over the connection: `start(stub->async(), context, request, response, done)`.
+    // `start(stub->async(), context, request, response, done)` issues the call.
     template <typename Response, typename Request, typename Start>
     QFuture<Response> call(const Request& request, Start start)
     {
-        Completer<Response> done;
-        whenFinished(get(), &m_context, [done, request, start](Outcome<std::shared_ptr<ClientServiceConnection>> connection) {
-            if (!connection.ok())
-                return done.fail(connection.error);
-            auto held = *connection.value;
-            whenFinished(unaryCall<Response>(request,
-                                             [&](auto* context, auto* req, auto* resp, auto finished) {
-                                                 start(held->stub->async(), context, req, resp, std::move(finished));
-                                             }),
-                         QCoreApplication::instance(), [done, held](Outcome<Response> reply) {
-                             if (reply.ok())
-                                 done.succeed(std::move(*reply.value));
-                             else
-                                 done.fail(reply.error);
-                         });
-        });
-        return done.future();
+        return callOver<Response>(get(), request, start);
     }
 
-    void reset();
+    void reset()
+    {
+        m_connector.reset();
+        if (auto current = std::exchange(m_current, nullptr))
+            current->fail(std::make_exception_ptr(CoreRunEnded()));  // no effect once settled
+    }
 
 private:
     ClientServiceConnector& m_connector;
     QObject m_context;
-    std::vector<Completer<std::shared_ptr<ClientServiceConnection>>> m_waiting;
-    quint64 m_run = 0;
+    std::shared_ptr<SharedResult<Connection>> m_current;
 };
 
 // The state-changing ClientService calls of one run, one at a time: each call starts
@@ -155,15 +140,5 @@ private:
     bool m_busy = false;
     quint64 m_run = 0;
 };
-
-inline void ClientConnection::reset()
-{
-    ++m_run;
-    m_connector.reset();
-    std::vector<Completer<std::shared_ptr<ClientServiceConnection>>> waiting;
-    waiting.swap(m_waiting);
-    for (const auto& waiter : waiting)
-        waiter.fail(std::make_exception_ptr(CoreRunEnded()));
-}
 
 }  // namespace kaliro::core_control

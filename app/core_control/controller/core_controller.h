@@ -175,6 +175,12 @@ private:
     template <typename Response, typename Request, typename Start>
     QFuture<void> pushThenRebuild(const QString& debugText, const std::optional<QString>& tag, Request request, Start start,
                                   std::function<void()> afterSuccess = {});
+    // A geo-domain change: a failed request is logged under `failureTag`, shown, and stops the core.
+    template <typename Start>
+    QFuture<void> pushGeoDomain(const QString& failureTag, const zuel::clientgrpc::GeoDomainRequest& request, Start start);
+    // A change the caller does not wait for; its failure is only logged.
+    template <typename Response, typename Request, typename Start>
+    QFuture<void> pushUnawaited(const QString& failureTag, const Request& request, Start start);
     void watchCommunicate();
     void cancelCommunicate();
     void onCommunicateMessage(const zuel::clientgrpc::CommunicateMessage& message);

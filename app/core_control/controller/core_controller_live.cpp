@@ -203,32 +203,6 @@ QFuture<void> CoreController::changeRoutingMode(const std::optional<RoutingMode>
 
 namespace {
 
-QFuture<void> geoDomainChange(CoreController* controller, const char* failureTag, const std::function<QFuture<bool>()>& whenConnected,
-                              ClientConnection& connection, const std::function<QFuture<void>()>& send)
-{
-    Completer<void> done;
-    whenFinished(whenConnected(), controller, [controller, done, failureTag, &connection, send](Outcome<bool> connected) {
-        if (!*connected.value)
-            return done.succeed();
-        // A failure to reach the core goes to the caller; a failed request stops it.
-        whenFinished(connection.get(), controller,
-                     [controller, done, failureTag, send](Outcome<std::shared_ptr<ClientServiceConnection>> connection) {
-                         if (!connection.ok())
-                             return done.fail(connection.error);
-                         whenFinished(send(), controller, [controller, done, failureTag](Outcome<void> sent) {
-                             if (!sent.ok() && !runEnded(sent.error)) {
-                                 const QString text = errorText(sent.error);
-                                 appLogger().error(QString::fromLatin1(failureTag), text);
-                                 showSnackbar(text);
-                                 whenFinished(controller->stop(), controller, [](Outcome<void>) {});
-                             }
-                             done.succeed();
-                         });
-                     });
-    });
-    return done.future();
-}
-
 template <typename Response>
 QFuture<void> asVoid(QFuture<Response> reply, QObject* context)
 {
@@ -242,24 +216,50 @@ QFuture<void> asVoid(QFuture<Response> reply, QObject* context)
     return done.future();
 }
 
-}  // namespace
-
-QFuture<void> CoreController::addGeoDomain(const QString& domainSetName, const zuel::common::geo::Domain& domain)
+GeoDomainRequest geoDomainRequest(const QString& domainSetName, const zuel::common::geo::Domain& domain)
 {
     GeoDomainRequest request;
     request.set_domainsetname(domainSetName.toStdString());
     *request.mutable_domain() = domain;
-    return geoDomainChange(this, "addGeoDomain error", [this] { return whenConnected(); }, m_connection,
-                           [this, request] { return asVoid(queued<Receipt>(request, KALIRO_CALL(AddGeoDomain)), this); });
+    return request;
+}
+
+}  // namespace
+
+template <typename Start>
+QFuture<void> CoreController::pushGeoDomain(const QString& failureTag, const GeoDomainRequest& request, Start start)
+{
+    Completer<void> done;
+    whenFinished(whenConnected(), this, [this, done, failureTag, request, start](Outcome<bool> connected) {
+        if (!*connected.value)
+            return done.succeed();
+        // A failure to reach the core goes to the caller; a failed request stops it.
+        whenFinished(m_connection.get(), this, [this, done, failureTag, request, start](Outcome<ClientConnection::Connection> connection) {
+            if (!connection.ok())
+                return done.fail(connection.error);
+            whenFinished(queued<Receipt>(request, start), this, [this, done, failureTag](Outcome<Receipt> sent) {
+                if (!sent.ok() && !runEnded(sent.error)) {
+                    const QString text = errorText(sent.error);
+                    appLogger().error(failureTag, text);
+                    showSnackbar(text);
+                    stopWithoutWaiting();
+                }
+                done.succeed();
+            });
+        });
+    });
+    return done.future();
+}
+
+QFuture<void> CoreController::addGeoDomain(const QString& domainSetName, const zuel::common::geo::Domain& domain)
+{
+    return pushGeoDomain(QStringLiteral("addGeoDomain error"), geoDomainRequest(domainSetName, domain), KALIRO_CALL(AddGeoDomain));
 }
 
 QFuture<void> CoreController::removeGeoDomain(const QString& domainSetName, const zuel::common::geo::Domain& domain)
 {
-    GeoDomainRequest request;
-    request.set_domainsetname(domainSetName.toStdString());
-    *request.mutable_domain() = domain;
-    return geoDomainChange(this, "removeGeoDomain error", [this] { return whenConnected(); }, m_connection,
-                           [this, request] { return asVoid(queued<Receipt>(request, KALIRO_CALL(RemoveGeoDomain)), this); });
+    return pushGeoDomain(QStringLiteral("removeGeoDomain error"), geoDomainRequest(domainSetName, domain),
+                         KALIRO_CALL(RemoveGeoDomain));
 }
 
 QFuture<void> CoreController::applyProxyShare()
@@ -268,7 +268,7 @@ QFuture<void> CoreController::applyProxyShare()
     whenFinished(whenConnected(), this, [this, done](Outcome<bool> connected) {
         if (!*connected.value)
             return done.succeed();
-        whenFinished(m_connection.get(), this, [this, done](Outcome<std::shared_ptr<ClientServiceConnection>> connection) {
+        whenFinished(m_connection.get(), this, [this, done](Outcome<ClientConnection::Connection> connection) {
             if (!connection.ok())
                 return done.fail(connection.error);
             whenFinished(buildConfig(), this, [this, done](Outcome<BuiltConfig> rebuilt) {
@@ -321,34 +321,31 @@ void logFailure(QFuture<Response> reply, QObject* context, const QString& tag)
 
 }  // namespace
 
-QFuture<void> CoreController::setSubscriptionInterval(int minutes)
+template <typename Response, typename Request, typename Start>
+QFuture<void> CoreController::pushUnawaited(const QString& failureTag, const Request& request, Start start)
 {
     Completer<void> done;
-    whenFinished(whenConnected(), this, [this, done, minutes](Outcome<bool> connected) {
-        if (*connected.value) {
-            SetSubscriptionIntervalRequest request;
-            request.set_interval(minutes);
-            logFailure(queued<SetSubscriptionIntervalResponse>(request, KALIRO_CALL(SetSubscriptionInterval)), this,
-                       QStringLiteral("setSubscriptionInterval error"));
-        }
+    whenFinished(whenConnected(), this, [this, done, failureTag, request, start](Outcome<bool> connected) {
+        if (*connected.value)
+            logFailure(queued<Response>(request, start), this, failureTag);
         done.succeed();
     });
     return done.future();
 }
 
+QFuture<void> CoreController::setSubscriptionInterval(int minutes)
+{
+    SetSubscriptionIntervalRequest request;
+    request.set_interval(minutes);
+    return pushUnawaited<SetSubscriptionIntervalResponse>(QStringLiteral("setSubscriptionInterval error"), request,
+                                                          KALIRO_CALL(SetSubscriptionInterval));
+}
+
 QFuture<void> CoreController::setAutoSubscriptionUpdate(bool enable)
 {
-    Completer<void> done;
-    whenFinished(whenConnected(), this, [this, done, enable](Outcome<bool> connected) {
-        if (*connected.value) {
-            SetAutoSubscriptionUpdateRequest request;
-            request.set_enable(enable);
-            logFailure(queued<Receipt>(request, KALIRO_CALL(SetAutoSubscriptionUpdate)), this,
-                       QStringLiteral("setAutoSubscriptionUpdate error"));
-        }
-        done.succeed();
-    });
-    return done.future();
+    SetAutoSubscriptionUpdateRequest request;
+    request.set_enable(enable);
+    return pushUnawaited<Receipt>(QStringLiteral("setAutoSubscriptionUpdate error"), request, KALIRO_CALL(SetAutoSubscriptionUpdate));
 }
 
 QFuture<void> CoreController::reportHandlerSpeed(const QString& tag, int speed)
@@ -383,16 +380,9 @@ QFuture<void> CoreController::toggleLogAppId(bool enable)
 
 QFuture<void> CoreController::disableUserLog()
 {
-    Completer<void> done;
-    whenFinished(whenConnected(), this, [this, done](Outcome<bool> connected) {
-        if (*connected.value) {
-            ToggleUserLogRequest request;
-            request.set_enable(false);
-            logFailure(queued<ToggleUserLogResponse>(request, KALIRO_CALL(ToggleUserLog)), this, QStringLiteral("toggleUserLog error"));
-        }
-        done.succeed();
-    });
-    return done.future();
+    ToggleUserLogRequest request;
+    request.set_enable(false);
+    return pushUnawaited<ToggleUserLogResponse>(QStringLiteral("toggleUserLog error"), request, KALIRO_CALL(ToggleUserLog));
 }
 
 std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>> CoreController::userLogStream(
@@ -400,7 +390,7 @@ std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>> CoreController::
 {
     auto stream = std::make_shared<ServerStream<zuel::userlogger::UserLogMessage>>(context, std::move(handlers));
     std::weak_ptr<ServerStream<zuel::userlogger::UserLogMessage>> weak = stream;
-    whenFinished(m_connection.get(), this, [weak](Outcome<std::shared_ptr<ClientServiceConnection>> connection) {
+    whenFinished(m_connection.get(), this, [weak](Outcome<ClientConnection::Connection> connection) {
         auto open = weak.lock();
         if (!open)
             return;
@@ -464,7 +454,7 @@ void CoreController::watchCommunicate()
                                                          pollRunner();
                                                      }});
     m_communicate = stream;
-    whenFinished(m_connection.get(), this, [this, stream](Outcome<std::shared_ptr<ClientServiceConnection>> connection) {
+    whenFinished(m_connection.get(), this, [this, stream](Outcome<ClientConnection::Connection> connection) {
         if (m_communicate != stream)
             return;
         if (!connection.ok())

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -268,6 +269,11 @@ TEST_F(PreferenceStoreTest, ConcurrentFirstRequestsShareOneLoadAndAFailedLoadIsR
     PreferencesLoader loader(path());
     auto first = loader.obtain();
     auto second = loader.obtain();
+    // Each request continues: a future shared between them would run only one continuation.
+    int continued = 0;
+    for (auto* request : {&first, &second})
+        request->then(QCoreApplication::instance(), [&continued](QFuture<std::shared_ptr<PreferencesFile>>) { ++continued; });
+    EXPECT_TRUE(testenv::waitUntil([&] { return continued == 2; }));
     ASSERT_TRUE(testenv::waitFor(first));
     ASSERT_TRUE(testenv::waitFor(second));
     EXPECT_THROW(first.waitForFinished(), std::runtime_error);

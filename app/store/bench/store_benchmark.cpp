@@ -2,8 +2,8 @@
 // reaches. Run by hand from the release build: bin/store_benchmark. The work runs on
 // the store's worker thread, so wall time is what counts.
 #include "app/store/app_database.h"
+#include "app/store/bench/benchmark_database.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -11,31 +11,17 @@
 namespace kaliro::store {
 namespace {
 
-constexpr int kNodes = 10000;
-
-OpenHooks benchmarkHooks(const QTemporaryDir& dir)
-{
-    OpenHooks hooks;
-    hooks.databasePath = [path = dir.filePath(QLatin1String(kDatabaseFileName))] { return path; };
-    hooks.temporaryDirectory = [path = dir.path()] { return path; };
-    hooks.migrateSchema = [](sqlite3*, int) {};
-    hooks.upgradeDropsSecrets = [](int) { return false; };
-    hooks.insertDefaultData = [](sqlite3*) {};
-    return hooks;
-}
+using bench::benchmarkHooks;
+using bench::catalogueNode;
+using bench::kNodes;
 
 QList<OutboundHandlersCompanion> nodes()
 {
     QList<OutboundHandlersCompanion> list;
     list.reserve(kNodes);
     for (int i = 0; i < kNodes; ++i) {
-        HandlerConfig config;
-        auto* outbound = config.mutable_outbound();
-        outbound->set_tag(std::to_string(i + 1));
-        outbound->set_address("node-" + std::to_string(i) + ".example.com");
-        outbound->set_port(443);
         OutboundHandlersCompanion c;
-        c.config = config;
+        c.config = catalogueNode(i);
         c.countryCode = QStringLiteral("DE");
         c.speed = i * 0.5;
         c.ping = i % 300;

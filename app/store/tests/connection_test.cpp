@@ -62,9 +62,7 @@ TEST_F(ConnectionTest, InsertModesMeetAnExistingRowAsDocumented)
         AtomicDomainSetsCompanion incoming;
         incoming.name = QStringLiteral("CN");
         incoming.geositeConfig = geosite("gfw");
-        int code = 0;
-        failure(db().insert(incoming, c.mode), &code);
-        EXPECT_EQ(code, c.extendedCode) << int(c.mode);
+        EXPECT_EQ(failure(db().insert(incoming, c.mode)).extendedCode(), c.extendedCode) << int(c.mode);
         const AtomicDomainSet row = get(db().selectOne(Query<AtomicDomainSetsTable>().where(t.name == "CN")));
         EXPECT_EQ(row.geositeConfig->codes(0), c.code) << int(c.mode);
         EXPECT_EQ(row.useBloomFilter, c.bloomFilter) << int(c.mode);
@@ -152,16 +150,14 @@ TEST_F(ConnectionTest, WritesOfDifferentShapesOnOneTableEachWriteWhatTheyGive)
 TEST_F(ConnectionTest, ConstraintViolationsCarryTheirExtendedCodes)
 {
     get(db().insert(subscription("a", "https://h/1")));
-    int code = 0;
-    const QString message = failure(db().insert(subscription("b", "https://h/1")), &code);
-    EXPECT_EQ(code, 2067);  // SQLITE_CONSTRAINT_UNIQUE
-    EXPECT_TRUE(message.contains("UNIQUE constraint failed: subscriptions.link")) << message.toStdString();
+    const StoreError unique = failure(db().insert(subscription("b", "https://h/1")));
+    EXPECT_EQ(unique.extendedCode(), 2067);  // SQLITE_CONSTRAINT_UNIQUE
+    EXPECT_TRUE(unique.message().contains("UNIQUE constraint failed: subscriptions.link")) << unique.message().toStdString();
 
     OutboundHandlerGroupRelationsCompanion relation;
     relation.groupName = QStringLiteral("missing");
     relation.handlerId = 1;
-    failure(db().insert(relation), &code);
-    EXPECT_EQ(code, 787);  // SQLITE_CONSTRAINT_FOREIGNKEY: enforcement is on
+    EXPECT_EQ(failure(db().insert(relation)).extendedCode(), 787);  // SQLITE_CONSTRAINT_FOREIGNKEY: enforcement is on
 }
 
 TEST_F(ConnectionTest, UnreadableStoredValuesNameTableAndRow)
@@ -172,9 +168,9 @@ TEST_F(ConnectionTest, UnreadableStoredValuesNameTableAndRow)
         ASSERT_EQ(raw.exec("INSERT INTO dns_servers (id, name, dns_server) VALUES (41, 'bad', x'ffffff')"), SQLITE_OK);
         ASSERT_EQ(raw.exec("INSERT INTO app_sets (name, clash_rule_urls) VALUES ('apps', '{\"a\": 1}')"), SQLITE_OK);
     }
-    EXPECT_EQ(failure(db().select(Query<DnsServersTable>())),
+    EXPECT_EQ(failure(db().select(Query<DnsServersTable>())).message(),
               "Cannot read column dns_server of dns_servers row 41: not a valid zuel.DnsServerConfig");
-    EXPECT_TRUE(failure(db().select(Query<AppSetsTable>())).startsWith("Cannot read column clash_rule_urls of app_sets row 1: not a JSON array"));
+    EXPECT_TRUE(failure(db().select(Query<AppSetsTable>())).message().startsWith("Cannot read column clash_rule_urls of app_sets row 1: not a JSON array"));
 }
 
 TEST_F(ConnectionTest, QueriesFilterOrderLimitAndJoin)
@@ -238,7 +234,7 @@ TEST_F(ConnectionTest, SelectOneWantsExactlyOneRow)
 {
     DnsServersTable t;
     const Query<DnsServersTable> byName = Query<DnsServersTable>().where(t.name == "x");
-    EXPECT_EQ(failure(db().selectOne(byName)), "No row of dns_servers matches");
+    EXPECT_EQ(failure(db().selectOne(byName)).message(), "No row of dns_servers matches");
     EXPECT_EQ(get(db().selectOneOrNone(byName)), std::nullopt);
     for (const char* name : {"x", "y"}) {
         DnsServersCompanion c;
@@ -247,7 +243,7 @@ TEST_F(ConnectionTest, SelectOneWantsExactlyOneRow)
         get(db().insert(c));
     }
     EXPECT_EQ(get(db().selectOne(byName)).name, "x");
-    EXPECT_EQ(failure(db().selectOneOrNone(Query<DnsServersTable>())), "More than one row of dns_servers matches");
+    EXPECT_EQ(failure(db().selectOneOrNone(Query<DnsServersTable>())).message(), "More than one row of dns_servers matches");
 }
 
 TEST_F(ConnectionTest, WholeRowReplaceWritesNullsAndKeepsTheId)

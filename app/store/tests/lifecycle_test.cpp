@@ -106,7 +106,7 @@ TEST_F(LifecycleTest, AFailedCreationIsNotRecordedAndIsTriedAgainNextStart)
     OpenHooks h = hooks();
     h.createRetryPause = std::chrono::milliseconds(100);
     reopen(h);
-    EXPECT_FALSE(failure(db().select(Query<SubscriptionsTable>())).isEmpty());
+    EXPECT_FALSE(failure(db().select(Query<SubscriptionsTable>())).message().isEmpty());
     EXPECT_GE(timer.elapsed(), 300);
     EXPECT_EQ(logs().count("onCreate createAll"), 3 + 1);  // each attempt, and the report of the last
     EXPECT_EQ(reports(), QStringList{"onCreate createAll: there is already an index named dns_servers (code 1)"});
@@ -199,9 +199,9 @@ TEST_F(LifecycleTest, AFailedUpgradeKeepsTheOldFileAndEveryOperationNamesTheCopy
     reopen(h);
     const QString expected = QStringLiteral("Upgrading the database failed (step 2 failed). A copy of the database from before the upgrade is at ")
                              + QDir::toNativeSeparators(copy);
-    EXPECT_EQ(failure(db().select(Query<SubscriptionsTable>())), expected);
+    EXPECT_EQ(failure(db().select(Query<SubscriptionsTable>())).message(), expected);
     setCurrentLocalizations(AppLocalizations{Language::chinese});
-    EXPECT_EQ(failure(db().insert(OutboundHandlerGroupsCompanion{})), expected);  // decided once, at the open
+    EXPECT_EQ(failure(db().insert(OutboundHandlerGroupsCompanion{})).message(), expected);  // decided once, at the open
     EXPECT_EQ(defaults, 0);
     EXPECT_EQ(reports(), QStringList{"onUpgrade: step 2 failed"});
     EXPECT_TRUE(QFileInfo::exists(copy));
@@ -214,7 +214,7 @@ TEST_F(LifecycleTest, AFailedUpgradeKeepsTheOldFileAndEveryOperationNamesTheCopy
     }
     // The next start tries again (in Chinese this time).
     reopen(h);
-    EXPECT_EQ(failure(db().select(Query<SubscriptionsTable>())),
+    EXPECT_EQ(failure(db().select(Query<SubscriptionsTable>())).message(),
               QStringLiteral("数据库升级失败（step 2 failed）。升级前的数据库副本保存在 ") + QDir::toNativeSeparators(copy));
 }
 
@@ -241,8 +241,8 @@ TEST_F(LifecycleTest, AFileOfANewerVersionIsNeverWritten)
     for (const Case& c : cases) {
         setCurrentLocalizations(AppLocalizations{c.language});
         reopen(h);
-        EXPECT_EQ(failure(db().insert(OutboundHandlerGroupsCompanion{})), QString::fromUtf8(c.expected));
-        EXPECT_EQ(failure(db().select(Query<SubscriptionsTable>())), QString::fromUtf8(c.expected));
+        EXPECT_EQ(failure(db().insert(OutboundHandlerGroupsCompanion{})).message(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(failure(db().select(Query<SubscriptionsTable>())).message(), QString::fromUtf8(c.expected));
     }
     close();
     EXPECT_EQ(calls, 0);
@@ -294,7 +294,7 @@ TEST_F(LifecycleTest, AFileThatCannotBeOpenedFailsTheStatementAndIsTriedAgain)
     OpenHooks h = hooks();
     h.databasePath = [location] { return *location; };
     reopen(h);
-    EXPECT_FALSE(failure(db().select(Query<SubscriptionsTable>())).isEmpty());
+    EXPECT_FALSE(failure(db().select(Query<SubscriptionsTable>())).message().isEmpty());
     ASSERT_FALSE(reports().isEmpty());
     EXPECT_TRUE(reports().front().startsWith("Error creating database: ")) << reports().front().toStdString();
     EXPECT_TRUE(logs().contains("Error creating database"));
@@ -308,9 +308,7 @@ TEST_F(LifecycleTest, AFileThatIsNoDatabaseIsLeftAlone)
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(4096, 'x'));
     garbage.close();
-    int code = 0;
-    failure(db().select(Query<SubscriptionsTable>()), &code);
-    EXPECT_EQ(code, SQLITE_NOTADB);
+    EXPECT_EQ(failure(db().select(Query<SubscriptionsTable>())).extendedCode(), SQLITE_NOTADB);
     EXPECT_EQ(reports(), QStringList{"Error creating database: file is not a database (code 26)"});
     close();
     QFile check(path());
@@ -321,15 +319,15 @@ TEST_F(LifecycleTest, AFileThatIsNoDatabaseIsLeftAlone)
 TEST_F(LifecycleTest, WithoutADatabaseEveryCallFailsWithADefinedError)
 {
     std::unique_ptr<AppDatabase> none = AppDatabase::unavailable();
-    EXPECT_EQ(failure(none->select(Query<SubscriptionsTable>())), "Database not available");
+    EXPECT_EQ(failure(none->select(Query<SubscriptionsTable>())).message(), "Database not available");
     setCurrentLocalizations(AppLocalizations{Language::chinese});
-    EXPECT_EQ(failure(none->insert(OutboundHandlerGroupsCompanion{})), "数据库不可用");
+    EXPECT_EQ(failure(none->insert(OutboundHandlerGroupsCompanion{})).message(), "数据库不可用");
 
     get(initDatabase([]() -> std::unique_ptr<AppDatabase> { throw StoreError(QStringLiteral("no worker")); }));
     EXPECT_TRUE(logs().contains("Error initializing database"));
     EXPECT_TRUE(logs().contains("Database initialized"));
     EXPECT_TRUE(reports().contains("init database: no worker"));
-    EXPECT_EQ(failure(appDatabase().select(Query<SubscriptionsTable>())), "数据库不可用");
+    EXPECT_EQ(failure(appDatabase().select(Query<SubscriptionsTable>())).message(), "数据库不可用");
 }
 
 }  // namespace

@@ -13,48 +13,41 @@
 
 namespace kaliro::store::testing {
 
-// Waits for a store future and returns its result (rethrowing its error).
-template <typename T>
-T get(QFuture<T> future)
-{
-    EXPECT_TRUE(testenv::waitFor(future));
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
+using testenv::get;
 
-// The text of the error a future failed with; empty when it did not fail.
+// The error a future failed with; an empty message when it did not fail.
 template <typename T>
-QString failure(QFuture<T> future, int* extendedCode = nullptr)
+StoreError failure(QFuture<T> future)
 {
     try {
         get(future);
     } catch (const StoreError& error) {
-        if (extendedCode)
-            *extendedCode = error.extendedCode();
-        return error.message();
+        return error;
     }
-    return {};
+    return StoreError(QString());
+}
+
+// Opens a test's own database file: no schema steps and no default rows unless a
+// test installs them, and no pause worth waiting for between retries.
+inline OpenHooks testOpenHooks(const QString& databasePath)
+{
+    OpenHooks h;
+    h.databasePath = [databasePath] { return databasePath; };
+    // SQLite's temporary directory is set once per process: one that outlives every test.
+    h.temporaryDirectory = [] { return QDir::tempPath(); };
+    h.migrateSchema = [](sqlite3*, int) {};
+    h.upgradeDropsSecrets = [](int) { return false; };
+    h.insertDefaultData = [](sqlite3*) {};
+    h.createRetryPause = std::chrono::milliseconds(1);
+    h.lockedRetryPause = std::chrono::milliseconds(1);
+    return h;
 }
 
 // A real database file in a temporary directory, without the default rows unless a
 // test installs them.
 class StoreTest : public ::testing::Test {
 protected:
-    OpenHooks hooks()
-    {
-        OpenHooks h;
-        h.databasePath = [path = path()] { return path; };
-        // SQLite's temporary directory is set once per process: one that outlives every test.
-        h.temporaryDirectory = [] { return QDir::tempPath() + QStringLiteral("/kaliro-store-tests"); };
-        h.migrateSchema = [](sqlite3*, int) {};
-        h.upgradeDropsSecrets = [](int) { return false; };
-        h.insertDefaultData = [](sqlite3*) {};
-        h.createRetryPause = std::chrono::milliseconds(1);
-        h.lockedRetryPause = std::chrono::milliseconds(1);
-        return h;
-    }
+    OpenHooks hooks() { return testOpenHooks(path()); }
     AppDatabase& db()
     {
         if (!m_db)

@@ -29,7 +29,7 @@ TEST_F(TransactionTest, ABodyThatThrowsLeavesNothingBehind)
         c.insert(group("a"));
         c.insert(group("b"));
         throw StoreError(QStringLiteral("changed my mind"));
-    }));
+    })).message();
     EXPECT_EQ(error, "changed my mind");
     EXPECT_EQ(groupNames(db()), QStringList{});
 
@@ -77,15 +77,13 @@ TEST_F(TransactionTest, AWriteWaitsForTheLockOfAnotherConnection)
 
     // Held for longer than the busy timeout: the write fails as busy.
     ASSERT_EQ(core.exec("BEGIN IMMEDIATE"), SQLITE_OK);
-    int code = 0;
-    failure(db().insert(group("late")), &code);
-    EXPECT_EQ(code & 0xff, SQLITE_BUSY);
+    EXPECT_EQ(failure(db().insert(group("late"))).extendedCode() & 0xff, SQLITE_BUSY);
     core.exec("ROLLBACK");
 }
 
 TEST_F(TransactionTest, AReadTransactionRefusesWrites)
 {
-    EXPECT_EQ(failure(db().read([](Connection& c) { return c.insert(group("x")); })),
+    EXPECT_EQ(failure(db().read([](Connection& c) { return c.insert(group("x")); })).message(),
               "A write was attempted inside a read transaction");
     EXPECT_EQ(groupNames(db()), QStringList{});
 }

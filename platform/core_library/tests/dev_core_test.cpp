@@ -5,6 +5,7 @@
 #include "app/core_control/generate_tls.h"
 #include "app/core_control/system_facts.h"
 #include "platform/core_library/testing/dev_core_handle.h"
+#include "tests/support/test_wait.h"
 
 #include "zuel/api.grpc.pb.h"
 #include "zuel/clientgrpc.grpc.pb.h"
@@ -16,10 +17,17 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <net/if.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace kaliro::core_control;
 using kaliro::devcore::testing::DevCoreHandle;
@@ -208,4 +216,172 @@ TEST_F(DevCoreTest, RunningCoreStreamsAndHolds)
     stopCore(runner);
     EXPECT_FALSE(reader->Read(&received));
     reader->Finish();
+}
+
+namespace {
+
+// Why this process cannot create TUN interfaces; empty when it can.
+std::string whyNoTun()
+{
+    if (geteuid() != 0)
+        return "creating a TUN interface needs root";
+    const int fd = open("/dev/net/tun", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return std::string("/dev/net/tun cannot be opened: ") + std::strerror(errno);
+    close(fd);
+    return {};
+}
+
+// ctest runs test processes in parallel and other tests may hold the default name:
+// every name here carries this process's id (at most 13 characters).
+std::string tunName(char tag)
+{
+    return std::string("zuel") + tag + "-" + std::to_string(getpid());
+}
+
+bool interfaceExists(const std::string& name)
+{
+    return if_nametoindex(name.c_str()) != 0;
+}
+
+int occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+QByteArray tunRunConfig(const zuel::tls::Certificate& certificate, const std::string& deviceName)
+{
+    zuel::ElvoConfig config;
+    config.mutable_grpc()->set_port(static_cast<uint32_t>(freeLoopbackPort()));
+    config.mutable_grpc()->set_clientcert(certificate.certificate());
+    config.mutable_tun()->mutable_device()->set_name(deviceName);
+    return QByteArray::fromStdString(config.SerializeAsString());
+}
+
+// A service helper of this test's own: its state beside the test's files, never in the
+// shared default directory where a helper left by a crashed run would be found.
+class TestService {
+public:
+    TestService() { qputenv("KALIRO_CORE_SERVICE_DIR", m_dir.filePath(QStringLiteral("service")).toLocal8Bit()); }
+    ~TestService() { qunsetenv("KALIRO_CORE_SERVICE_DIR"); }
+
+    void start(CoreLibraryBindings& runner, const QByteArray& config)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("config"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size())
+            throw std::runtime_error("cannot write the service configuration");
+        file.close();
+        startCoreService(runner, path);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs as an unprivileged user would, for the object's lifetime.
+class Unprivileged {
+public:
+    Unprivileged() : m_wasRoot(geteuid() == 0)
+    {
+        if (m_wasRoot && seteuid(65534) != 0)
+            throw std::runtime_error(std::string("seteuid: ") + std::strerror(errno));
+    }
+    ~Unprivileged()
+    {
+        if (m_wasRoot && seteuid(0) != 0)
+            std::abort();  // the rest of the process would run with the wrong user
+    }
+
+private:
+    bool m_wasRoot;
+};
+
+}  // namespace
+
+TEST_F(DevCoreTest, TunInterfaceLivesAsLongAsTheRun)
+{
+    if (const std::string why = whyNoTun(); !why.empty())
+        GTEST_SKIP() << why;
+    TestService service;
+    struct Case {
+        const char* name;
+        char tag;
+        std::function<void(const QByteArray&)> start;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"stopped", 's', [&](const QByteArray& config) { startCore(runner, config, nullptr); }, [&] { stopCore(runner); }},
+        {"ended on its own", 'e', [&](const QByteArray& config) { startCore(runner, config, nullptr); },
+         [&] {
+             core.exit("scripted end");
+             EXPECT_TRUE(kaliro::testenv::waitUntil([&] { return readElvoStatus(runner) != QStringLiteral("running"); },
+                                                    std::chrono::seconds(10)));
+         }},
+        // The helper loads this same library and starts the run through Start.
+        {"service helper", 'h', [&](const QByteArray& config) { service.start(runner, config); },
+         [&] { stopCoreService(runner); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = tunName(c.tag);
+        ASSERT_FALSE(interfaceExists(name));
+        c.start(tunRunConfig(certificate, name));
+        EXPECT_TRUE(interfaceExists(name));
+        c.end();
+        EXPECT_FALSE(interfaceExists(name));
+    }
+}
+
+TEST_F(DevCoreTest, RunGoesOnWhenItsTunInterfaceIsRefused)
+{
+    if (const std::string why = whyNoTun(); !why.empty())
+        GTEST_SKIP() << why;
+    // Another process holds this name, as a parallel test process may hold "zueltun".
+    TestService service;
+    const std::string held = tunName('b');
+    service.start(runner, tunRunConfig(certificate, held));
+    ASSERT_TRUE(interfaceExists(held));
+
+    struct Case {
+        const char* name;
+        std::string device;
+        bool heldElsewhere;
+    };
+    const Case cases[] = {
+        {"name held by another process", held, true},
+        {"name longer than an interface name", tunName('l') + "-much-too-long", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(startCore(runner, tunRunConfig(certificate, c.device), nullptr));
+        const std::string complaints = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readElvoStatus(runner), QStringLiteral("running"));
+        EXPECT_EQ(occurrences(complaints, "cannot create the TUN device \"" + c.device + "\""), 1) << complaints;
+        // A long name is never cut to one the guard would not look for.
+        EXPECT_EQ(interfaceExists(c.device.substr(0, IFNAMSIZ - 1)), c.heldElsewhere);
+        stopCore(runner);
+        // The run never took or removed the other holder's interface.
+        EXPECT_EQ(interfaceExists(c.device), c.heldElsewhere);
+    }
+    stopCoreService(runner);
+    EXPECT_FALSE(interfaceExists(held));
+}
+
+TEST_F(DevCoreTest, UnprivilegedRunHasNoTunInterfaceAndNoComplaint)
+{
+    const std::string name = tunName('u');
+    ::testing::internal::CaptureStderr();
+    {
+        Unprivileged user;
+        EXPECT_NO_THROW(startCore(runner, tunRunConfig(certificate, name), nullptr));
+    }
+    const std::string complaints = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readElvoStatus(runner), QStringLiteral("running"));
+    EXPECT_FALSE(interfaceExists(name));
+    EXPECT_EQ(occurrences(complaints, "TUN"), 0) << complaints;
 }

@@ -26,9 +26,7 @@ protected:
 
     zuel::ElvoConfig buildMessage(const std::optional<RunningCorePorts>& running = std::nullopt)
     {
-        auto future = builder.buildConfigMessage(QByteArray("cert"), running);
-        EXPECT_TRUE(testenv::waitFor(future));
-        return future.result();
+        return testenv::get(builder.buildConfigMessage(QByteArray("cert"), running));
     }
 
     // The text of the ConfigException the build fails with, or "" when it succeeds

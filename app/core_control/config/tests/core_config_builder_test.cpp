@@ -1,5 +1,6 @@
 #include "app/core_control/config/config_exception.h"
 #include "app/frame/app_logger.h"
+#include "app/core_control/config/tests/built_config_names.h"
 #include "app/core_control/config/tests/config_test_fixture.h"
 
 #include "zuel/proxy.pb.h"
@@ -11,31 +12,6 @@ using namespace kaliro::core_control;
 using namespace kaliro::core_control::testing;
 
 namespace {
-
-QStringList inboundTags(const zuel::ElvoConfig& config)
-{
-    QStringList tags;
-    for (const auto& inbound : config.inboundmanager().handlers())
-        tags << QString::fromStdString(inbound.tag());
-    return tags;
-}
-
-template <typename Repeated>
-QStringList namesOf(const Repeated& items)
-{
-    QStringList names;
-    for (const auto& item : items)
-        names << QString::fromStdString(item.name());
-    return names;
-}
-
-QStringList ruleNames(const zuel::RouterConfig& router)
-{
-    QStringList names;
-    for (const auto& rule : router.rules())
-        names << QString::fromStdString(rule.rulename());
-    return names;
-}
 
 using ConfigBuilderTest = ConfigBuilderFixture;
 

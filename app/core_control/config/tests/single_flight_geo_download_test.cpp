@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPromise>
 
 #include <stdexcept>
@@ -26,10 +27,15 @@ TEST(SingleFlightGeoDownload, CallersShareOneRunAndAllSeeItsFailure)
     auto starter = geo.downloadAndProcessGeo();
     auto waiter = geo.downloadAndProcessGeo();
     EXPECT_EQ(runs, 1);
+    // Each caller continues: a future shared between them would run only one continuation.
+    int continued = 0;
+    for (QFuture<void>* caller : {&starter, &waiter})
+        caller->then(QCoreApplication::instance(), [&continued](QFuture<void>) { ++continued; });
     pending->setException(std::make_exception_ptr(std::runtime_error("mirror unreachable")));
     pending->finish();
     ASSERT_TRUE(testenv::waitFor(starter));
     ASSERT_TRUE(testenv::waitFor(waiter));
+    EXPECT_TRUE(testenv::waitUntil([&] { return continued == 2; }));
     for (QFuture<void>* caller : {&starter, &waiter}) {
         try {
             caller->waitForFinished();

@@ -2,6 +2,7 @@
 // opened by the store's own sequence with the default rows of a new installation.
 #include "app/core_control/config/store_config_reader.h"
 #include "app/core_control/config/store_download_handlers.h"
+#include "app/core_control/config/tests/built_config_names.h"
 #include "app/core_control/config/tests/config_test_doubles.h"
 #include "app/frame/app_directories.h"
 #include "app/store/init_database.h"
@@ -15,43 +16,9 @@
 using namespace kaliro;
 using namespace kaliro::core_control;
 using namespace kaliro::core_control::testing;
+using kaliro::testenv::get;
 
 namespace {
-
-template <typename T>
-T get(QFuture<T> future)
-{
-    EXPECT_TRUE(testenv::waitFor(future));
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
-
-template <typename Repeated>
-QStringList namesOf(const Repeated& items)
-{
-    QStringList names;
-    for (const auto& item : items)
-        names << QString::fromStdString(item.name());
-    return names;
-}
-
-QStringList ruleNames(const zuel::RouterConfig& router)
-{
-    QStringList names;
-    for (const auto& rule : router.rules())
-        names << QString::fromStdString(rule.rulename());
-    return names;
-}
-
-QStringList inboundTags(const zuel::ElvoConfig& config)
-{
-    QStringList tags;
-    for (const auto& inbound : config.inboundmanager().handlers())
-        tags << QString::fromStdString(inbound.tag());
-    return tags;
-}
 
 std::string idText(qint64 id) { return std::to_string(id); }
 

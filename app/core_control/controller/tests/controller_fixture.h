@@ -163,7 +163,7 @@ protected:
     {
         CoreControllerOptions options;
         options.hostApi = &hostApi;
-        options.interfaceIndex = [](const QString& name) { return name == QStringLiteral("zueltun") ? 7 : 0; };
+        options.interfaceIndex = interfaceIndex;
         options.runningAsAdmin = [this] { return elevated; };
         options.configFilePath = [this] { return storedConfigPath(); };
         options.handlerUsable = [this](const zuel::api::HandlerUsableRequest& request) {
@@ -249,6 +249,8 @@ protected:
     std::unique_ptr<store::AppDatabase> database;
     std::unique_ptr<ElvoWindowsImpl> runner;
     bool elevated = true;
+    // The network interfaces as the DNS-leak guard sees them; empty: the system's.
+    std::function<int(const QString&)> interfaceIndex = [](const QString& name) { return name == QStringLiteral("zueltun") ? 7 : 0; };
     std::vector<zuel::api::HandlerUsableRequest> usabilityRequests;
     zuel::api::HandlerUsableResponse usabilityReply;
     RecordingNodeList nodeList;
@@ -265,6 +267,22 @@ private:
     ErrorReportSink m_previousSink;
     AppLogger::Sink m_previousLogSink;
     LogLevel m_previousFilter = LogLevel::off;
+};
+
+// A controller whose core was connected through the proxy state, with the
+// development core's records cleared.
+class LiveChangesTest : public CoreControllerTest {
+protected:
+    void connect()
+    {
+        ProxyStateController& state = makeProxyState();
+        ASSERT_TRUE(waitForStatus(ZuelStatus::disconnected));
+        state.add(ConnectEvent{});
+        ASSERT_TRUE(waitForStatus(ZuelStatus::connected));
+        devCore.reset();  // count only what follows
+    }
+    // Lets every pending reply and continuation run.
+    void settle() { testenv::waitUntil([] { return false; }, 300ms); }
 };
 
 // The failure text of a finished future, empty when it succeeded.

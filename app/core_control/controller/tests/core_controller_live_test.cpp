@@ -9,24 +9,6 @@ using testenv::drainEvents;
 using testenv::waitFor;
 using testenv::waitUntil;
 
-namespace {
-
-class LiveChangesTest : public CoreControllerTest {
-protected:
-    void connect()
-    {
-        ProxyStateController& state = makeProxyState();
-        ASSERT_TRUE(waitForStatus(ZuelStatus::disconnected));
-        state.add(ConnectEvent{});
-        ASSERT_TRUE(waitForStatus(ZuelStatus::connected));
-        devCore.reset();  // count only what follows
-    }
-    // Lets every pending reply and continuation run.
-    void settle() { waitUntil([] { return false; }, 300ms); }
-};
-
-}  // namespace
-
 // Between two built-in modes the running core is updated in place with the rebuilt
 // router and geo sections, and the stored file matches the running core.
 TEST_F(LiveChangesTest, BuiltInModeSwitchUpdatesTheCoreInPlace)
@@ -221,11 +203,7 @@ TEST_F(LiveChangesTest, CoreEndedByItselfThenNewConnectOnANewPort)
     EXPECT_NE(*controller->grpcPort(), firstPort);
     ASSERT_EQ(failureOf(controller->notifyHandlerChange()), QString());
     EXPECT_EQ(calls("ClientService.NotifyHandlerChange"), 2);
-    const bool opened = waitForEventStream();
-    if (!opened)
-        for (const auto& e : logs)
-            std::cerr << "LOG " << e.message.toStdString() << " | " << e.error.toStdString() << "\n";
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(waitForEventStream());
 }
 
 // With connect and alwaysOn a core that ended is started again at once; while starts

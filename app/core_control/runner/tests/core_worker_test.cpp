@@ -13,9 +13,6 @@
 
 using namespace kaliro::core_control;
 using namespace kaliro::core_control::testing;
-using kaliro::testenv::drainEvents;
-using kaliro::testenv::waitFor;
-using kaliro::testenv::waitUntil;
 
 namespace {
 
@@ -134,7 +131,7 @@ TEST_F(CoreWorkerTest, AStopWithoutWorkerFails)
 
 TEST_F(CoreWorkerTest, TheCoreEndingOnItsOwnCallsBackFromALibraryThreadAndIsNoticedByAPoll)
 {
-    ElvoWindowsImpl impl(DevCore::instance().bindings(), [] { return QtFuture::makeReadyFuture(true); });
+    ElvoWindowsImpl impl(DevCore::instance().bindings(), elevationQuery(true));
     impl.pollStatus();
     ASSERT_TRUE(waitFor(impl.start(runnableConfig(), std::nullopt)));
     ConsoleCapture console;

@@ -2,6 +2,7 @@
 
 #include "app/core_control/core_library_bindings.h"
 #include "app/core_control/runner/core_runner_error.h"
+#include "tests/support/test_wait.h"
 #include "zuel/config.pb.h"
 
 #include <QFuture>
@@ -10,9 +11,21 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace kaliro::core_control::testing {
+
+// The runner tests drive the event loop while they wait.
+using testenv::drainEvents;
+using testenv::waitFor;
+using testenv::waitUntil;
+
+// An elevation query answered at once: the test runs with or without administrator rights.
+inline std::function<QFuture<bool>()> elevationQuery(bool admin)
+{
+    return [admin] { return QtFuture::makeReadyFuture(admin); };
+}
 
 // The development core where the application looks for it (the build's bin
 // directory), with its test-only controls.

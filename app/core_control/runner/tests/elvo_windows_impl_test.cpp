@@ -15,18 +15,9 @@
 
 using namespace kaliro::core_control;
 using namespace kaliro::core_control::testing;
-using kaliro::testenv::drainEvents;
-using kaliro::testenv::waitFor;
-using kaliro::testenv::waitUntil;
 using S = ElvoStatus;
 
 namespace {
-
-QFuture<bool> answer(bool admin)
-{
-    return QtFuture::makeReadyFuture(admin);
-}
-
 
 enum class RunnerKind { none, worker, service };
 
@@ -51,7 +42,7 @@ protected:
     // The library reports `text` as its state at the next poll.
     void libraryReports(const char* text) { DevCore::instance().fail("GetElvoStatus", text, 1); }
 
-    ElvoWindowsImpl impl{DevCore::instance().bindings(), [] { return answer(true); }};
+    ElvoWindowsImpl impl{DevCore::instance().bindings(), elevationQuery(true)};
 };
 
 struct PollCase {
@@ -267,7 +258,7 @@ TEST(ElvoWindowsImplElevation, KeepsOnlyASuccessfulAnswer)
             promise.finish();
             return promise.future();
         }
-        return answer(false);
+        return QtFuture::makeReadyFuture(false);
     });
     const auto first = impl.isRunningAsAdmin();
     ASSERT_TRUE(waitFor(first));
@@ -303,7 +294,7 @@ TEST(ElvoWindowsRegistration, WithoutTheLibraryAStartFailsClearlyAndReportsDisco
     const zuel::ElvoConfig config = runnableConfig();
     ConsoleCapture console;
     setCoreLibraryBaseDirectory(QStringLiteral("/nonexistent"));
-    std::unique_ptr<ElvoWindowsImpl> impl(ElvoWindowsImpl::registerInstance([] { return answer(true); }));
+    std::unique_ptr<ElvoWindowsImpl> impl(ElvoWindowsImpl::registerInstance(elevationQuery(true)));
     setCoreLibraryBaseDirectory(binDirectory());
     ASSERT_FALSE(console.lines().isEmpty());
     EXPECT_TRUE(console.lines().first().startsWith(QStringLiteral("Failed to register plugin elvo_windows: ")));

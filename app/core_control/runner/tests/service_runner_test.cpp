@@ -18,21 +18,12 @@
 
 using namespace kaliro::core_control;
 using namespace kaliro::core_control::testing;
-using kaliro::testenv::drainEvents;
-using kaliro::testenv::waitFor;
-using kaliro::testenv::waitUntil;
 using S = ElvoStatus;
 
 namespace {
 
 constexpr auto kStateDirVariable = "KALIRO_CORE_SERVICE_DIR";
 constexpr auto kFreshProcessVariable = "KALIRO_RUNNER_FRESH_PROCESS";
-
-
-QFuture<bool> notElevated()
-{
-    return QtFuture::makeReadyFuture(false);
-}
 
 QString libraryState()
 {
@@ -85,7 +76,7 @@ protected:
 
 TEST_F(ServiceRunnerTest, ATunConfigurationWithoutElevationRunsInTheService)
 {
-    ElvoWindowsImpl impl(DevCore::instance().bindings(), notElevated);
+    ElvoWindowsImpl impl(DevCore::instance().bindings(), elevationQuery(false));
     impl.pollStatus();
     StatusRecorder recorder(impl.statusStream());
 
@@ -141,7 +132,7 @@ TEST(ServiceFreshProcess, FindsTheServiceRunningAndStopsIt)
     if (qEnvironmentVariable(kFreshProcessVariable) != QLatin1String("1"))
         GTEST_SKIP() << "runs as the fresh process of AServiceLeftRunningIsFoundByAFreshProcess";
     DevCore::instance();
-    std::unique_ptr<ElvoWindowsImpl> impl(ElvoWindowsImpl::registerInstance(notElevated));
+    std::unique_ptr<ElvoWindowsImpl> impl(ElvoWindowsImpl::registerInstance(elevationQuery(false)));
     EXPECT_EQ(impl->currentStatus(), S::connected);
     ASSERT_NE(dynamic_cast<ServiceCoreRunner*>(impl->runner()), nullptr);
     const auto stopped = impl->stop();
@@ -152,7 +143,7 @@ TEST(ServiceFreshProcess, FindsTheServiceRunningAndStopsIt)
 
 TEST_F(ServiceRunnerTest, AHelperEndedByItsPidReadsAsStopped)
 {
-    ElvoWindowsImpl impl(DevCore::instance().bindings(), notElevated);
+    ElvoWindowsImpl impl(DevCore::instance().bindings(), elevationQuery(false));
     impl.pollStatus();
     ASSERT_TRUE(waitFor(impl.start(m_config, m_configPath), std::chrono::seconds(30)));
     const pid_t pid = helperPid();
@@ -172,7 +163,7 @@ TEST_F(ServiceRunnerTest, AHelperEndedByItsPidReadsAsStopped)
 
 TEST_F(ServiceRunnerTest, AServiceStartFailureReachesTheCaller)
 {
-    ElvoWindowsImpl impl(DevCore::instance().bindings(), notElevated);
+    ElvoWindowsImpl impl(DevCore::instance().bindings(), elevationQuery(false));
     impl.pollStatus();
     const QString missing = m_stateDir.filePath(QStringLiteral("missing"));
     const auto started = impl.start(m_config, missing);

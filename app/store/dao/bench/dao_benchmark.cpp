@@ -2,9 +2,9 @@
 // large subscription set reaches: reading the nodes back, and storing an import into
 // a group. Run by hand from the release build: bin/store_dao_benchmark. The work runs
 // on the store's worker thread, so wall time is what counts.
+#include "app/store/bench/benchmark_database.h"
 #include "app/store/dao/outbound_handler_dao.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -14,7 +14,9 @@
 namespace kaliro::store {
 namespace {
 
-constexpr int kNodes = 10000;
+using bench::benchmarkHooks;
+using bench::catalogueNode;
+using bench::kNodes;
 
 // CPU time the store's worker thread has used so far: on a busy machine wall time
 // also counts the waits for a core, this does not.
@@ -28,28 +30,14 @@ double workerCpuMs(AppDatabase& db)
         .result();
 }
 
-OpenHooks benchmarkHooks(const QTemporaryDir& dir)
-{
-    OpenHooks hooks;
-    hooks.databasePath = [path = dir.filePath(QLatin1String(kDatabaseFileName))] { return path; };
-    hooks.temporaryDirectory = [path = dir.path()] { return path; };
-    hooks.migrateSchema = [](sqlite3*, int) {};
-    hooks.upgradeDropsSecrets = [](int) { return false; };
-    hooks.insertDefaultData = [](sqlite3*) {};
-    return hooks;
-}
-
 // Nodes shaped like an imported subscription: TLS over WebSocket, packed settings.
 QList<OutboundHandler> catalogue()
 {
     QList<OutboundHandler> list;
     list.reserve(kNodes);
     for (int i = 0; i < kNodes; ++i) {
-        HandlerConfig config;
+        HandlerConfig config = catalogueNode(i);
         auto* outbound = config.mutable_outbound();
-        outbound->set_tag("node " + std::to_string(i));
-        outbound->set_address("node-" + std::to_string(i) + ".example.com");
-        outbound->set_port(443);
         outbound->mutable_transport()->mutable_websocket();
         outbound->mutable_transport()->mutable_tls()->set_servername("cdn-" + std::to_string(i % 50) + ".example.com");
         outbound->mutable_protocol()->set_type_url("type.googleapis.com/zuel.proxy.VlessClientConfig");
@@ -116,12 +104,3 @@ BENCHMARK(BM_InsertNodesIntoGroup)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 }  // namespace
 }  // namespace kaliro::store
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,9 +3,8 @@
 #include "app/frame/app_directories.h"
 #include "app/store/dao/database_managers.h"
 #include "app/store/migrations/default_data.h"
-#include "tests/support/test_wait.h"
+#include "app/store/tests/store_fixture.h"
 
-#include <QDir>
 #include <QObject>
 #include <QTemporaryDir>
 
@@ -17,28 +16,8 @@
 
 namespace kaliro::store::daotest {
 
-// Waits for a store future and returns its result (rethrowing its error).
-template <typename T>
-T get(QFuture<T> future)
-{
-    EXPECT_TRUE(testenv::waitFor(future));
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
-
-// The error a future failed with; an empty message when it did not fail.
-template <typename T>
-StoreError failure(QFuture<T> future)
-{
-    try {
-        get(future);
-    } catch (const StoreError& error) {
-        return error;
-    }
-    return StoreError(QString());
-}
+using store::testing::failure;
+using store::testing::get;
 
 // Counts the results a watch delivers and keeps the latest.
 // Keeps the watch alive as long as the recorder; an error fails the test.
@@ -117,18 +96,9 @@ protected:
 private:
     OpenHooks hooks()
     {
-        OpenHooks h;
-        h.databasePath = [path = path()] { return path; };
-        // SQLite's temporary directory is process-wide: one that outlives every test.
-        h.temporaryDirectory = [] { return QDir::tempPath(); };
-        h.migrateSchema = [](sqlite3*, int) {};
-        h.upgradeDropsSecrets = [](int) { return false; };
+        OpenHooks h = store::testing::testOpenHooks(path());
         if (m_defaultRows)
             h.insertDefaultData = [](sqlite3* handle) { insertDefaultData(handle); };
-        else
-            h.insertDefaultData = [](sqlite3*) {};
-        h.createRetryPause = std::chrono::milliseconds(1);
-        h.lockedRetryPause = std::chrono::milliseconds(1);
         return h;
     }
 
