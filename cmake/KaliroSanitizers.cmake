@@ -5,7 +5,10 @@ if(KALIRO_SANITIZE)
     -fsanitize=address,undefined
     -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer
-    -O1 -g)
+    # Unoptimised with line tables only: sanitizer reports keep their file and line,
+    # and the tree compiles in about two thirds of the time -O1 -g takes (the
+    # continuation-heavy controller sources most of all); the tests run as well.
+    -O0 -g1)
   add_compile_options(${KALIRO_SANITIZER_FLAGS})
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(KALIRO_SANITIZED_BUILD=1)
