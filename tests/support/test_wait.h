@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>
+#include <QString>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <type_traits>
 
@@ -46,6 +48,23 @@ T get(QFuture<T> future)
         future.waitForFinished();
     else
         return future.result();
+}
+
+// The text of the error the future failed with: empty when it succeeded,
+// "<still running>" when it did not finish in time.
+template <typename T>
+QString failureOf(QFuture<T> future, std::chrono::milliseconds timeout = std::chrono::seconds(60))
+{
+    if (!waitFor(future, timeout))
+        return QStringLiteral("<still running>");
+    try {
+        future.waitForFinished();
+        return {};
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
 }
 
 // Lets queued deliveries run without waiting for anything in particular.

@@ -25,23 +25,11 @@
 using namespace kaliro;
 using namespace kaliro::core_control;
 using kaliro::devcore::testing::DevCoreHandle;
+using kaliro::testenv::failureOf;
 using kaliro::testenv::waitFor;
 using kaliro::testenv::waitUntil;
 
 namespace {
-
-template <typename T>
-QString failureOf(QFuture<T> future)
-{
-    if (!waitFor(future))
-        return QStringLiteral("<still running>");
-    try {
-        future.waitForFinished();
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    }
-    return QStringLiteral("<no error>");
-}
 
 class StatusStream : public ElvoStatusSource {
 public:
@@ -119,7 +107,7 @@ TEST_F(CoreClientTest, StartsOnAFreePortAndTalksMutualTls)
 {
     core.fail("StartApiServer", "address already in use", 2);  // two ports lost to a race
     CoreClient client;
-    ASSERT_EQ(failureOf(client.start()), QStringLiteral("<no error>"));
+    ASSERT_EQ(failureOf(client.start()), QString());
     EXPECT_EQ(core.callCount("StartApiServer"), 3);
 
     zuel::api::ApiServerConfig config;
@@ -154,7 +142,7 @@ TEST_F(CoreClientTest, PassesOnConnectedAndDisconnectedOnce)
 {
     StatusStream status;
     CoreClient client(&status);
-    ASSERT_EQ(failureOf(client.start()), QStringLiteral("<no error>"));
+    ASSERT_EQ(failureOf(client.start()), QString());
     for (ElvoStatus s : {ElvoStatus::connected, ElvoStatus::connected, ElvoStatus::connecting, ElvoStatus::disconnected})
         status.stream.publish(s);
     ASSERT_TRUE(waitUntil([&] { return core.callCount("Api.UpdateElvoStatus") == 2; }));
@@ -169,7 +157,7 @@ TEST_F(CoreClientTest, GeoIPFetchesMissingGeoDataFirst)
 {
     GeoDownload geo;
     CoreClient client(nullptr, &geo);
-    ASSERT_EQ(failureOf(client.start()), QStringLiteral("<no error>"));
+    ASSERT_EQ(failureOf(client.start()), QString());
     const QString unsupported = QStringLiteral("GeoIP is not supported by the development core");
 
     geo.error = QStringLiteral("no route");
@@ -195,7 +183,7 @@ TEST_F(CoreClientTest, GeoIPFetchesMissingGeoDataFirst)
 TEST_F(CoreClientTest, ApiServerRefusesOtherCertificates)
 {
     CoreClient client;
-    ASSERT_EQ(failureOf(client.start()), QStringLiteral("<no error>"));
+    ASSERT_EQ(failureOf(client.start()), QString());
     zuel::api::ApiServerConfig config;
     ASSERT_TRUE(config.ParseFromString(core.lastRequest("StartApiServer")));
     const QString address = QString::fromStdString(config.listenaddr());
@@ -272,7 +260,7 @@ TEST_F(CoreClientTest, ServerStreamsDeliverOnTheContextThread)
             speedError = QString::fromStdString(error.what());
         }
     }, .onDone = {}});
-    ASSERT_EQ(failureOf(client.start()), QStringLiteral("<no error>"));
+    ASSERT_EQ(failureOf(client.start()), QString());
     ASSERT_TRUE(waitUntil([&] { return speedError.has_value(); }));
     EXPECT_EQ(*speedError, QStringLiteral("SpeedTest is not supported by the development core"));
 

@@ -22,22 +22,10 @@
 using namespace kaliro;
 using namespace kaliro::core_control;
 using kaliro::devcore::testing::DevCoreHandle;
+using kaliro::testenv::failureOf;
 using kaliro::testenv::waitFor;
 
 namespace {
-
-template <typename T>
-QString failureOf(QFuture<T> future)
-{
-    if (!waitFor(future, std::chrono::seconds(20)))
-        return QStringLiteral("<still running>");
-    try {
-        future.waitForFinished();
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    }
-    return QStringLiteral("<no error>");
-}
 
 // A local HTTP server: /file answers 200, /missing 404, /flaky 404 once, then 200.
 class LocalServer {
@@ -100,7 +88,7 @@ TEST(DownloadDirect, WritesThroughATemporaryFile)
     LocalServer server;
     QTemporaryDir dir;
     const QString dest = dir.filePath(QStringLiteral("new/dir/geoip.dat"));
-    EXPECT_EQ(failureOf(downloadDirect(server.url("/file"), dest)), QStringLiteral("<no error>"));
+    EXPECT_EQ(failureOf(downloadDirect(server.url("/file"), dest)), QString());
     EXPECT_EQ(contentOf(dest), QStringLiteral("payload"));
     EXPECT_EQ(leftovers(dir.filePath(QStringLiteral("new/dir"))), QStringList{QStringLiteral("geoip.dat")});
 
@@ -122,7 +110,7 @@ TEST(DownloadDirect, ParallelDownloadsOfOneFileDoNotShareATemporaryName)
     for (int i = 0; i < 4; ++i)
         downloads << downloadDirect(server.url("/file"), dest);
     for (auto& d : downloads)
-        EXPECT_EQ(failureOf(d), QStringLiteral("<no error>"));
+        EXPECT_EQ(failureOf(d), QString());
     EXPECT_EQ(contentOf(dest), QStringLiteral("payload"));
     EXPECT_EQ(leftovers(dir.path()), QStringList{QStringLiteral("same")});
 }
@@ -143,7 +131,7 @@ TEST(FileDownloader, FallsBackToTheCoreWithTheUsableNodes)
     client.start();
 
     const QString dest = support.filePath(QStringLiteral("rules/flaky.txt"));
-    EXPECT_EQ(failureOf(downloader.download(server.url("/flaky"), dest)), QStringLiteral("<no error>"));
+    EXPECT_EQ(failureOf(downloader.download(server.url("/flaky"), dest)), QString());
     EXPECT_EQ(contentOf(dest), QStringLiteral("through the core"));
     zuel::api::DownloadRequest sent;
     ASSERT_TRUE(sent.ParseFromString(core.lastRequest("Api.Download")));
@@ -159,7 +147,7 @@ TEST(FileDownloader, FallsBackToTheCoreWithTheUsableNodes)
     EXPECT_EQ(core.callCount("Api.Download"), 2);
     EXPECT_EQ(nodes.calls, 2);
     // A direct success never reaches the core.
-    EXPECT_EQ(failureOf(downloader.download(server.url("/file"), dest)), QStringLiteral("<no error>"));
+    EXPECT_EQ(failureOf(downloader.download(server.url("/file"), dest)), QString());
     EXPECT_EQ(core.callCount("Api.Download"), 2);
     core.reset();
 }

@@ -58,17 +58,7 @@ protected:
     zuel::ElvoConfig buildMessage() { return get(builder->buildConfigMessage(QByteArray("cert"))); }
 
     // The text of the build's failure; "" when it succeeds.
-    QString buildError()
-    {
-        auto future = builder->buildConfigMessage(std::nullopt);
-        EXPECT_TRUE(testenv::waitFor(future));
-        try {
-            future.waitForFinished();
-        } catch (const std::exception& e) {
-            return QString::fromStdString(e.what());
-        }
-        return {};
-    }
+    QString buildError() { return testenv::failureOf(builder->buildConfigMessage(std::nullopt)); }
 
     store::OutboundHandlerDao nodes() { return store::OutboundHandlerDao(*db); }
     store::OutboundHandler insertNode(const std::string& config)

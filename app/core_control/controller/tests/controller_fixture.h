@@ -26,6 +26,7 @@ namespace kaliro::core_control::testing {
 
 using embedding::ChannelList;
 using embedding::ChannelValue;
+using testenv::failureOf;
 
 // The native sides of the host and system-proxy channels: every request kept, each
 // channel answering success unless told to fail.
@@ -284,19 +285,5 @@ protected:
     // Lets every pending reply and continuation run.
     void settle() { testenv::waitUntil([] { return false; }, 300ms); }
 };
-
-// The failure text of a finished future, empty when it succeeded.
-template <typename T>
-QString failureOf(QFuture<T> future)
-{
-    if (!testenv::waitFor(future, 15s))
-        return QStringLiteral("<still running>");
-    try {
-        future.waitForFinished();
-        return {};
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    }
-}
 
 }  // namespace kaliro::core_control::testing

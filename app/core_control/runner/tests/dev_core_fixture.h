@@ -18,6 +18,7 @@ namespace kaliro::core_control::testing {
 
 // The runner tests drive the event loop while they wait.
 using testenv::drainEvents;
+using testenv::failureOf;
 using testenv::waitFor;
 using testenv::waitUntil;
 
@@ -66,20 +67,6 @@ zuel::ElvoConfig runnableConfig(bool tun = false);
 
 // Whether something accepts TCP connections on 127.0.0.1:port.
 bool portAccepts(uint32_t port);
-
-// The failure text of a finished future, empty when it succeeded.
-template <typename T>
-QString failureOf(QFuture<T> future)
-{
-    try {
-        future.waitForFinished();
-        if constexpr (!std::is_void_v<T>)
-            future.result();
-        return {};
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
-}
 
 // Collects what the runner prints while it lives.
 class ConsoleCapture {
