@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/routing/default_route_mode.h"
+#include "app/base/default_route_mode.h"
 
 #include "zuel/dns.pb.h"
 #include "zuel/router.pb.h"

@@ -1,6 +1,6 @@
 #include "app/routing/geo_file_paths.h"
 
-#include "app/frame/app_directories.h"
+#include "app/base/app_directories.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/frame/localization.h"
-#include "app/routing/default_route_mode.h"
+#include "app/base/localization.h"
+#include "app/base/default_route_mode.h"
 
 #include "zuel/dns.pb.h"
 #include "zuel/router.pb.h"

@@ -1,6 +1,6 @@
 #include "app/store/app_database.h"
 
-#include "app/frame/localization.h"
+#include "app/base/localization.h"
 #include "app/store/store_worker.h"
 
 namespace kaliro::store {

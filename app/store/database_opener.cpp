@@ -1,9 +1,9 @@
 #include "app/store/database_opener.h"
 
-#include "app/frame/app_logger.h"
-#include "app/frame/localization.h"
-#include "app/frame/notifier.h"
-#include "app/logs/report_error.h"
+#include "app/base/app_logger.h"
+#include "app/base/localization.h"
+#include "app/base/notifier.h"
+#include "app/base/report_error.h"
 #include "app/store/migrations/schema_migrations.h"
 #include "app/store/table_def.h"
 

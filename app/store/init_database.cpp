@@ -1,8 +1,8 @@
 #include "app/store/init_database.h"
 
-#include "app/frame/app_directories.h"
-#include "app/frame/app_logger.h"
-#include "app/logs/report_error.h"
+#include "app/base/app_directories.h"
+#include "app/base/app_logger.h"
+#include "app/base/report_error.h"
 #include "app/store/migrations/default_data.h"
 #include "app/store/migrations/schema_migrations.h"
 

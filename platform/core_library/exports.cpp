@@ -8,7 +8,7 @@
 #include "platform/core_library/service/service_state.h"
 #include "platform/core_library/tls_material.h"
 
-#include "app/core_control/core_library_abi.h"
+#include "platform/core_abi/core_library_abi.h"
 #include "zuel/tls.pb.h"
 
 #include <atomic>

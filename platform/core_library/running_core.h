@@ -3,7 +3,7 @@
 #include "platform/core_library/client_service.h"
 #include "platform/core_library/tun_device.h"
 
-#include "app/core_control/core_library_abi.h"
+#include "platform/core_abi/core_library_abi.h"
 #include "zuel/config.pb.h"
 
 #include <grpcpp/grpcpp.h>

@@ -1,9 +1,9 @@
 #include "app/core_control/config/app_config_environment.h"
 
-#include "app/core_control/app_paths.h"
-#include "app/core_control/file_downloader.h"
-#include "app/core_control/system_facts.h"
-#include "app/frame/app_directories.h"
+#include "app/core_control/paths/app_paths.h"
+#include "app/core_control/paths/file_downloader.h"
+#include "app/core_control/paths/system_facts.h"
+#include "app/base/app_directories.h"
 #include "app/routing/geo_file_paths.h"
 
 namespace kaliro::core_control {

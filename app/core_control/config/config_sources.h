@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core_control/config/config_store_reader.h"
-#include "app/frame/preference_store.h"
+#include "app/base/preference_store.h"
 
 #include <QHash>
 

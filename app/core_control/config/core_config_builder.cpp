@@ -6,9 +6,9 @@
 #include "app/core_control/config/outbound_sections.h"
 #include "app/core_control/config/router_geo_section.h"
 #include "app/core_control/config/small_sections.h"
-#include "app/frame/app_logger.h"
-#include "app/frame/localization.h"
-#include "app/frame/notifier.h"
+#include "app/base/app_logger.h"
+#include "app/base/localization.h"
+#include "app/base/notifier.h"
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>

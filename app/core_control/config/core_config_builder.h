@@ -4,7 +4,7 @@
 #include "app/core_control/config/config_store_reader.h"
 #include "app/core_control/config/inbound_sections.h"
 #include "app/core_control/config/wintun_provider.h"
-#include "app/frame/preference_store.h"
+#include "app/base/preference_store.h"
 
 #include "zuel/config.pb.h"
 

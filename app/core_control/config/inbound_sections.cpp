@@ -1,7 +1,7 @@
 #include "app/core_control/config/inbound_sections.h"
 
 #include "app/core_control/config/config_exception.h"
-#include "app/frame/localization.h"
+#include "app/base/localization.h"
 
 #include "zuel/proxy.pb.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core_control/config/config_environment.h"
-#include "app/frame/preference_store.h"
+#include "app/base/preference_store.h"
 
 #include "zuel/config.pb.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core_control/config/config_sources.h"
-#include "app/frame/localization.h"
-#include "app/frame/preference_store.h"
+#include "app/base/localization.h"
+#include "app/base/preference_store.h"
 
 #include "zuel/handler.pb.h"
 #include "zuel/router.pb.h"

@@ -1,7 +1,7 @@
 #include "app/core_control/config/small_sections.h"
 
 #include "app/core_control/config/config_exception.h"
-#include "app/frame/localization.h"
+#include "app/base/localization.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "app/core_control/config/wintun_installer.h"
 
-#include "app/frame/app_logger.h"
+#include "app/base/app_logger.h"
 
 #include <quazip.h>
 #include <quazipfile.h>

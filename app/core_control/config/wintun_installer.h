@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core_control/config/config_environment.h"
-#include "app/core_control/config/single_flight.h"
+#include "app/base/single_flight.h"
 #include "app/core_control/config/wintun_provider.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core_control/client_service_connector.h"
+#include "app/core_control/api_client/client_service_connector.h"
 #include "app/core_control/controller/future_outcome.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/replay_stream.h"
+#include "app/base/replay_stream.h"
 
 #include <QObject>
 

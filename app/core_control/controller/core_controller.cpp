@@ -1,12 +1,12 @@
 #include "app/core_control/controller/core_controller.h"
 
-#include "app/core_control/app_paths.h"
-#include "app/core_control/generate_tls.h"
-#include "app/core_control/system_proxy.h"
-#include "app/frame/app_logger.h"
-#include "app/frame/localization.h"
-#include "app/frame/notifier.h"
-#include "app/logs/report_error.h"
+#include "app/core_control/paths/app_paths.h"
+#include "app/core_control/library/generate_tls.h"
+#include "app/core_control/channels/system_proxy.h"
+#include "app/base/app_logger.h"
+#include "app/base/localization.h"
+#include "app/base/notifier.h"
+#include "app/base/report_error.h"
 
 #include <QNetworkInterface>
 

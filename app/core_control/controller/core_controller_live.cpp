@@ -1,8 +1,8 @@
 // The changes pushed into the running core, its event stream and the set-table watches.
 #include "app/core_control/config/outbound_sections.h"
 #include "app/core_control/controller/core_controller.h"
-#include "app/frame/app_logger.h"
-#include "app/frame/notifier.h"
+#include "app/base/app_logger.h"
+#include "app/base/notifier.h"
 #include "app/routing/built_in_rules.h"
 
 #include <QDateTime>

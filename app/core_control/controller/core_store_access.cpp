@@ -1,6 +1,6 @@
 #include "app/core_control/controller/core_store_access.h"
 
-#include "app/frame/app_logger.h"
+#include "app/base/app_logger.h"
 #include "app/store/tables.h"
 
 namespace kaliro::core_control {

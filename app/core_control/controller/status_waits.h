@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core_control/controller/future_outcome.h"
-#include "app/frame/replay_stream.h"
+#include "app/base/replay_stream.h"
 
 #include <functional>
 #include <list>

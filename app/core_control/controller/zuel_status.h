@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core_control/elvo_status.h"
+#include "app/core_control/api_client/elvo_status.h"
 
 #include <QString>
 

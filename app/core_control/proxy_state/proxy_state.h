@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core_control/controller/zuel_status.h"
-#include "app/frame/preference_enums.h"
-#include "app/routing/default_route_mode.h"
+#include "app/base/preference_enums.h"
+#include "app/base/default_route_mode.h"
 #include "app/store/rows.h"
 
 #include "zuel/selector.pb.h"

@@ -3,10 +3,10 @@
 #include "app/core_control/config/config_exception.h"
 #include "app/core_control/config/outbound_sections.h"
 #include "app/core_control/controller/future_outcome.h"
-#include "app/frame/app_logger.h"
-#include "app/frame/localization.h"
-#include "app/frame/notifier.h"
-#include "app/logs/report_error.h"
+#include "app/base/app_logger.h"
+#include "app/base/localization.h"
+#include "app/base/notifier.h"
+#include "app/base/report_error.h"
 #include "app/store/row_values.h"
 
 #include <QtConcurrent/QtConcurrentRun>

@@ -4,8 +4,8 @@
 #include "app/core_control/proxy_state/proxy_core_control.h"
 #include "app/core_control/proxy_state/proxy_state.h"
 #include "app/core_control/proxy_state/proxy_state_events.h"
-#include "app/frame/preference_store.h"
-#include "app/frame/replay_stream.h"
+#include "app/base/preference_store.h"
+#include "app/base/replay_stream.h"
 
 #include <QObject>
 

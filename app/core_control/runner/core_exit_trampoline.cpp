@@ -1,6 +1,6 @@
 #include "app/core_control/runner/core_exit_trampoline.h"
 
-#include "app/core_control/core_library_error.h"
+#include "app/core_control/library/core_library_error.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core_control/core_library_bindings.h"
+#include "app/core_control/library/core_library_bindings.h"
 #include "app/core_control/runner/core_worker_messages.h"
 
 #include <memory>

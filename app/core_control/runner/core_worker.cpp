@@ -1,7 +1,7 @@
 #include "app/core_control/runner/core_worker.h"
 
-#include "app/core_control/core_library_error.h"
-#include "app/core_control/core_library_path.h"
+#include "app/core_control/library/core_library_error.h"
+#include "app/core_control/library/core_library_path.h"
 #include "app/core_control/runner/console.h"
 #include "app/core_control/runner/core_exit_trampoline.h"
 #include "app/core_control/runner/core_runner_error.h"

@@ -1,8 +1,8 @@
 #include "app/core_control/runner/elvo_windows_impl.h"
 
-#include "app/core_control/core_library_error.h"
-#include "app/core_control/core_library_path.h"
-#include "app/core_control/host_channel_clients.h"
+#include "app/core_control/library/core_library_error.h"
+#include "app/core_control/library/core_library_path.h"
+#include "app/core_control/channels/host_channel_clients.h"
 #include "app/core_control/runner/console.h"
 #include "app/core_control/runner/runner_futures.h"
 #include "app/core_control/runner/service_core_runner.h"

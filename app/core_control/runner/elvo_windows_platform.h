@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core_control/runner/elvo_status_update.h"
-#include "app/frame/replay_stream.h"
+#include "app/base/replay_stream.h"
 #include "zuel/config.pb.h"
 
 #include <QFuture>

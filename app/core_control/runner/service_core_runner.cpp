@@ -1,7 +1,7 @@
 #include "app/core_control/runner/service_core_runner.h"
 
-#include "app/core_control/core_library_bindings.h"
-#include "app/core_control/core_library_path.h"
+#include "app/core_control/library/core_library_bindings.h"
+#include "app/core_control/library/core_library_path.h"
 #include "app/core_control/runner/runner_futures.h"
 
 #include <QThread>

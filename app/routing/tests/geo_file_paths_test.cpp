@@ -1,4 +1,4 @@
-#include "app/frame/app_directories.h"
+#include "app/base/app_directories.h"
 #include "app/routing/geo_file_paths.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // and network entries that version 2 marked "proxy" or "direct" become members
 // of the built-in sets of those names.
 
-#include "app/frame/app_logger.h"
+#include "app/base/app_logger.h"
 #include "app/store/migrations/message_blob.h"
 #include "app/store/migrations/migration_steps.h"
 #include "app/store/migrations/sql_statement.h"

@@ -1,8 +1,8 @@
-#include "app/frame/app_directories.h"
-#include "app/frame/app_logger.h"
-#include "app/frame/localization.h"
-#include "app/frame/recording_notifier.h"
-#include "app/logs/report_error.h"
+#include "app/base/app_directories.h"
+#include "app/base/app_logger.h"
+#include "app/base/localization.h"
+#include "app/base/recording_notifier.h"
+#include "app/base/report_error.h"
 #include "app/store/init_database.h"
 #include "store_fixture.h"
 

@@ -4,7 +4,7 @@
 // sent by StopService) or the core ends by itself. Its state goes to the state
 // directory, where any later process reads it.
 
-#include "app/core_control/core_library_abi.h"
+#include "platform/core_abi/core_library_abi.h"
 #include "platform/core_library/service/service_files.h"
 
 #include <cerrno>

@@ -3,8 +3,8 @@
 // Test-side access to the development core's control exports, resolved from the
 // library the application would load (coreLibraryPath()).
 
-#include "app/core_control/core_library_path.h"
-#include "app/core_control/native_library.h"
+#include "app/core_control/library/core_library_path.h"
+#include "app/core_control/library/native_library.h"
 
 #include <QByteArray>
 #include <QString>

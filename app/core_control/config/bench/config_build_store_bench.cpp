@@ -5,7 +5,7 @@
 #include "app/core_control/config/bench/large_catalogue.h"
 #include "app/core_control/config/core_config_builder.h"
 #include "app/core_control/config/store_config_reader.h"
-#include "app/frame/app_directories.h"
+#include "app/base/app_directories.h"
 #include "app/store/dao/outbound_handler_dao.h"
 #include "app/store/init_database.h"
 

@@ -5,7 +5,7 @@
 #include "app/core_control/config/config_store_reader.h"
 #include "app/core_control/config/core_config_builder.h"
 #include "app/core_control/config/wintun_provider.h"
-#include "app/frame/preference_store.h"
+#include "app/base/preference_store.h"
 
 #include <google/protobuf/text_format.h>
 

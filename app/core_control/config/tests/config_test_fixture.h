@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core_control/config/tests/config_test_doubles.h"
-#include "app/frame/recording_notifier.h"
+#include "app/base/recording_notifier.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "app/core_control/config/config_exception.h"
-#include "app/frame/app_logger.h"
+#include "app/base/app_logger.h"
 #include "app/core_control/config/tests/built_config_names.h"
 #include "app/core_control/config/tests/config_test_fixture.h"
 

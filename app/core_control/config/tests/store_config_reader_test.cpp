@@ -4,7 +4,7 @@
 #include "app/core_control/config/store_download_handlers.h"
 #include "app/core_control/config/tests/built_config_names.h"
 #include "app/core_control/config/tests/config_test_doubles.h"
-#include "app/frame/app_directories.h"
+#include "app/base/app_directories.h"
 #include "app/store/init_database.h"
 #include "tests/support/test_wait.h"
 

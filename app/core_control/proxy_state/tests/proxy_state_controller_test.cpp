@@ -1,9 +1,9 @@
 #include "app/core_control/config/config_exception.h"
 #include "app/core_control/proxy_state/proxy_state_controller.h"
-#include "app/frame/app_logger.h"
-#include "app/frame/localization.h"
-#include "app/frame/recording_notifier.h"
-#include "app/logs/report_error.h"
+#include "app/base/app_logger.h"
+#include "app/base/localization.h"
+#include "app/base/recording_notifier.h"
+#include "app/base/report_error.h"
 #include "app/store/row_values.h"
 #include "tests/support/test_wait.h"
 

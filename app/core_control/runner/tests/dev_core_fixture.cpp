@@ -1,7 +1,7 @@
 #include "app/core_control/runner/tests/dev_core_fixture.h"
 
-#include "app/core_control/core_library_path.h"
-#include "app/core_control/generate_tls.h"
+#include "app/core_control/library/core_library_path.h"
+#include "app/core_control/library/generate_tls.h"
 #include "app/core_control/runner/console.h"
 
 #include <QCoreApplication>

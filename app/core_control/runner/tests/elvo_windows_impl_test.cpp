@@ -1,4 +1,4 @@
-#include "app/core_control/core_library_path.h"
+#include "app/core_control/library/core_library_path.h"
 #include "app/core_control/runner/console.h"
 #include "app/core_control/runner/core_runner_error.h"
 #include "app/core_control/runner/elvo_windows_facade.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/app_directories.h"
+#include "app/base/app_directories.h"
 #include "app/store/dao/database_managers.h"
 #include "app/store/migrations/default_data.h"
 #include "app/store/tests/store_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/frame/app_directories.h"
+#include "app/base/app_directories.h"
 #include "app/store/migrations/default_data.h"
 #include "app/store/migrations/schema_migrations.h"
 #include "app/store/migrations/tests/schema_fixtures.h"

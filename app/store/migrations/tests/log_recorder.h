@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/app_logger.h"
+#include "app/base/app_logger.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // database object, which runs the steps in its upgrade transaction and then the
 // default rows.
 
-#include "app/frame/app_directories.h"
+#include "app/base/app_directories.h"
 #include "app/store/init_database.h"
 #include "app/store/migrations/tests/schema_fixtures.h"
 #include "app/store/migrations/tests/test_database.h"

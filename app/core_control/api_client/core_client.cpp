@@ -1,0 +1,225 @@
+#include "app/core_control/api_client/core_client.h"
+
+#include "app/core_control/library/api_server_bindings.h"
+#include "app/core_control/paths/app_paths.h"
+#include "app/core_control/api_client/core_channel.h"
+#include "app/core_control/library/core_library_path.h"
+#include "app/core_control/library/generate_tls.h"
+#include "app/core_control/paths/system_facts.h"
+#include "app/base/app_logger.h"
+#include "app/base/localization.h"
+#include "app/base/notifier.h"
+#include "app/base/report_error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace kaliro::core_control {
+namespace {
+
+constexpr int kPortAttempts = 5;
+
+QString errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+}  // namespace
+
+CoreClient::CoreClient(ElvoStatusSource* statusSource, GeoDataDownloader* geoData, QObject* parent)
+    : QObject(parent), m_statusSource(statusSource), m_geoData(geoData)
+{
+    keepCallbackQueueAlive();
+}
+
+CoreClient::~CoreClient()
+{
+    if (!m_started) {
+        m_ready.fail(std::make_exception_ptr(std::runtime_error("the core API client was never started")));
+    }
+}
+
+QFuture<void> CoreClient::start()
+{
+    if (m_started)
+        return m_ready.future();
+    m_started = true;
+    try {
+        startApiServerAndChannel();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        const QString text = errorText(error);
+        m_ready.fail(error);
+        appLogger().error(QStringLiteral("zuelapi client init error"), text);
+        reportError(QStringLiteral("zuelapi client init error"), text);
+        if (currentLocalizations())
+            showSnackbar(tr2(QStringLiteral("Failed to init grpc client: "), QStringLiteral("无法初始化grpc客户端: ")) + text);
+        return m_ready.future();
+    }
+    m_ready.succeed();
+    followStatus();
+    return m_ready.future();
+}
+
+void CoreClient::startApiServerAndChannel()
+{
+    const zuel::tls::Certificate certificate = generateTls().result();
+    auto credentials = mutualTlsCredentials(certificate);
+    appLogger().debug(QStringLiteral("current working directory: ") + QDir::currentPath());
+    ApiServerBindings bindings = ApiServerBindings::open(coreLibraryPath());
+
+    std::optional<int> port;
+    for (int attempt = 1; attempt <= kPortAttempts && !port; ++attempt) {
+        try {
+            const int candidate = freeLoopbackPort();
+            zuel::api::ApiServerConfig config;
+            config.set_listenaddr("127.0.0.1:" + std::to_string(candidate));
+            config.set_geoippath(geoipFilePath().toStdString());
+            config.set_tunname("zueltun");
+            config.set_loglevel(3);
+            config.set_dbpath(databaseFilePath().toStdString());
+            config.set_clientcert(certificate.certificate());
+            const std::string serialized = config.SerializeAsString();
+            startApiServer(bindings, QByteArray::fromStdString(serialized));
+            port = candidate;
+        } catch (const std::exception& e) {
+            appLogger().debug(QStringLiteral("zuelapi client start error: ") + QString::fromStdString(e.what()));
+        }
+    }
+    if (!port)
+        throw std::runtime_error("zuelapi client start failed, no available port found in 5 attempts");
+
+    m_api->channel = grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(*port), credentials, coreChannelArguments());
+    if (!m_api->channel)
+        throw std::runtime_error("cannot create the channel to the API server");
+    m_api->stub = zuel::api::Api::NewStub(m_api->channel);
+    appLogger().debug(QStringLiteral("zuelapi client started"));
+}
+
+void CoreClient::followStatus()
+{
+    if (!m_statusSource)
+        return;
+    m_statusSubscription = m_statusSource->subscribeStatus(this, [this](ElvoStatus status) {
+        if (m_lastStatus == status)
+            return;
+        m_lastStatus = status;
+        if (status == ElvoStatus::connected)
+            sendElvoStatus(true);
+        else if (status == ElvoStatus::disconnected)
+            sendElvoStatus(false);
+    });
+}
+
+void CoreClient::sendElvoStatus(bool on)
+{
+    zuel::api::UpdateElvoStatusRequest request;
+    request.set_on(on);
+    // Not awaited and failures not reported, but sent one after the other, so the
+    // server never takes an older status for the current one.
+    auto api = m_api;
+    m_statusSent = m_statusSent
+                       .then([api, request] {
+                           return unaryCall<zuel::api::Receipt>(request, [&](auto* context, auto* req, auto* resp, auto done) {
+                               api->stub->async()->UpdateElvoStatus(context, req, resp, std::move(done));
+                           });
+                       })
+                       .unwrap()
+                       .then([](const zuel::api::Receipt&) {})
+                       .onFailed([] {});
+}
+
+QFuture<zuel::api::DownloadResponse> CoreClient::download(const zuel::api::DownloadRequest& request)
+{
+    return call<zuel::api::DownloadResponse>(request, [](auto* async, auto... args) { async->Download(args...); });
+}
+
+QFuture<zuel::api::HandlerUsableResponse> CoreClient::handlerUsable(const zuel::api::HandlerUsableRequest& request)
+{
+    return call<zuel::api::HandlerUsableResponse>(request, [](auto* async, auto... args) { async->HandlerUsable(args...); });
+}
+
+QFuture<zuel::api::UpdateSubscriptionResponse> CoreClient::updateSubscription(const zuel::api::UpdateSubscriptionRequest& request)
+{
+    return call<zuel::api::UpdateSubscriptionResponse>(request,
+                                                       [](auto* async, auto... args) { async->UpdateSubscription(args...); });
+}
+
+QFuture<int> CoreClient::rttTest(const zuel::api::RttTestRequest& request)
+{
+    return call<zuel::api::RttTestResponse>(request, [](auto* async, auto... args) { async->RttTest(args...); })
+        .then([](const zuel::api::RttTestResponse& response) { return static_cast<int>(response.ping()); });
+}
+
+QFuture<zuel::api::DecodeResponse> CoreClient::decode(const QString& data)
+{
+    zuel::api::DecodeRequest request;
+    request.set_data(data.toStdString());
+    return call<zuel::api::DecodeResponse>(request, [](auto* async, auto... args) { async->Decode(args...); });
+}
+
+QFuture<zuel::api::GeoIPResponse> CoreClient::geoIP(const zuel::api::GeoIPRequest& request)
+{
+    QPointer<CoreClient> self(this);
+    // Messages are shown on the UI thread, whose application object outlives every caller.
+    return m_ready.future()
+        .then(QCoreApplication::instance(),
+              [self]() -> QFuture<void> {
+                  if (!self || !self->m_geoData || QFileInfo::exists(geoipFilePath()))
+                      return QtFuture::makeReadyFuture();
+                  const auto bar = showSnackbar(tr2(QStringLiteral("Downloading needed geo files..."), QStringLiteral("正在Geo文件...")),
+                                                std::chrono::seconds(60));
+                  return self->m_geoData->downloadAndProcessGeo()
+                      .then(QCoreApplication::instance(),
+                            [bar] {
+                                if (bar)
+                                    hideSnackbar(*bar);
+                            })
+                      .onFailed(QCoreApplication::instance(), [](const std::exception& e) {
+                          const QString text = QString::fromStdString(e.what());
+                          appLogger().error(QStringLiteral("downloadAndProcessGeo error"), text);
+                          showSnackbar(tr2(QStringLiteral("Failed to download GeoData: "), QStringLiteral("下载GeoData失败: ")) + text);
+                      });
+              })
+        .unwrap()
+        .then([api = m_api, request] {
+            return unaryCall<zuel::api::GeoIPResponse>(request, [&](auto* context, auto* req, auto* resp, auto done) {
+                api->stub->async()->GeoIP(context, req, resp, std::move(done));
+            });
+        })
+        .unwrap();
+}
+
+std::shared_ptr<ServerStream<zuel::api::SpeedTestResponse>> CoreClient::speedTest(
+    const zuel::api::SpeedTestRequest& request, QObject* context, ServerStream<zuel::api::SpeedTestResponse>::Handlers handlers)
+{
+    using Stream = ServerStream<zuel::api::SpeedTestResponse>;
+    auto stream = std::make_shared<Stream>(context, std::move(handlers));
+    std::weak_ptr<Stream> weak = stream;
+    auto api = m_api;
+    auto held = std::make_shared<zuel::api::SpeedTestRequest>(request);
+    m_ready.future()
+        .then([weak, api, held] {
+            if (auto s = weak.lock())
+                s->open([&](grpc::ClientContext* callContext, grpc::ClientReadReactor<zuel::api::SpeedTestResponse>* reactor) {
+                    api->stub->async()->SpeedTest(callContext, held.get(), reactor);
+                }, held);
+        })
+        .onFailed([weak] {
+            if (auto s = weak.lock())
+                s->fail(std::current_exception());
+        });
+    return stream;
+}
+
+}  // namespace kaliro::core_control

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/core_control/api_client/elvo_status.h"
+#include "app/core_control/api_client/grpc_call.h"
+#include "app/base/shared_result.h"
+
+#include "zuel/api.grpc.pb.h"
+#include "zuel/tls.pb.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+
+#include <memory>
+#include <optional>
+
+namespace kaliro::core_control {
+
+// The geo data manager's download, as the GeoIP wrapper needs it.
+class GeoDataDownloader {
+public:
+    virtual ~GeoDataDownloader() = default;
+    virtual QFuture<void> downloadAndProcessGeo() = 0;
+};
+
+// The application's connection to the API server inside the core library: fresh
+// TLS material, the server started on a free loopback port (up to five ports), one
+// mutual-TLS channel, the ready signal, and the core's run status passed on to the
+// server. Every wrapper waits for ready; after a failed start each fails with the
+// start's error. Lives on the UI thread; replies arrive on gRPC threads, so
+// continue the futures on a context object.
+class CoreClient : public QObject {
+    Q_OBJECT
+public:
+    // Neither pointer is owned; both may be null (no status is then passed on, and
+    // a missing geoip file is not downloaded first).
+    explicit CoreClient(ElvoStatusSource* statusSource = nullptr, GeoDataDownloader* geoData = nullptr,
+                        QObject* parent = nullptr);
+    ~CoreClient() override;
+
+    // Runs once; later calls return the same result. Blocks the calling thread for
+    // each StartApiServer attempt; the future is finished when it returns.
+    QFuture<void> start();
+    // Finishes when the channel exists, or with the start's error.
+    QFuture<void> ready() { return m_ready.future(); }
+
+    QFuture<zuel::api::DownloadResponse> download(const zuel::api::DownloadRequest& request);
+    QFuture<zuel::api::HandlerUsableResponse> handlerUsable(const zuel::api::HandlerUsableRequest& request);
+    QFuture<zuel::api::UpdateSubscriptionResponse> updateSubscription(const zuel::api::UpdateSubscriptionRequest& request);
+    // Makes sure geoip.dat exists first (downloading it through the geo data
+    // manager, with a message), then asks.
+    QFuture<zuel::api::GeoIPResponse> geoIP(const zuel::api::GeoIPRequest& request);
+    QFuture<int> rttTest(const zuel::api::RttTestRequest& request);
+    QFuture<zuel::api::DecodeResponse> decode(const QString& data);
+    // Opens the speed test stream once ready; a failed start fails the stream.
+    std::shared_ptr<ServerStream<zuel::api::SpeedTestResponse>> speedTest(
+        const zuel::api::SpeedTestRequest& request, QObject* context,
+        ServerStream<zuel::api::SpeedTestResponse>::Handlers handlers);
+
+    // Further Api methods: waits for ready, then issues
+    // `stub->async()->Method(context, request, response, done)` through `start`.
+    template <typename Response, typename Request, typename Start>
+    QFuture<Response> call(const Request& request, Start start)
+    {
+        auto api = m_api;
+        return m_ready.future()
+            .then([api, request, start] {
+                return unaryCall<Response>(request, [&](auto* context, auto* req, auto* resp, auto done) {
+                    start(api->stub->async(), context, req, resp, std::move(done));
+                });
+            })
+            .unwrap();
+    }
+
+private:
+    struct Api {
+        std::shared_ptr<grpc::Channel> channel;
+        std::unique_ptr<zuel::api::Api::Stub> stub;
+    };
+
+    void startApiServerAndChannel();
+    void followStatus();
+    void sendElvoStatus(bool on);
+
+    ElvoStatusSource* m_statusSource;
+    GeoDataDownloader* m_geoData;
+    std::shared_ptr<Api> m_api = std::make_shared<Api>();
+    SharedResult<void> m_ready;  // every caller waits on a future of its own
+    bool m_started = false;
+    StreamSubscription m_statusSubscription;
+    std::optional<ElvoStatus> m_lastStatus;
+    QFuture<void> m_statusSent = QtFuture::makeReadyFuture();
+};
+
+}  // namespace kaliro::core_control
