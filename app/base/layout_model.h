@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+
+namespace kaliro {
+
+// Below this width a window is narrow: pages open instead of dialogs and the narrow
+// route table is active.
+inline constexpr double kNarrowWindowWidth = 600;
+
+// The root layout's available width. The root sets it on every layout pass and tells
+// nobody; readers read it when they need it. Absent before the first layout.
+struct LayoutModel {
+    std::optional<double> width;
+};
+
+// True while the width is unknown or below 600.
+bool isNarrowWindow(const LayoutModel& layoutModel);
+
+}  // namespace kaliro
