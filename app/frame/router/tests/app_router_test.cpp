@@ -1,6 +1,6 @@
 #include "app/frame/router/app_router.h"
 #include "app/frame/router/app_routes.h"
-#include "router_test_printers.h"
+#include "router_test_support.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +11,6 @@ using namespace kaliro;
 using namespace kaliro::frame;
 
 namespace {
-
-StackEntry at(const char* location, PageId id, std::optional<SettingItem> item = std::nullopt)
-{
-    return {Page{id, item}, QString::fromLatin1(location)};
-}
 
 const StackEntry kNodes = at("/node", PageId::nodesPage);
 const StackEntry kSettingsList = at("/setting", PageId::settingsListPage);

@@ -1,7 +1,7 @@
 #include "app/base/localization.h"
 #include "app/frame/router/connection_button_size.h"
 #include "app/frame/router/navigation_destinations.h"
-#include "router_test_printers.h"
+#include "router_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,12 @@
 #include "app/frame/router/app_routes.h"
 #include "app/frame/router/route_resolver.h"
-#include "router_test_printers.h"
+#include "router_test_support.h"
 
 #include <gtest/gtest.h>
 
 using namespace kaliro::frame;
 
 namespace {
-
-StackEntry at(const char* location, PageId id, std::optional<SettingItem> item = std::nullopt)
-{
-    return {Page{id, item}, QString::fromLatin1(location)};
-}
 
 struct Resolves {
     const char* table;

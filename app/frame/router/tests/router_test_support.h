@@ -22,4 +22,10 @@ inline void PrintTo(const StackEntry& entry, std::ostream* out)
     *out << " at " << entry.location.toStdString() << '}';
 }
 
+// A page on a stack, shown at the location.
+inline StackEntry at(const char* location, PageId id, std::optional<SettingItem> item = std::nullopt)
+{
+    return {Page{id, item}, QString::fromLatin1(location)};
+}
+
 }  // namespace kaliro::frame
