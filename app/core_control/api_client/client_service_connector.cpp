@@ -2,6 +2,7 @@
 
 #include "app/core_control/api_client/core_channel.h"
 #include "app/base/app_logger.h"
+#include "app/base/error.h"
 #include "app/base/notifier.h"
 
 #include <QCoreApplication>
@@ -67,13 +68,7 @@ QFuture<std::shared_ptr<ClientServiceConnection>> ClientServiceConnector::connec
 
 void ClientServiceConnector::reportFailure(const std::exception_ptr& error)
 {
-    QString text = QStringLiteral("unknown error");
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        text = QString::fromStdString(e.what());
-    } catch (...) {
-    }
+    const QString text = errorText(error);
     appLogger().error(QStringLiteral("get zuel client error"), text);
     showSnackbar(text);
 }

@@ -7,6 +7,7 @@
 #include "app/core_control/library/generate_tls.h"
 #include "app/core_control/paths/system_facts.h"
 #include "app/base/app_logger.h"
+#include "app/base/error.h"
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
 #include "app/base/report_error.h"
@@ -22,17 +23,6 @@ namespace kaliro::core_control {
 namespace {
 
 constexpr int kPortAttempts = 5;
-
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core_control/api_client/grpc_error.h"
+#include "app/core_control/api_client/stream_handlers.h"
 
 #include <grpcpp/grpcpp.h>
 #include <grpcpp/support/client_callback.h>
@@ -57,11 +58,7 @@ QFuture<Response> unaryCall(Request request, Start start)
 template <typename Response>
 class ServerStream {
 public:
-    struct Handlers {
-        std::function<void(const Response&)> onMessage;
-        std::function<void(const std::exception_ptr&)> onError;  // the call failed (GrpcError), or could not open
-        std::function<void()> onDone;                            // the server ended the call
-    };
+    using Handlers = StreamHandlers<Response>;
 
     ServerStream(QObject* context, Handlers handlers) : m_shared(std::make_shared<Shared>())
     {

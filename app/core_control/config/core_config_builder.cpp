@@ -27,19 +27,6 @@ namespace {
 
 std::atomic<CoreConfigBuilder*> g_builder{nullptr};
 
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ConfigException& e) {
-        return e.text();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // Creates the missing directories of `path` readable by the owner only.
 void makeOwnerOnlyPath(const QString& path)
 {

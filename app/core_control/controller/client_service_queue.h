@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/core_control/api_client/client_service_connector.h"
-#include "app/core_control/controller/future_outcome.h"
+#include "app/base/futures.h"
+#include "app/base/shared_result.h"
 
 #include <QObject>
 

@@ -1,12 +1,10 @@
 #include "app/core_control/controller/core_controller.h"
 
-#include "app/core_control/paths/app_paths.h"
+#include "app/core_control/config/core_config_builder.h"
+#include "app/core_control/controller/controller_links.h"
+#include "app/core_control/controller/controller_parts.h"
 #include "app/core_control/library/generate_tls.h"
-#include "app/core_control/channels/system_proxy.h"
-#include "app/base/app_logger.h"
-#include "app/base/localization.h"
-#include "app/base/notifier.h"
-#include "app/base/report_error.h"
+#include "app/core_control/paths/app_paths.h"
 
 #include <QNetworkInterface>
 
@@ -14,19 +12,19 @@ namespace kaliro::core_control {
 
 namespace {
 
-const QString kBypassList = QStringLiteral(
-    "localhost;127.*;10.*;172.16.*;172.17.*;172.18.*;172.19.*;172.20.*;172.21.*;172.22.*;172.23.*;172.24.*;"
-    "172.25.*;172.26.*;172.27.*;172.28.*;172.29.*;172.30.*;172.31.*;192.168.*");
-
 CoreController* g_controller = nullptr;
 
-void showApprovalDialog()
+CoreControllerOptions withDefaults(CoreControllerOptions options)
 {
-    if (Notifier* shown = notifier())
-        shown->showDialog(QString(),
-                          tr2(QStringLiteral("Please enable Kaliro SystemExtension by going to System Settings -> General -> "
-                                             "Login Items & Extensions -> Network Extensions"),
-                              QStringLiteral("请前往[系统设置->通用->登录项与扩展->网络扩展]并开启 Kaliro SystemExtension")));
+    if (!options.generateTls)
+        options.generateTls = [] { return generateTls(); };
+    if (!options.interfaceIndex)
+        options.interfaceIndex = [](const QString& name) { return QNetworkInterface::interfaceIndexFromName(name); };
+    if (!options.runningAsAdmin)
+        options.runningAsAdmin = [] { return false; };
+    if (!options.configFilePath)
+        options.configFilePath = [] { return configFilePath(); };
+    return options;
 }
 
 }  // namespace
@@ -40,411 +38,110 @@ void setCoreController(CoreController* controller)
 
 CoreController::CoreController(ElvoWindowsPlatform& runner, CoreConfigBuilder& builder, PreferenceStore& prefs,
                                store::AppDatabase& database, CoreControllerOptions options, QObject* parent)
-    : QObject(parent),
-      m_runner(runner),
-      m_builder(builder),
-      m_prefs(prefs),
-      m_store(database),
-      m_options(std::move(options)),
-      m_nextPause(m_options.restartPause),
-      m_connector([this]() -> std::optional<ClientServiceTarget> {
-          if (!m_certificate)
-              return std::nullopt;
-          ClientServiceTarget target;
-          target.certificate = *m_certificate;
-          target.port = static_cast<int>(m_grpcPort.value_or(0));
-          return target;
-      }),
-      m_queue(m_connection)
+    : QObject(parent)
 {
-    if (!m_options.generateTls)
-        m_options.generateTls = [] { return generateTls(); };
-    if (!m_options.interfaceIndex)
-        m_options.interfaceIndex = [](const QString& name) { return QNetworkInterface::interfaceIndexFromName(name); };
-    if (!m_options.runningAsAdmin)
-        m_options.runningAsAdmin = [] { return false; };
-    if (!m_options.configFilePath)
-        m_options.configFilePath = [] { return configFilePath(); };
-
-    m_restartTimer.setSingleShot(true);
-    connect(&m_restartTimer, &QTimer::timeout, this, &CoreController::startAutomatically);
-
-    m_runnerSubscription = m_runner.statusStream().subscribe(this, [this](const ElvoStatusUpdate& update) {
-        if (m_lastRunnerStatus == update.status)
-            return;
-        m_lastRunnerStatus = update.status;
-        onElvoStatus(update.status);
+    options = withDefaults(std::move(options));
+    m_parts = std::make_unique<Parts>(this, runner, builder, prefs, database, options);
+    Parts& parts = *m_parts;
+    parts.run.begin(RunLifecycle::Hooks{
+        [&parts] {
+            parts.restart.cancel();
+            parts.pushes.reset();  // every run talks to its own core
+        },
+        [&parts] {
+            parts.events.cancel();
+            parts.watches.cancel();
+        },
+        [&parts] { parts.dropClient(); },
+        [&parts](ElvoStatus status) { parts.runnerReported(status); },
     });
-    if (m_options.subscriptionUpdater)
-        m_subscriptionUpdaterSubscription =
-            m_options.subscriptionUpdater->listenForHandlerChanges(this, [this] { notifyHandlerChange(); });
+    if (options.subscriptionUpdater)
+        parts.subscriptionUpdaterSubscription =
+            options.subscriptionUpdater->listenForHandlerChanges(this, [this] { notifyHandlerChange(); });
 }
 
 CoreController::~CoreController()
 {
-    cancelCommunicate();
-    cancelSetTableWatches();
+    m_parts->events.cancel();
+    m_parts->watches.cancel();
 }
 
-void CoreController::setStatus(ZuelStatus status)
+ZuelStatus CoreController::status() const { return m_parts->run.status(); }
+const ReplayStream<ZuelStatus>& CoreController::statusStream() const { return m_parts->run.statusStream(); }
+QFuture<void> CoreController::start() { return m_parts->run.start(); }
+QFuture<void> CoreController::stop() { return m_parts->run.stop(); }
+QFuture<void> CoreController::waitUntilSettled() { return m_parts->run.waitUntilSettled(); }
+QFuture<void> CoreController::waitUntilStopped() { return m_parts->run.waitUntilStopped(); }
+QFuture<void> CoreController::restartIfConnected() { return m_parts->run.restartGuarded(); }
+QFuture<void> CoreController::applyInboundMode() { return m_parts->run.restartGuarded(); }
+QFuture<BuiltConfig> CoreController::buildConfig() { return m_parts->run.buildConfig(); }
+bool CoreController::restarting() const { return m_parts->run.restarting(); }
+const std::optional<zuel::tls::Certificate>& CoreController::certificate() const { return m_parts->run.certificate(); }
+std::optional<quint32> CoreController::grpcPort() const { return m_parts->run.grpcPort(); }
+
+QFuture<void> CoreController::notifyShutdown() { return m_parts->host.notifyShutdown(); }
+QFuture<void> CoreController::setSystemProxy(const zuel::ElvoConfig& config) { return m_parts->host.setSystemProxy(config); }
+QFuture<void> CoreController::removeSystemProxy() { return m_parts->host.removeSystemProxy(); }
+QFuture<void> CoreController::blockDns(const QString& deviceName) { return m_parts->host.blockDns(deviceName); }
+QFuture<void> CoreController::unblockDns() { return m_parts->host.unblockDns(); }
+bool CoreController::shutdownNoticed() const { return m_parts->host.shutdownNoticed(); }
+bool CoreController::systemProxySet() const { return m_parts->host.systemProxySet(); }
+void CoreController::setSystemProxySet(bool set) { m_parts->host.setSystemProxySet(set); }
+bool CoreController::dnsBlocked() const { return m_parts->host.dnsBlocked(); }
+
+void CoreController::setExiting() { m_parts->restart.setExiting(); }
+bool CoreController::exiting() const { return m_parts->restart.exiting(); }
+
+QFuture<void> CoreController::addGeoDomain(const QString& domainSetName, const zuel::common::geo::Domain& domain)
 {
-    if (status == ZuelStatus::disconnected)
-        dropClient();
-    if (status == m_status)
-        return;
-    m_status = status;
-    m_statusStream.publish(status);
+    return m_parts->pushes.addGeoDomain(domainSetName, domain);
 }
-
-void CoreController::dropClient()
+QFuture<void> CoreController::removeGeoDomain(const QString& domainSetName, const zuel::common::geo::Domain& domain)
 {
-    cancelCommunicate();
-    m_queue.reset();
+    return m_parts->pushes.removeGeoDomain(domainSetName, domain);
 }
-
-ElvoStatus CoreController::pollRunner()
+QFuture<void> CoreController::removeSelector(const QString& tag) { return m_parts->pushes.removeSelector(tag); }
+QFuture<void> CoreController::updateSelectorFilter(const zuel::SelectorConfig& selector)
 {
-    const ElvoStatus status = m_runner.status();
-    // Taken over at once, so that the decision that asked sees it; the same update
-    // arriving later on the runner's stream is then a repetition.
-    if (m_lastRunnerStatus != status) {
-        m_lastRunnerStatus = status;
-        onElvoStatus(status);
-    }
-    return status;
+    return m_parts->pushes.updateSelectorFilter(selector);
 }
-
-void CoreController::onElvoStatus(ElvoStatus status)
+QFuture<void> CoreController::changeSelector(const zuel::SelectorConfig& selector) { return m_parts->pushes.changeSelector(selector); }
+QFuture<void> CoreController::updateSelectorBalancer(const QString& tag, zuel::BalanceStrategy strategy)
 {
-    // A start owns the status until the runner moves away from disconnected.
-    if (m_starting && m_status == ZuelStatus::preparing && status == ElvoStatus::disconnected)
-        return;
-    setStatus(zuelStatusOf(status));
-    if (status == ElvoStatus::connected) {
-        m_restartImmediately = true;
-        m_nextPause = m_options.restartPause;
-        watchCommunicate();
-        if (m_status == ZuelStatus::connected)
-            watchSetTables();
-    } else if (status == ElvoStatus::disconnected) {
-        cancelCommunicate();
-        cancelSetTableWatches();
-        maybeRestartAlwaysOn();
-    }
+    return m_parts->pushes.updateSelectorBalancer(tag, strategy);
 }
-
-void CoreController::maybeRestartAlwaysOn()
+QFuture<void> CoreController::setFakeDns(bool enable) { return m_parts->pushes.setFakeDns(enable); }
+QFuture<void> CoreController::changeRoutingMode(const std::optional<RoutingMode>& oldMode, const RoutingMode& newMode)
 {
-    if (!m_prefs.connect() || !m_prefs.alwaysOn() || m_restarting || m_exiting || m_restartTimer.isActive())
-        return;
-    std::chrono::milliseconds pause = 0ms;
-    if (m_restartImmediately) {
-        m_restartImmediately = false;
-    } else {
-        pause = m_nextPause;
-        m_nextPause = std::min(m_nextPause * 2, m_options.restartPauseLimit);
-    }
-    m_restartTimer.start(pause);
+    return m_parts->pushes.changeRoutingMode(oldMode, newMode);
 }
-
-void CoreController::startAutomatically()
+QFuture<void> CoreController::applyProxyShare() { return m_parts->pushes.applyProxyShare(); }
+QFuture<void> CoreController::setSubscriptionInterval(int minutes) { return m_parts->pushes.setSubscriptionInterval(minutes); }
+QFuture<void> CoreController::setAutoSubscriptionUpdate(bool enable) { return m_parts->pushes.setAutoSubscriptionUpdate(enable); }
+QFuture<void> CoreController::reportHandlerSpeed(const QString& tag, int speed) { return m_parts->pushes.reportHandlerSpeed(tag, speed); }
+QFuture<void> CoreController::toggleLogAppId(bool enable) { return m_parts->pushes.toggleLogAppId(enable); }
+QFuture<void> CoreController::disableUserLog() { return m_parts->pushes.disableUserLog(); }
+std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>> CoreController::userLogStream(
+    QObject* context, StreamHandlers<zuel::userlogger::UserLogMessage> handlers)
 {
-    if (!m_prefs.connect() || !m_prefs.alwaysOn() || m_restarting || m_exiting)
-        return;
-    if (m_starting) {
-        // A start is still finishing; look again once it has.
-        m_restartTimer.start(m_nextPause);
-        return;
-    }
-    whenFinished(start(), this, [this](Outcome<void> started) {
-        if (started.ok())
-            return;
-        appLogger().warning(QStringLiteral("always-on start error"), errorText(started.error));
-        // Not every failure makes the runner report again (a failed build never
-        // reaches it): the next try is scheduled here, at most one at a time.
-        if (m_status == ZuelStatus::disconnected)
-            maybeRestartAlwaysOn();
-    });
+    return m_parts->pushes.userLogStream(context, std::move(handlers));
 }
-
-void CoreController::setExiting()
+QFuture<int> CoreController::rttTestThroughCore(const QString& address, quint32 port)
 {
-    m_exiting = true;
-    m_restartTimer.stop();
+    return m_parts->pushes.rttTestThroughCore(address, port);
 }
+QFuture<void> CoreController::notifyHandlerChange() { return m_parts->pushes.notifyHandlerChange(); }
+QFuture<QStringList> CoreController::activeSelectorTags() { return m_parts->pushes.activeSelectorTags(); }
 
-QFuture<void> CoreController::start()
+const ReplayStream<zuel::clientgrpc::HandlerBeingUsed>& CoreController::handlerInUseStream() const
 {
-    Completer<void> done;
-    if (m_status != ZuelStatus::disconnected && m_status != ZuelStatus::preparing && !m_starting)
-        pollRunner();  // a status left behind (a failed stop) must not block every later start
-    if (m_status != ZuelStatus::disconnected || m_starting) {
-        done.fail(QStringLiteral("cannot start when not disconnected"));
-        return done.future();
-    }
-    m_restartTimer.stop();
-    m_starting = true;
-    m_queue.reset();  // every run talks to its own core
-    setStatus(ZuelStatus::preparing);
-    appLogger().debug(QStringLiteral("start"));
-    runStart(done);
-    return done.future();
+    return m_parts->events.handlerInUseStream();
 }
-
-void CoreController::runStart(const Completer<void>& done)
+void CoreController::attachNodeList(NodeReloadTarget* nodeList) { m_parts->events.attachNodeList(nodeList); }
+void CoreController::detachNodeList(NodeReloadTarget* nodeList) { m_parts->events.detachNodeList(nodeList); }
+QFuture<std::optional<store::OutboundHandler>> CoreController::updateHandlerUsability(const store::OutboundHandler& node)
 {
-    const auto failPreparing = [this, done](std::exception_ptr error) {
-        m_starting = false;
-        setStatus(ZuelStatus::disconnected);
-        done.fail(error);
-    };
-    whenFinished(m_options.generateTls(), this, [this, done, failPreparing](Outcome<zuel::tls::Certificate> tls) {
-        if (!tls.ok())
-            return failPreparing(tls.error);
-        m_certificate = *tls.value;
-        m_runConfig.reset();
-        const QByteArray certificate = QByteArray::fromStdString(m_certificate->certificate());
-        whenFinished(m_builder.build(certificate), this, [this, done, failPreparing](Outcome<BuiltConfig> built) {
-            if (!built.ok())
-                return failPreparing(built.error);
-            const BuiltConfig config = std::move(*built.value);
-            m_grpcPort = config.message.grpc().port();
-            appLogger().debug(QStringLiteral("db server port: ") + QString::number(config.message.serviceport()));
-            const QString path = m_options.configFilePath();
-            if (path.isEmpty())
-                return failPreparing(std::make_exception_ptr(std::runtime_error("the configuration file path is not known")));
-            m_runConfig = config.message;
-            whenFinished(m_runner.start(config.message, path), this, [this, done, config](Outcome<void> started) {
-                m_starting = false;
-                if (!started.ok()) {
-                    // The runner has reported disconnected itself, unless it never got going.
-                    if (errorText(started.error).contains(QStringLiteral("needs user approval")))
-                        showApprovalDialog();
-                    if (m_status == ZuelStatus::preparing)
-                        setStatus(ZuelStatus::disconnected);
-                    done.fail(started.error);
-                    return;
-                }
-                afterRunnerStart(done, config);
-            });
-        });
-    });
-}
-
-void CoreController::afterRunnerStart(const Completer<void>& done, const BuiltConfig& config)
-{
-    const InboundMode mode = m_prefs.inboundMode();
-    const auto stopAndFail = [this, done](const QString& tag, std::exception_ptr error) {
-        reportError(tag, errorText(error));
-        whenFinished(m_runner.stop(), this, [](Outcome<void>) {});
-        done.fail(error);
-    };
-    if (mode == InboundMode::systemProxy && !m_shutdownNoticed) {
-        whenFinished(setSystemProxy(config.message), this, [this, done, stopAndFail](Outcome<void> set) {
-            if (!set.ok())
-                return stopAndFail(QStringLiteral("start setSystemProxy"), set.error);
-            m_systemProxySet = true;
-            appLogger().debug(QStringLiteral("start done"));
-            done.succeed();
-        });
-        return;
-    }
-    if (mode == InboundMode::tun && m_options.runningAsAdmin()) {
-        const QString device = QString::fromStdString(config.message.tun().device().name());
-        whenFinished(blockDns(device), this, [this, done, stopAndFail](Outcome<void> blocked) {
-            if (!blocked.ok())
-                return stopAndFail(QStringLiteral("start block dns"), blocked.error);
-            m_dnsBlocked = true;
-            appLogger().debug(QStringLiteral("start done"));
-            done.succeed();
-        });
-        return;
-    }
-    appLogger().debug(QStringLiteral("start done"));
-    done.succeed();
-}
-
-QFuture<void> CoreController::stop()
-{
-    Completer<void> done;
-    appLogger().debug(QStringLiteral("stop"));
-    cancelCommunicate();
-    cancelSetTableWatches();
-    whenFinished(m_runner.stop(), this, [this, done](Outcome<void> stopped) {
-        if (stopped.ok()) {
-            dropClient();
-            appLogger().debug(QStringLiteral("stop done"));
-        } else {
-            const QString text = errorText(stopped.error);
-            appLogger().error(QStringLiteral("stop error"), text);
-            reportError(QStringLiteral("stop error"), text);
-            pollRunner();
-        }
-        whenFinished(undoHostChanges(), this, [done, stopped](Outcome<void>) {
-            if (stopped.ok())
-                done.succeed();
-            else
-                done.fail(stopped.error);
-        });
-    });
-    return done.future();
-}
-
-QFuture<void> CoreController::undoHostChanges()
-{
-    // Each undo on its own: a failed one leaves its flag set for the exit clean-up
-    // and does not keep the other from running.
-    Completer<void> done;
-    const auto undoDns = [this, done] {
-        if (!m_dnsBlocked)
-            return done.succeed();
-        whenFinished(unblockDns(), this, [this, done](Outcome<void> undone) {
-            if (undone.ok()) {
-                m_dnsBlocked = false;
-            } else {
-                const QString text = errorText(undone.error);
-                appLogger().error(QStringLiteral("undoBlockDns error"), text);
-                reportError(QStringLiteral("undoBlockDns error"), text);
-                showSnackbar(tr2(QStringLiteral("Failed to remove the WFP filter for blocking dns traffic of primary NIC, "
-                                                "please close this app which can remove the filter"),
-                                 QStringLiteral("移除WFP设置失败，请关闭此应用，WFP设置将在应用关闭后自动移除")));
-            }
-            done.succeed();
-        });
-    };
-    if (!m_systemProxySet) {
-        undoDns();
-        return done.future();
-    }
-    whenFinished(removeSystemProxy(), this, [this, undoDns](Outcome<void> removed) {
-        if (removed.ok()) {
-            m_systemProxySet = false;
-        } else {
-            const QString text = errorText(removed.error);
-            appLogger().error(QStringLiteral("removeSystemProxy error"), text);
-            reportError(QStringLiteral("removeSystemProxy error"), text);
-            showSnackbar(tr2(QStringLiteral("Failed to remove system proxy, please remove it mannually at Settings > System Proxy."),
-                             QStringLiteral("移除系统代理失败，请手动在设置中移除")));
-        }
-        undoDns();
-    });
-    return done.future();
-}
-
-QFuture<void> CoreController::notifyShutdown()
-{
-    m_shutdownNoticed = true;
-    appLogger().debug(QStringLiteral("notifyShutdown"));
-    if (!m_systemProxySet)
-        return doneFuture();
-    Completer<void> done;
-    whenFinished(removeSystemProxy(), this, [this, done](Outcome<void> removed) {
-        if (!removed.ok())
-            return done.fail(removed.error);
-        m_systemProxySet = false;
-        done.succeed();
-    });
-    return done.future();
-}
-
-QFuture<void> CoreController::setSystemProxy(const zuel::ElvoConfig& config)
-{
-    for (const zuel::ProxyInboundConfig& inbound : config.inboundmanager().handlers()) {
-        if (inbound.tag() != "http")
-            continue;
-        SystemProxySettings settings;
-        settings.server = QStringLiteral("127.0.0.1:") + QString::number(inbound.port());
-        settings.bypass = kBypassList;
-        return SystemProxy::setSystemProxy(settings);
-    }
-    return failedFuture<void>(std::make_exception_ptr(std::runtime_error("the configuration has no http inbound")));
-}
-
-QFuture<void> CoreController::removeSystemProxy() { return SystemProxy::removeSystemProxy(); }
-
-QFuture<void> CoreController::blockDns(const QString& deviceName)
-{
-    const int index = m_options.interfaceIndex(deviceName);
-    if (index <= 0)
-        return failedFuture<void>(
-            std::make_exception_ptr(std::runtime_error(("no network interface named " + deviceName).toStdString())));
-    if (!m_options.hostApi)
-        return failedFuture<void>(std::make_exception_ptr(std::runtime_error("the host API is not available")));
-    return m_options.hostApi->disableDNS(index);
-}
-
-QFuture<void> CoreController::unblockDns()
-{
-    if (!m_options.hostApi)
-        return failedFuture<void>(std::make_exception_ptr(std::runtime_error("the host API is not available")));
-    return m_options.hostApi->undoDisableDNS();
-}
-
-QFuture<void> CoreController::waitUntilSettled()
-{
-    if (m_status != ZuelStatus::connecting && m_status != ZuelStatus::preparing)
-        return doneFuture();
-    Completer<void> done;
-    whenFinished(m_waits.firstValue<ZuelStatus>(m_statusStream, this,
-                                                [](const ZuelStatus& status) {
-                                                    return status != ZuelStatus::connecting && status != ZuelStatus::preparing;
-                                                }),
-                 this, [done](Outcome<ZuelStatus>) { done.succeed(); });
-    return done.future();
-}
-
-QFuture<void> CoreController::waitUntilStopped()
-{
-    if (pollRunner() == ElvoStatus::disconnected)
-        return doneFuture();
-    Completer<void> done;
-    whenFinished(m_waits.firstValue<ElvoStatusUpdate>(
-                     m_runner.statusStream(), this,
-                     [](const ElvoStatusUpdate& update) { return update.status == ElvoStatus::disconnected; }),
-                 this, [done](Outcome<ElvoStatusUpdate>) { done.succeed(); });
-    return done.future();
-}
-
-QFuture<void> CoreController::restartIfConnected() { return restartGuarded(); }
-
-QFuture<void> CoreController::applyInboundMode() { return restartGuarded(); }
-
-QFuture<void> CoreController::restartGuarded()
-{
-    if (m_restarting)
-        return doneFuture();
-    m_restarting = true;
-    Completer<void> done;
-    const auto finish = [this, done](std::exception_ptr error) {
-        m_restarting = false;
-        if (error)
-            done.fail(error);
-        else
-            done.succeed();
-    };
-    whenFinished(waitUntilSettled(), this, [this, finish](Outcome<void>) {
-        if (pollRunner() != ElvoStatus::connected)
-            return finish(nullptr);
-        whenFinished(stop(), this, [this, finish](Outcome<void> stopped) {
-            if (!stopped.ok())
-                return finish(stopped.error);
-            whenFinished(waitUntilStopped(), this, [this, finish](Outcome<void>) {
-                whenFinished(start(), this, [finish](Outcome<void> started) { finish(started.error); });
-            });
-        });
-    });
-    return done.future();
-}
-
-QFuture<BuiltConfig> CoreController::buildConfig()
-{
-    std::optional<QByteArray> certificate;
-    if (m_certificate)
-        certificate = QByteArray::fromStdString(m_certificate->certificate());
-    std::optional<RunningCorePorts> running;
-    if (m_runConfig && m_status != ZuelStatus::disconnected)
-        running = RunningCorePorts::of(*m_runConfig);
-    return m_builder.build(certificate, running);
+    return m_parts->events.updateHandlerUsability(node);
 }
 
 }  // namespace kaliro::core_control

@@ -1,36 +1,61 @@
 #pragma once
 
-#include "app/core_control/api_client/client_service_connector.h"
-#include "app/core_control/config/core_config_builder.h"
-#include "app/core_control/controller/client_service_queue.h"
-#include "app/core_control/controller/controller_links.h"
-#include "app/core_control/controller/core_store_access.h"
-#include "app/core_control/controller/status_waits.h"
-#include "app/core_control/controller/zuel_status.h"
-#include "app/core_control/api_client/grpc_call.h"
-#include "app/core_control/channels/host_channel_clients.h"
+#include "app/core_control/api_client/stream_handlers.h"
 #include "app/core_control/channels/message_app_api.h"
-#include "app/core_control/runner/elvo_windows_platform.h"
+#include "app/core_control/controller/zuel_status.h"
 #include "app/base/preference_store.h"
 #include "app/base/replay_stream.h"
 
-#include "zuel/api.pb.h"
-#include "zuel/clientgrpc.grpc.pb.h"
-#include "zuel/tls.pb.h"
-
-#include <QElapsedTimer>
 #include <QFuture>
 #include <QObject>
-#include <QTimer>
+#include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+namespace zuel {
+class ElvoConfig;
+class SelectorConfig;
+enum BalanceStrategy : int;
+namespace api {
+class HandlerUsableRequest;
+class HandlerUsableResponse;
+}  // namespace api
+namespace clientgrpc {
+class HandlerBeingUsed;
+}
+namespace common::geo {
+class Domain;
+}
+namespace tls {
+class Certificate;
+}
+namespace userlogger {
+class UserLogMessage;
+}
+}  // namespace zuel
+
+namespace kaliro::store {
+class AppDatabase;
+struct OutboundHandler;
+}  // namespace kaliro::store
+
 namespace kaliro::core_control {
 
 using namespace std::chrono_literals;
+
+class CoreConfigBuilder;
+struct BuiltConfig;
+class ElvoWindowsPlatform;
+class NodeReloadTarget;
+class RestartTimer;
+template <typename Response>
+class ServerStream;
+class SubscriptionUpdaterLink;
+class WindowsHostApi;
 
 // What the core controller uses besides the runner, the builder, the preferences
 // and the store. Every function may be left empty where a test does not need it.
@@ -53,6 +78,8 @@ struct CoreControllerOptions {
     // each further failure up to the limit.
     std::chrono::milliseconds restartPause = 5s;
     std::chrono::milliseconds restartPauseLimit = 5min;
+    // The timer of those pauses, owned by the caller; none: a QTimer of the controller's.
+    RestartTimer* restartTimer = nullptr;
 };
 
 // The app-wide owner of the proxy core's run: starts and stops it through the
@@ -60,6 +87,11 @@ struct CoreControllerOptions {
 // the host block DNS outside the tunnel and undoes both, restarts the core when the
 // user wants it always on, and pushes the user's changes into the running core over
 // its ClientService. UI thread; one instance for the life of the process.
+//
+// It puts together one part per responsibility (controller/README.md): the run
+// (RunLifecycle), the host changes (HostChanges), the always-on restart
+// (AlwaysOnRestart), the live pushes (LivePushes), the core's event stream
+// (CoreEvents) and the set-table watches (SetTableWatches).
 class CoreController : public QObject, public ShutdownNoticeReceiver {
     Q_OBJECT
 public:
@@ -68,9 +100,9 @@ public:
     ~CoreController() override;
 
     // --- Lifecycle ---
-    ZuelStatus status() const { return m_status; }
+    ZuelStatus status() const;
     // Replay-latest, seeded unknown.
-    const ReplayStream<ZuelStatus>& statusStream() const { return m_statusStream; }
+    const ReplayStream<ZuelStatus>& statusStream() const;
 
     // Fails with "cannot start when not disconnected", the TLS, build or runner
     // error, or the system-proxy or DNS-block error (the core is then stopped again).
@@ -98,16 +130,16 @@ public:
     // The application is exiting: no automatic restart any more. The connect
     // preference is left as it is, so the next launch connects again.
     void setExiting();
-    bool exiting() const { return m_exiting; }
+    bool exiting() const;
 
-    bool shutdownNoticed() const { return m_shutdownNoticed; }
-    bool systemProxySet() const { return m_systemProxySet; }
+    bool shutdownNoticed() const;
+    bool systemProxySet() const;
     // The exit clean-up removes the system proxy itself and then clears the flag.
-    void setSystemProxySet(bool set) { m_systemProxySet = set; }
-    bool dnsBlocked() const { return m_dnsBlocked; }
-    bool restarting() const { return m_restarting; }
-    const std::optional<zuel::tls::Certificate>& certificate() const { return m_certificate; }
-    std::optional<quint32> grpcPort() const { return m_grpcPort; }
+    void setSystemProxySet(bool set);
+    bool dnsBlocked() const;
+    bool restarting() const;
+    const std::optional<zuel::tls::Certificate>& certificate() const;
+    std::optional<quint32> grpcPort() const;
 
     // --- Live changes (each does nothing unless the core is connected) ---
     QFuture<void> addGeoDomain(const QString& domainSetName, const zuel::common::geo::Domain& domain);
@@ -126,7 +158,7 @@ public:
     QFuture<void> disableUserLog();
     // The connection log's stream; no state check.
     std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>> userLogStream(
-        QObject* context, ServerStream<zuel::userlogger::UserLogMessage>::Handlers handlers);
+        QObject* context, StreamHandlers<zuel::userlogger::UserLogMessage> handlers);
     // Fails with "not connected" unless the core is connected.
     QFuture<int> rttTestThroughCore(const QString& address, quint32 port);
     // The stored nodes changed: the running core takes them anew.
@@ -137,95 +169,16 @@ public:
 
     // --- Events of the running core ---
     // Replay-latest, empty at first; an empty message means no node is in use.
-    const ReplayStream<zuel::clientgrpc::HandlerBeingUsed>& handlerInUseStream() const { return m_handlerInUse; }
-    void attachNodeList(NodeReloadTarget* nodeList) { m_nodeList = nodeList; }
-    void detachNodeList(NodeReloadTarget* nodeList)
-    {
-        if (m_nodeList == nodeList)
-            m_nodeList = nullptr;
-    }
+    const ReplayStream<zuel::clientgrpc::HandlerBeingUsed>& handlerInUseStream() const;
+    void attachNodeList(NodeReloadTarget* nodeList);
+    void detachNodeList(NodeReloadTarget* nodeList);
     // Re-tests a node through the API server and stores the result; none on failure.
     QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler& node);
 
-    bool communicateOpen() const { return static_cast<bool>(m_communicate); }
-    bool setTablesWatched() const { return !m_watches.empty(); }
-
 private:
-    void onElvoStatus(ElvoStatus status);
-    void setStatus(ZuelStatus status);
-    // Polls the runner and takes its status over.
-    ElvoStatus pollRunner();
-    void dropClient();
-    void maybeRestartAlwaysOn();
-    void startAutomatically();
-    QFuture<void> restartGuarded();
-    void runStart(const Completer<void>& done);
-    void afterRunnerStart(const Completer<void>& done, const BuiltConfig& config);
-    QFuture<void> undoHostChanges();
-
-    // Live changes.
-    QFuture<bool> whenConnected();
-    void stopWithoutWaiting();
-    QFuture<bool> whenTagActive(const QString& tag);
-    template <typename Response, typename Request, typename Start>
-    QFuture<Response> queued(const Request& request, Start start)
-    {
-        return m_queue.enqueue<Response>(request, start);
-    }
-    template <typename Response, typename Request, typename Start>
-    QFuture<void> pushThenRebuild(const QString& debugText, const std::optional<QString>& tag, Request request, Start start,
-                                  std::function<void()> afterSuccess = {});
-    // A geo-domain change: a failed request is logged under `failureTag`, shown, and stops the core.
-    template <typename Start>
-    QFuture<void> pushGeoDomain(const QString& failureTag, const zuel::clientgrpc::GeoDomainRequest& request, Start start);
-    // A change the caller does not wait for; its failure is only logged.
-    template <typename Response, typename Request, typename Start>
-    QFuture<void> pushUnawaited(const QString& failureTag, const Request& request, Start start);
-    void watchCommunicate();
-    void cancelCommunicate();
-    void onCommunicateMessage(const zuel::clientgrpc::CommunicateMessage& message);
-    void onCommunicateError(const std::exception_ptr& error);
-    void onHandlerError(const zuel::clientgrpc::HandlerError& handlerError);
-    void watchSetTables();
-    void cancelSetTableWatches();
-    void pushGeo();
-
-    ElvoWindowsPlatform& m_runner;
-    CoreConfigBuilder& m_builder;
-    PreferenceStore& m_prefs;
-    CoreStoreAccess m_store;
-    CoreControllerOptions m_options;
-
-    ZuelStatus m_status = ZuelStatus::unknown;
-    ReplayStream<ZuelStatus> m_statusStream{ZuelStatus::unknown};
-    std::optional<ElvoStatus> m_lastRunnerStatus;
-    StreamSubscription m_runnerSubscription;
-    StreamSubscription m_subscriptionUpdaterSubscription;
-
-    std::optional<zuel::tls::Certificate> m_certificate;
-    std::optional<quint32> m_grpcPort;
-    std::optional<zuel::ElvoConfig> m_runConfig;  // the configuration of the current run
-    bool m_shutdownNoticed = false;
-    bool m_systemProxySet = false;
-    bool m_dnsBlocked = false;
-    bool m_restarting = false;
-    bool m_exiting = false;
-    bool m_starting = false;
-
-    // Always-on restart: immediate after a run that reached connected (and at
-    // launch), otherwise after a pause that grows while starts keep failing.
-    bool m_restartImmediately = true;
-    std::chrono::milliseconds m_nextPause;
-    QTimer m_restartTimer;
-
-    ClientServiceConnector m_connector;
-    ClientConnection m_connection{m_connector};
-    ClientServiceQueue m_queue;
-    std::shared_ptr<ServerStream<zuel::clientgrpc::CommunicateMessage>> m_communicate;
-    std::vector<StreamSubscription> m_watches;
-    ReplayStream<zuel::clientgrpc::HandlerBeingUsed> m_handlerInUse;
-    NodeReloadTarget* m_nodeList = nullptr;
-    StreamWaits m_waits;
+    friend class CoreControllerTestAccess;
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
 };
 
 // The global controller, set once by the start-up sequence.

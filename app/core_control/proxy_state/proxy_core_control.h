@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/core_control/controller/core_controller.h"
+#include "app/store/rows.h"
+
+#include "zuel/selector.pb.h"
 
 #include <QFuture>
 

@@ -2,8 +2,8 @@
 
 #include "app/core_control/config/config_exception.h"
 #include "app/core_control/config/outbound_sections.h"
-#include "app/core_control/controller/future_outcome.h"
 #include "app/base/app_logger.h"
+#include "app/base/futures.h"
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
 #include "app/base/report_error.h"

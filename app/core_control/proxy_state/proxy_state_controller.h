@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core_control/config/config_store_reader.h"
+#include "app/core_control/controller/core_store_access.h"
 #include "app/core_control/proxy_state/proxy_core_control.h"
 #include "app/core_control/proxy_state/proxy_state.h"
 #include "app/core_control/proxy_state/proxy_state_events.h"

@@ -59,13 +59,9 @@ void CoreExitTrampoline::onExit(char* message)
     } else {
         try {
             exited.text = takeExitMessage(*bindings, message);
-        } catch (const CoreLibraryError& e) {
-            exited.conversionError = e.message();
-        } catch (const std::exception& e) {
-            exited.conversionError = QString::fromUtf8(e.what());
         } catch (...) {
             // Nothing may escape into the library's thread.
-            exited.conversionError = QStringLiteral("unknown error");
+            exited.conversionError = errorText(std::current_exception());
         }
     }
     // Decided under the lock, so a disarm after Stop returns either sees this call

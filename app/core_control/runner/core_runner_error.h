@@ -1,19 +1,13 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "app/base/error.h"
 
 namespace kaliro::core_control {
 
 // A failure of the core runner itself ("Elvo is not stopped", "Closed", ...).
-class CoreRunnerError : public std::runtime_error {
+class CoreRunnerError : public Error {
 public:
-    explicit CoreRunnerError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 // A request that failed inside the core worker: the failure's text, and a stack text
@@ -26,8 +20,5 @@ public:
 private:
     QString m_stackText;
 };
-
-// The text of any failure, for the console and for callers that show it.
-QString errorText(const std::exception_ptr& error);
 
 }  // namespace kaliro::core_control

@@ -47,7 +47,7 @@ void CoreWorker::setUp()
         m_bindings = std::make_shared<CoreLibraryBindings>(openNativeLibrary(path));
     } catch (const CoreLibraryError& e) {
         // Every request then fails with this text.
-        m_loadError = e.message();
+        m_loadError = e.text();
         printConsole(m_loadError);
     }
 }

@@ -2,7 +2,7 @@
 
 #include "app/core_control/runner/core_runner_error.h"
 #include "app/core_control/runner/core_worker.h"
-#include "app/core_control/runner/runner_futures.h"
+#include "app/base/futures.h"
 
 #include <QCoreApplication>
 
@@ -69,7 +69,7 @@ QFuture<void> CoreWorkerClient::stop()
 QFuture<void> CoreWorkerClient::enqueue(std::function<WorkerCommand(int id)> command)
 {
     if (m_closed)
-        return failedFuture(QStringLiteral("Closed"));
+        return failedFuture(CoreRunnerError(QStringLiteral("Closed")));
     const int id = m_nextId++;
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();

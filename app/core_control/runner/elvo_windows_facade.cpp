@@ -1,7 +1,8 @@
 #include "app/core_control/runner/elvo_windows_facade.h"
 
 #include "app/core_control/runner/elvo_windows_platform.h"
-#include "app/core_control/runner/runner_futures.h"
+#include "app/core_control/runner/core_runner_error.h"
+#include "app/base/futures.h"
 
 namespace kaliro::core_control {
 namespace {
@@ -12,14 +13,14 @@ QFuture<void> ElvoWindowsFacade::start(const std::optional<zuel::ElvoConfig>& co
 {
     if (auto* platform = ElvoWindowsPlatform::instance())
         return platform->start(config, configPath);
-    return failedFuture(kNotRegistered);
+    return failedFuture(CoreRunnerError(kNotRegistered));
 }
 
 QFuture<void> ElvoWindowsFacade::stop()
 {
     if (auto* platform = ElvoWindowsPlatform::instance())
         return platform->stop();
-    return failedFuture(kNotRegistered);
+    return failedFuture(CoreRunnerError(kNotRegistered));
 }
 
 }  // namespace kaliro::core_control

@@ -4,7 +4,8 @@
 #include "app/core_control/library/core_library_path.h"
 #include "app/core_control/channels/host_channel_clients.h"
 #include "app/core_control/runner/console.h"
-#include "app/core_control/runner/runner_futures.h"
+#include "app/core_control/runner/core_runner_error.h"
+#include "app/base/futures.h"
 #include "app/core_control/runner/service_core_runner.h"
 #include "app/core_control/runner/worker_core_runner.h"
 
@@ -31,7 +32,7 @@ ElvoWindowsImpl* ElvoWindowsImpl::registerInstance(ElevationQuery isAdmin)
     try {
         bindings = std::make_shared<CoreLibraryBindings>(openNativeLibrary(coreLibraryPath()));
     } catch (const CoreLibraryError& e) {
-        loadError = e.message();
+        loadError = e.text();
         printConsole(QStringLiteral("Failed to register plugin elvo_windows: ") + loadError);
     }
     auto* impl = new ElvoWindowsImpl(std::move(bindings), std::move(isAdmin), loadError);  // lives for the process
@@ -136,13 +137,13 @@ QFuture<bool> ElvoWindowsImpl::isRunningAsAdmin()
 QFuture<void> ElvoWindowsImpl::start(const std::optional<zuel::ElvoConfig>& config, const std::optional<QString>& configPath)
 {
     if (m_status != ElvoStatus::disconnected)
-        return failedFuture(QStringLiteral("Elvo is not stopped"));
+        return failedFuture(CoreRunnerError(QStringLiteral("Elvo is not stopped")));
     if (!m_bindings) {
         // No usable runner: fail clearly, and leave nothing waiting in "connecting".
         const QString message = QStringLiteral("the core library could not be loaded: ") + m_loadError;
         printConsole(message);
         setStatus(ElvoStatus::disconnected);
-        return failedFuture(message);
+        return failedFuture(CoreRunnerError(message));
     }
     setStatus(ElvoStatus::connecting);
     ++m_operations;
@@ -193,7 +194,7 @@ QFuture<void> ElvoWindowsImpl::stop()
         const QString message = QStringLiteral("no core runner to stop");
         printConsole(message);
         setStatus(ElvoStatus::unknown);
-        return failedFuture(message);
+        return failedFuture(CoreRunnerError(message));
     }
     ++m_operations;
     QPointer<ElvoWindowsImpl> self(this);

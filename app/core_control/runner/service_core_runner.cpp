@@ -2,7 +2,8 @@
 
 #include "app/core_control/library/core_library_bindings.h"
 #include "app/core_control/library/core_library_path.h"
-#include "app/core_control/runner/runner_futures.h"
+#include "app/core_control/runner/core_runner_error.h"
+#include "app/base/futures.h"
 
 #include <QThread>
 
@@ -37,7 +38,7 @@ QFuture<void> onServiceThread(std::function<void(CoreLibraryBindings&)> call)
 QFuture<void> ServiceCoreRunner::start(const std::optional<zuel::ElvoConfig>&, const std::optional<QString>& configPath)
 {
     if (!configPath || configPath->isEmpty())
-        return failedFuture(QStringLiteral("configPath is required"));
+        return failedFuture(CoreRunnerError(QStringLiteral("configPath is required")));
     const QString path = *configPath;
     return onServiceThread([path](CoreLibraryBindings& bindings) { startCoreService(bindings, path); });
 }

@@ -1,7 +1,8 @@
 #include "app/core_control/runner/worker_core_runner.h"
 
 #include "app/core_control/runner/console.h"
-#include "app/core_control/runner/runner_futures.h"
+#include "app/core_control/runner/core_runner_error.h"
+#include "app/base/futures.h"
 
 #include <QCoreApplication>
 
@@ -10,7 +11,7 @@ namespace kaliro::core_control {
 QFuture<void> WorkerCoreRunner::start(const std::optional<zuel::ElvoConfig>& config, const std::optional<QString>&)
 {
     if (!config)
-        return failedFuture(QStringLiteral("config is required"));
+        return failedFuture(CoreRunnerError(QStringLiteral("config is required")));
     try {
         m_worker = CoreWorkerClient::spawn();
     } catch (...) {
@@ -32,7 +33,7 @@ QFuture<void> WorkerCoreRunner::start(const std::optional<zuel::ElvoConfig>& con
 QFuture<void> WorkerCoreRunner::stop()
 {
     if (!m_worker)
-        return failedFuture(QStringLiteral("the core worker is not running"));
+        return failedFuture(CoreRunnerError(QStringLiteral("the core worker is not running")));
     std::weak_ptr<bool> alive = m_alive;
     return m_worker->stop().then(QCoreApplication::instance(), [this, alive] {
         if (!alive.expired())

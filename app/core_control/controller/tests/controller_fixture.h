@@ -5,7 +5,10 @@
 // recording host and system-proxy channel handlers.
 
 #include "app/core_control/config/tests/config_test_fixture.h"
-#include "app/core_control/controller/core_controller.h"
+#include "app/core_control/channels/host_channel_clients.h"
+#include "app/core_control/controller/controller_links.h"
+#include "app/core_control/controller/controller_parts.h"
+#include "app/core_control/controller/restart_timer.h"
 #include "app/core_control/proxy_state/proxy_state_controller.h"
 #include "app/core_control/runner/elvo_windows_impl.h"
 #include "app/core_control/paths/system_facts.h"
@@ -92,6 +95,32 @@ public:
     int freeLoopbackPort() override { return core_control::freeLoopbackPort(); }
 };
 
+// The always-on restart's timer, fired by the test: every pause it was started with is kept.
+class ManualRestartTimer : public RestartTimer {
+public:
+    void setOnTimeout(std::function<void()> onTimeout) override { m_onTimeout = std::move(onTimeout); }
+    void start(std::chrono::milliseconds pause) override
+    {
+        pauses.push_back(pause);
+        m_active = true;
+    }
+    void stop() override { m_active = false; }
+    bool isActive() const override { return m_active; }
+    // The pause has passed.
+    void fire()
+    {
+        ASSERT_TRUE(m_active);
+        m_active = false;
+        m_onTimeout();
+    }
+
+    std::vector<std::chrono::milliseconds> pauses;
+
+private:
+    std::function<void()> m_onTimeout;
+    bool m_active = false;
+};
+
 class RecordingNodeList : public NodeReloadTarget {
 public:
     void reloadNode(qint64 id) override { reloaded.push_back(id); }
@@ -174,6 +203,7 @@ protected:
         options.subscriptionUpdater = &updater;
         options.restartPause = 200ms;
         options.restartPauseLimit = 800ms;
+        options.restartTimer = &restartTimer;
         controller = std::make_unique<CoreController>(*runner, builder, prefs, *database, std::move(options));
         controller->attachNodeList(&nodeList);
         return *controller;
@@ -217,7 +247,7 @@ protected:
         if (testenv::waitUntil([&] { return devCore.emitCommunicate(probe.SerializeAsString()) >= 1; }))
             return true;
         std::cerr << "communicate calls " << devCore.callCount("ClientService.Communicate") << " open "
-                  << controller->communicateOpen() << " status " << zuelStatusText(controller->status()).toStdString() << "\n";
+                  << CoreControllerTestAccess::communicateOpen(*controller) << " status " << zuelStatusText(controller->status()).toStdString() << "\n";
         std::lock_guard lock(m_logMutex);
         for (const LogEntry& entry : logs)
             std::cerr << "log: " << entry.message.toStdString() << " " << entry.error.toStdString() << "\n";
@@ -256,6 +286,7 @@ protected:
     zuel::api::HandlerUsableResponse usabilityReply;
     RecordingNodeList nodeList;
     RecordingSubscriptionUpdater updater;
+    ManualRestartTimer restartTimer;
     std::unique_ptr<CoreController> controller;
     std::unique_ptr<CoreControllerControl> coreControl;
     std::unique_ptr<DatabaseProxyStateStore> stateStore;

@@ -108,7 +108,7 @@ TEST_F(LiveChangesTest, ChangesReachTheCoreInOrder)
 TEST_F(LiveChangesTest, SetTableChangePushesGeoOnce)
 {
     connect();
-    ASSERT_TRUE(waitUntil([&] { return controller->setTablesWatched(); }));
+    ASSERT_TRUE(waitUntil([&] { return CoreControllerTestAccess::setTablesWatched(*controller); }));
     settle();
     EXPECT_EQ(calls("ClientService.UpdateGeo"), 0);
     store::AtomicDomainSetsCompanion row;
@@ -193,8 +193,8 @@ TEST_F(LiveChangesTest, CoreEndedByItselfThenNewConnectOnANewPort)
 
     devCore.exit("the core crashed");
     ASSERT_TRUE(waitForStatus(ZuelStatus::disconnected));
-    EXPECT_FALSE(controller->communicateOpen());
-    EXPECT_FALSE(controller->setTablesWatched());
+    EXPECT_FALSE(CoreControllerTestAccess::communicateOpen(*controller));
+    EXPECT_FALSE(CoreControllerTestAccess::setTablesWatched(*controller));
     settle();
     EXPECT_EQ(calls("Start"), 0) << "alwaysOn is off";
 
@@ -214,20 +214,26 @@ TEST_F(LiveChangesTest, AlwaysOnRestartIsImmediateThenBacksOff)
     connect();
     ASSERT_TRUE(waitForEventStream());
     devCore.exit("gone");
+    ASSERT_TRUE(waitUntil([&] { return restartTimer.isActive(); }));
+    restartTimer.fire();
     ASSERT_TRUE(waitUntil([&] { return calls("Start") == 1 && controller->status() == ZuelStatus::connected; }));
+    EXPECT_EQ(restartTimer.pauses, (std::vector<std::chrono::milliseconds>{0ms}));
 
     devCore.fail("Start", "still broken", -1);
     ASSERT_TRUE(waitForEventStream());
     devCore.exit("gone again");
-    // Immediate, then after 200 ms, 400 ms, 800 ms, 800 ms...
-    waitUntil([] { return false; }, 1100ms);
-    const int attempts = calls("Start") - 1;
-    EXPECT_GE(attempts, 2);
-    EXPECT_LE(attempts, 4);
+    // Immediate after a connected run, then doubling from 200 ms up to 800 ms.
+    const std::vector<std::chrono::milliseconds> pauses = {0ms, 0ms, 200ms, 400ms, 800ms, 800ms};
+    for (std::size_t i = 2; i <= pauses.size(); ++i) {
+        ASSERT_TRUE(waitUntil([&] { return restartTimer.isActive(); }));
+        EXPECT_EQ(restartTimer.pauses, std::vector(pauses.begin(), pauses.begin() + static_cast<std::ptrdiff_t>(i)));
+        const int before = calls("Start");
+        restartTimer.fire();
+        ASSERT_TRUE(waitUntil([&] { return calls("Start") == before + 1; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return restartTimer.isActive(); }));
     controller->setExiting();
-    const int atExit = calls("Start");
-    waitUntil([] { return false; }, 1000ms);
-    EXPECT_EQ(calls("Start"), atExit);
+    EXPECT_FALSE(restartTimer.isActive());
     EXPECT_TRUE(prefs.connect()) << "exiting keeps the preference for the next launch";
 }
 
@@ -241,10 +247,20 @@ TEST_F(LiveChangesTest, LaunchStartsAnAlwaysOnCore)
     for (const Case c : {Case{true, 1}, Case{false, 0}}) {
         SCOPED_TRACE(c.alwaysOn);
         devCore.reset();
+        restartTimer.pauses.clear();
         prefs.setConnect(true);
         prefs.setAlwaysOn(c.alwaysOn);
         makeController();
-        waitUntil([&] { return calls("Start") > 0 && controller->status() == ZuelStatus::connected; }, 1500ms);
+        ASSERT_TRUE(waitForStatus(ZuelStatus::disconnected));
+        if (c.alwaysOn) {
+            ASSERT_TRUE(waitUntil([&] { return restartTimer.isActive(); }));
+            EXPECT_EQ(restartTimer.pauses, (std::vector<std::chrono::milliseconds>{0ms}));
+            restartTimer.fire();
+            ASSERT_TRUE(waitForStatus(ZuelStatus::connected));
+        } else {
+            EXPECT_FALSE(restartTimer.isActive());
+            EXPECT_TRUE(restartTimer.pauses.empty());
+        }
         EXPECT_EQ(calls("Start"), c.starts);
         if (controller->status() == ZuelStatus::connected) {
             prefs.setConnect(false);

@@ -65,7 +65,7 @@ TEST_F(CoreWorkerTest, AFailedStartComesBackAsARemoteErrorWithAnEmptyStack)
         QFuture<void>(started).waitForFinished();
         FAIL() << "the start succeeded";
     } catch (const RemoteError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("invalid inbound"));
+        EXPECT_EQ(e.text(), QStringLiteral("invalid inbound"));
         EXPECT_TRUE(e.stackText().isEmpty());
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/base/error.h"
+
 #include <QCoreApplication>
 #include <QFuture>
 #include <QPointer>
@@ -9,9 +11,9 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <stdexcept>
+#include <type_traits>
 
-namespace kaliro::core_control {
+namespace kaliro {
 
 // How a future ended: its value, or the error it failed with.
 template <typename T>
@@ -26,22 +28,11 @@ struct Outcome<void> {
     bool ok() const { return !error; }
 };
 
-// The text of an error as the user sees it.
-inline QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // Runs `then(outcome)` on the UI thread once `future` has finished, whether it
-// succeeded or failed; nothing runs once `receiver` is gone. The continuation's
-// context is the application object, which outlives every receiver (a continuation
-// whose context dies first would abort). `then` must not throw.
+// succeeded or failed; nothing runs once `receiver` is gone, nor when the future was
+// cancelled. The continuation's context is the application object, which outlives
+// every receiver (in Qt 6.4 a continuation whose context dies first aborts).
+// `then` must not throw.
 template <typename T, typename F>
 void whenFinished(QFuture<T> future, QObject* receiver, F then)
 {
@@ -65,44 +56,64 @@ void whenFinished(QFuture<T> future, QObject* receiver, F then)
     });
 }
 
-// A promise shared by the steps of one asynchronous operation.
+// A promise shared by the steps of one asynchronous operation. Its future is
+// cancelled when the last copy goes before it was settled.
 template <typename T>
 class Completer {
 public:
     Completer() : m_promise(std::make_shared<QPromise<T>>()) { m_promise->start(); }
     QFuture<T> future() const { return m_promise->future(); }
 
-    template <typename U = T>
+    template <typename U = T, typename = std::enable_if_t<!std::is_void_v<U>>>
     void succeed(U value) const
     {
         m_promise->addResult(std::move(value));
         m_promise->finish();
     }
-    void succeed() const { m_promise->finish(); }
+    template <typename U = T, typename = std::enable_if_t<std::is_void_v<U>>>
+    void succeed() const
+    {
+        m_promise->finish();
+    }
     void fail(std::exception_ptr error) const
     {
         m_promise->setException(error);
         m_promise->finish();
     }
-    void fail(const QString& text) const { fail(std::make_exception_ptr(std::runtime_error(text.toStdString()))); }
+    void fail(const QString& text) const { fail(std::make_exception_ptr(Error(text))); }
+    // Settles with `outcome`.
+    void settle(Outcome<T> outcome) const
+    {
+        if (!outcome.ok())
+            fail(outcome.error);
+        else if constexpr (std::is_void_v<T>)
+            succeed();
+        else
+            succeed(std::move(*outcome.value));
+    }
 
 private:
     std::shared_ptr<QPromise<T>> m_promise;
 };
 
-template <typename T>
+// A future that has failed with `error`.
+template <typename T = void>
 QFuture<T> failedFuture(std::exception_ptr error)
 {
     Completer<T> completer;
-    completer.fail(error);
+    completer.fail(std::move(error));
     return completer.future();
 }
+template <typename T = void, typename E, typename = std::enable_if_t<std::is_base_of_v<std::exception, E>>>
+QFuture<T> failedFuture(E error)
+{
+    return failedFuture<T>(std::make_exception_ptr(std::move(error)));
+}
 
+// A future that has succeeded.
 inline QFuture<void> doneFuture()
 {
-    Completer<void> completer;
-    completer.succeed();
-    return completer.future();
+    return QtFuture::makeReadyFuture();
 }
 
-}  // namespace kaliro::core_control
+}  // namespace kaliro

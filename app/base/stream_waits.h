@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/core_control/controller/future_outcome.h"
+#include "app/base/futures.h"
 #include "app/base/replay_stream.h"
 
 #include <functional>
 #include <list>
 #include <memory>
 
-namespace kaliro::core_control {
+namespace kaliro {
 
 // Waits for values of replay-latest streams. Owns the subscriptions of the waits
 // that have not ended, so that destroying it ends them (their futures are then
@@ -39,4 +39,4 @@ private:
     std::list<StreamSubscription> m_pending;
 };
 
-}  // namespace kaliro::core_control
+}  // namespace kaliro
