@@ -24,7 +24,7 @@ StoreError sqliteError(sqlite3* handle)
     return sqliteError(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 
-Connection::Connection(sqlite3* handle) : m_handle(handle) {}
+Connection::Connection(sqlite3* handle, std::chrono::milliseconds busyRetryLimit) : m_handle(handle), m_busyRetryLimit(busyRetryLimit) {}
 
 Connection::~Connection()
 {
@@ -127,7 +127,21 @@ void Connection::requireWritable() const
 void Connection::begin(bool readOnly)
 {
     if (m_depth == 0) {
-        execute(readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+        retryWhileBusy(m_busyRetryLimit, [&] {
+            if (!readOnly) {
+                execute(QStringLiteral("BEGIN IMMEDIATE"));  // takes no lock when busy
+                return;
+            }
+            // A deferred BEGIN takes no lock and never meets a busy file; a read of the
+            // schema version takes the shared lock, held until the transaction ends.
+            execute(QStringLiteral("BEGIN"));
+            try {
+                execute(QStringLiteral("PRAGMA schema_version"));
+            } catch (...) {
+                sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        });
         m_readOnly = readOnly;
         m_changesBeforeTransaction = m_changes;
     } else {
@@ -141,7 +155,8 @@ void Connection::begin(bool readOnly)
 void Connection::commit()
 {
     if (m_depth == 1) {
-        execute(QStringLiteral("COMMIT"));
+        // A busy COMMIT leaves the transaction open, its writes in place: try it again.
+        retryWhileBusy(m_busyRetryLimit, [&] { execute(QStringLiteral("COMMIT")); });
         m_readOnly = false;
     } else {
         execute(QStringLiteral("RELEASE ") + savepointName(m_depth - 1));

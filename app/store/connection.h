@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/store/busy_retry.h"
 #include "app/store/integrity_check.h"
 #include "app/store/query.h"
 #include "app/store/row_reader.h"
@@ -32,7 +33,9 @@ enum class InsertMode {
 // tables it changed, which the database reports to the watches after the job.
 class Connection {
 public:
-    explicit Connection(sqlite3* handle);  // takes ownership
+    // Takes ownership. A transaction's start and commit that meet another connection's
+    // lock are retried for `busyRetryLimit` (busy_retry.h).
+    explicit Connection(sqlite3* handle, std::chrono::milliseconds busyRetryLimit = kBusyRetryLimit);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -144,8 +147,9 @@ public:
     }
 
     // Runs `body` in a write transaction (BEGIN IMMEDIATE, so a lock that the core
-    // holds is waited for), or in a savepoint when one is open already. Commits when
-    // the body returns, rolls back when it throws.
+    // holds is waited for, and retried before the body runs), or in a savepoint when
+    // one is open already. Commits when the body returns (a busy COMMIT is retried with
+    // the transaction still open), rolls back when it throws.
     template <typename F>
     std::invoke_result_t<F&> transaction(F&& body)
     {
@@ -153,7 +157,8 @@ public:
     }
     // Runs `body` in a read transaction: one consistent state of the file; writes
     // inside it are refused (a deferred transaction that starts writing later could
-    // only fail, not wait, when the core holds the lock).
+    // only fail, not wait, when the core holds the lock). The shared lock is taken,
+    // and retried while busy, before the body runs: a body is never run twice.
     template <typename F>
     std::invoke_result_t<F&> readTransaction(F&& body)
     {
@@ -220,6 +225,7 @@ private:
     qint64 removeWhere(const SelectSpec& filter);
 
     sqlite3* m_handle;
+    std::chrono::milliseconds m_busyRetryLimit;
     QHash<QString, sqlite3_stmt*> m_statements;
     QHash<StatementShape, QString> m_texts;
     int m_running = 0;  // statements stepping right now (a row callback may run another)

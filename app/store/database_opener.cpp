@@ -4,13 +4,13 @@
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
 #include "app/base/report_error.h"
+#include "app/store/database_files.h"
 #include "app/store/migrations/schema_migrations.h"
 #include "app/store/table_def.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMetaObject>
 
 #include <sqlite3.h>
@@ -21,8 +21,6 @@
 namespace kaliro::store {
 
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kCreateAttempts = 3;
 constexpr int kDefaultDataAttempts = 5;
@@ -41,19 +39,6 @@ void showOnUiThread(const QString& english, const QString& chinese)
     QMetaObject::invokeMethod(application, [text] { showSnackbar(text); }, Qt::QueuedConnection);
 }
 
-// Creates the file before SQLite does, so that it is readable by its owner only
-// from the first byte on; SQLite gives its journals the same mode.
-void createOwnerOnlyFile(const QString& path)
-{
-    if (QFileInfo::exists(path))
-        return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && !QFileInfo::exists(path))
-        throw StoreError(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
-}
-
 int storedVersion(Connection& connection)
 {
     int version = 0;
@@ -62,48 +47,9 @@ int storedVersion(Connection& connection)
     return version;
 }
 
-void copyDatabase(sqlite3* source, const QString& path)
-{
-    QFile::remove(path);
-    createOwnerOnlyFile(path);
-    sqlite3* target = nullptr;
-    const QByteArray utf8 = path.toUtf8();
-    if (sqlite3_open_v2(utf8.constData(), &target, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const StoreError error = target ? sqliteError(target) : StoreError(QStringLiteral("Cannot open %1").arg(path));
-        sqlite3_close_v2(target);
-        throw error;
-    }
-    sqlite3_extended_result_codes(target, 1);
-    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
-    if (!backup) {
-        const StoreError error = sqliteError(target);
-        sqlite3_close_v2(target);
-        throw error;
-    }
-    int rc = SQLITE_OK;
-    // The core may be writing the file: wait for its lock a little while.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        rc = sqlite3_backup_step(backup, -1);
-        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-            break;
-        std::this_thread::sleep_for(20ms);
-    }
-    sqlite3_backup_finish(backup);
-    const std::optional<StoreError> error =
-        rc == SQLITE_DONE ? std::nullopt : std::optional<StoreError>(sqliteError(rc, QString::fromUtf8(sqlite3_errstr(rc))));
-    sqlite3_close_v2(target);
-    if (error) {
-        QFile::remove(path);
-        throw *error;
-    }
-}
-
 }  // namespace
 
-QString DatabaseOpener::backupPath(const QString& databasePath, int fromVersion)
-{
-    return databasePath + QStringLiteral(".backup-v%1").arg(fromVersion);
-}
+QString DatabaseOpener::backupPath(const QString& databasePath, int fromVersion) { return upgradeCopyPath(databasePath, fromVersion); }
 
 void DatabaseOpener::setTemporaryDirectory()
 {
@@ -148,7 +94,7 @@ OpenResult DatabaseOpener::open()
         throw;
     }
     sqlite3_extended_result_codes(handle, 1);
-    auto connection = std::make_unique<Connection>(handle);
+    auto connection = std::make_unique<Connection>(handle, m_hooks.busyRetryLimit);
     // Before anything else touches the file, so that a lock held by the core is waited for.
     try {
         connection->execute(QStringLiteral("PRAGMA busy_timeout = 1000"));
@@ -177,6 +123,10 @@ OpenResult DatabaseOpener::open()
     } else if (version < kSchemaVersion) {
         if (std::optional<StoreError> refusal = upgrade(*connection, path, version))
             return {nullptr, refusal};
+    } else {
+        // Every upgrade of this file has committed: a copy still beside it outlived its
+        // upgrade (the process ended before deleting it) and may hold removed secrets.
+        removeUpgradeCopies(path, kSchemaVersion);
     }
     beforeOpen(*connection);
     return {std::move(connection), std::nullopt};

@@ -22,6 +22,7 @@ struct OpenHooks {
     std::function<void(sqlite3*)> insertDefaultData;
     std::chrono::milliseconds createRetryPause{100};
     std::chrono::milliseconds lockedRetryPause{200};
+    std::chrono::milliseconds busyRetryLimit = kBusyRetryLimit;
 };
 
 // The file name, joined to the application support directory.

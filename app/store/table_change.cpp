@@ -2,26 +2,17 @@
 
 #include "app/store/table_def.h"
 
-#include <QRegularExpression>
-
 namespace kaliro::store {
 
 const std::vector<CascadeRule>& cascadeRules()
 {
     static const std::vector<CascadeRule> rules = [] {
-        static const QRegularExpression reference(QStringLiteral("REFERENCES (\\w+) "));
         std::vector<CascadeRule> derived;
-        for (const TableDef* table : allTables()) {
-            for (const ColumnDef& column : table->columns) {
-                const QRegularExpressionMatch match = reference.match(column.constraint);
-                if (!match.hasMatch())
-                    continue;
-                const QString parent = match.captured(1);
-                if (column.constraint.contains(QLatin1String("ON DELETE CASCADE")))
-                    derived.push_back({parent, ChangeKind::delete_, {table->name, ChangeKind::delete_}});
-                if (column.constraint.contains(QLatin1String("ON UPDATE CASCADE")))
-                    derived.push_back({parent, ChangeKind::update, {table->name, ChangeKind::update}});
-            }
+        for (const ReferenceDef& reference : allReferences()) {
+            if (reference.onDelete == ReferenceAction::cascade)
+                derived.push_back({reference.parentTable, ChangeKind::delete_, {reference.childTable, ChangeKind::delete_}});
+            if (reference.onUpdate == ReferenceAction::cascade)
+                derived.push_back({reference.parentTable, ChangeKind::update, {reference.childTable, ChangeKind::update}});
         }
         return derived;
     }();

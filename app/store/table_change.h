@@ -32,8 +32,8 @@ struct CascadeRule {
     TableChange result;
 };
 
-// Derived from the foreign keys of the table description: ON DELETE CASCADE gives a
-// delete rule, ON UPDATE CASCADE an update rule, in the order the columns are declared.
+// Derived from the foreign keys of the table description (allReferences()): ON DELETE
+// CASCADE gives a delete rule, ON UPDATE CASCADE an update rule, in the list's order.
 const std::vector<CascadeRule>& cascadeRules();
 
 // Adds every change that the cascades imply, transitively.

@@ -9,7 +9,8 @@
 //   kind        how the value is bound/read (column_kinds.h); Nullable<...> for NULL
 //   default     noDefault(), sqlDefault("literal") or appDefault(value) (written by
 //               the application when an insert leaves the column out)
-//   constraint  the column's constraint text; booleans get their CHECK (0, 1) added
+//   constraint  the column's constraint text; booleans get their CHECK (0, 1) added;
+//               foreign keys come from KALIRO_REFERENCES below
 //   held        yes: the row type has a member for it; no: written through
 //               companions only
 //
@@ -48,15 +49,15 @@
     C(config,           MessageKind<HandlerConfig>, "config",            noDefault(),              "", yes) \
     C(support6,         IntegerKind,               "support6",           sqlDefault("0"),          "", no) \
     C(support6TestTime, IntegerKind,               "support6_test_time", sqlDefault("0"),          "", no) \
-    C(subId,            Nullable<IntegerKind>,     "sub_id",             noDefault(),              "REFERENCES subscriptions (id) ON DELETE CASCADE", yes)
+    C(subId,            Nullable<IntegerKind>,     "sub_id",             noDefault(),              "", yes)
 
 #define KALIRO_COLUMNS_outbound_handler_groups(C) \
     C(name,       TextKind, "name",         noDefault(),     "", yes) \
     C(placeOnTop, BoolKind, "place_on_top", sqlDefault("0"), "", yes)
 
 #define KALIRO_COLUMNS_outbound_handler_group_relations(C) \
-    C(groupName, TextKind,    "group_name", noDefault(), "REFERENCES outbound_handler_groups (name) ON DELETE CASCADE", yes) \
-    C(handlerId, IntegerKind, "handler_id", noDefault(), "REFERENCES outbound_handlers (id) ON DELETE CASCADE", yes)
+    C(groupName, TextKind,    "group_name", noDefault(), "", yes) \
+    C(handlerId, IntegerKind, "handler_id", noDefault(), "", yes)
 
 #define KALIRO_COLUMNS_dns_records(C) \
     C(id,        IntegerKind,                   "id",         noDefault(), "PRIMARY KEY AUTOINCREMENT", yes) \
@@ -71,7 +72,7 @@
 #define KALIRO_COLUMNS_geo_domains(C) \
     C(id,            IntegerKind,                   "id",              noDefault(), "PRIMARY KEY AUTOINCREMENT", yes) \
     C(geoDomain,     MessageKind<GeoDomainMessage>, "geo_domain",      noDefault(), "", yes) \
-    C(domainSetName, TextKind,                      "domain_set_name", noDefault(), "REFERENCES atomic_domain_sets (name) ON UPDATE CASCADE ON DELETE CASCADE", yes)
+    C(domainSetName, TextKind,                      "domain_set_name", noDefault(), "", yes)
 
 #define KALIRO_COLUMNS_great_domain_sets(C) \
     C(name,         TextKind,                          "name",          noDefault(), "", yes) \
@@ -94,13 +95,13 @@
 
 #define KALIRO_COLUMNS_apps(C) \
     C(id,         IntegerKind,               "id",           noDefault(), "PRIMARY KEY AUTOINCREMENT", yes) \
-    C(appSetName, TextKind,                  "app_set_name", noDefault(), "REFERENCES app_sets (name) ON UPDATE CASCADE ON DELETE CASCADE", yes) \
+    C(appSetName, TextKind,                  "app_set_name", noDefault(), "", yes) \
     C(appId,      MessageKind<AppIdMessage>, "app_id",       noDefault(), "", yes) \
     C(icon,       Nullable<BytesKind>,       "icon",         noDefault(), "", yes)
 
 #define KALIRO_COLUMNS_cidrs(C) \
     C(id,       IntegerKind,              "id",          noDefault(), "PRIMARY KEY AUTOINCREMENT", yes) \
-    C(ipSetName, TextKind,                "ip_set_name", noDefault(), "REFERENCES atomic_ip_sets (name) ON UPDATE CASCADE ON DELETE CASCADE", yes) \
+    C(ipSetName, TextKind,                "ip_set_name", noDefault(), "", yes) \
     C(cidr,     MessageKind<CidrMessage>, "cidr",        noDefault(), "", yes)
 
 #define KALIRO_COLUMNS_ssh_servers(C) \
@@ -127,16 +128,16 @@
     C(config, MessageKind<SelectorConfig>, "config", noDefault(), "", yes)
 
 #define KALIRO_COLUMNS_selector_handler_relations(C) \
-    C(selectorName, TextKind,    "selector_name", noDefault(), "REFERENCES handler_selectors (name) ON DELETE CASCADE", yes) \
-    C(handlerId,    IntegerKind, "handler_id",    noDefault(), "REFERENCES outbound_handlers (id) ON DELETE CASCADE", yes)
+    C(selectorName, TextKind,    "selector_name", noDefault(), "", yes) \
+    C(handlerId,    IntegerKind, "handler_id",    noDefault(), "", yes)
 
 #define KALIRO_COLUMNS_selector_handler_group_relations(C) \
-    C(selectorName, TextKind, "selector_name", noDefault(), "REFERENCES handler_selectors (name) ON DELETE CASCADE", yes) \
-    C(groupName,    TextKind, "group_name",    noDefault(), "REFERENCES outbound_handler_groups (name) ON DELETE CASCADE", yes)
+    C(selectorName, TextKind, "selector_name", noDefault(), "", yes) \
+    C(groupName,    TextKind, "group_name",    noDefault(), "", yes)
 
 #define KALIRO_COLUMNS_selector_subscription_relations(C) \
-    C(selectorName,   TextKind,    "selector_name",   noDefault(), "REFERENCES handler_selectors (name) ON DELETE CASCADE", yes) \
-    C(subscriptionId, IntegerKind, "subscription_id", noDefault(), "REFERENCES subscriptions (id) ON DELETE CASCADE", yes)
+    C(selectorName,   TextKind,    "selector_name",   noDefault(), "", yes) \
+    C(subscriptionId, IntegerKind, "subscription_id", noDefault(), "", yes)
 
 #define KALIRO_COLUMNS_dns_servers(C) \
     C(id,        IntegerKind,                  "id",         noDefault(), "PRIMARY KEY AUTOINCREMENT", yes) \
@@ -166,6 +167,28 @@
     T(SelectorHandlerGroupRelations,  SelectorHandlerGroupRelation,  SelectorHandlerGroupRelationsCompanion,  "selector_handler_group_relations", KALIRO_COLUMNS_selector_handler_group_relations, "selector_name,group_name", "") \
     T(SelectorSubscriptionRelations,  SelectorSubscriptionRelation,  SelectorSubscriptionRelationsCompanion,  "selector_subscription_relations",  KALIRO_COLUMNS_selector_subscription_relations,  "selector_name,subscription_id", "") \
     T(DnsServers,                     DnsServer,                     DnsServersCompanion,                     "dns_servers",                      KALIRO_COLUMNS_dns_servers,                      "id", "")
+// The foreign keys: R(Child, field, Parent, key, onDelete, onUpdate, role)
+//   field       the child's column (a field of Child) that holds the parent's key
+//   key         the parent's key column (a field of Parent)
+//   onDelete    cascade or noAction; so is onUpdate (a change of the parent's key)
+//   role        what the parent is to the child: names the child's filter that
+//               follows the key to the parent row (`cidrs.ipSet(...)`)
+// Expanded into the columns' REFERENCES clauses, the cascade rules (in this order:
+// child tables in creation order, columns in declared order) and the DAO's filters
+// and related rows.
+#define KALIRO_REFERENCES(R) \
+    R(OutboundHandlers,              subId,          Subscriptions,         id,   cascade, noAction, subscription) \
+    R(OutboundHandlerGroupRelations, groupName,      OutboundHandlerGroups, name, cascade, noAction, group) \
+    R(OutboundHandlerGroupRelations, handlerId,      OutboundHandlers,      id,   cascade, noAction, handler) \
+    R(GeoDomains,                    domainSetName,  AtomicDomainSets,      name, cascade, cascade,  domainSet) \
+    R(Apps,                          appSetName,     AppSets,               name, cascade, cascade,  appSet) \
+    R(Cidrs,                         ipSetName,      AtomicIpSets,          name, cascade, cascade,  ipSet) \
+    R(SelectorHandlerRelations,      selectorName,   HandlerSelectors,      name, cascade, noAction, selector) \
+    R(SelectorHandlerRelations,      handlerId,      OutboundHandlers,      id,   cascade, noAction, handler) \
+    R(SelectorHandlerGroupRelations, selectorName,   HandlerSelectors,      name, cascade, noAction, selector) \
+    R(SelectorHandlerGroupRelations, groupName,      OutboundHandlerGroups, name, cascade, noAction, group) \
+    R(SelectorSubscriptionRelations, selectorName,   HandlerSelectors,      name, cascade, noAction, selector) \
+    R(SelectorSubscriptionRelations, subscriptionId, Subscriptions,         id,   cascade, noAction, subscription)
 // clang-format on
 
 // Expansion helpers.

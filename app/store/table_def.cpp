@@ -24,6 +24,16 @@ QString quotedList(const QStringList& names)
 
 }  // namespace
 
+QString ReferenceDef::clause() const
+{
+    QString text = QStringLiteral("REFERENCES %1 (%2)").arg(parentTable, parentKey);
+    if (onUpdate == ReferenceAction::cascade)
+        text += QStringLiteral(" ON UPDATE CASCADE");
+    if (onDelete == ReferenceAction::cascade)
+        text += QStringLiteral(" ON DELETE CASCADE");
+    return text;
+}
+
 QString ColumnDef::definition() const
 {
     QString text = quoteIdentifier(sqlName) + QLatin1Char(' ') + QLatin1String(sqlTypeName(type))
@@ -32,6 +42,8 @@ QString ColumnDef::definition() const
         text += QStringLiteral(" DEFAULT ") + defaultValue.sqlLiteral;
     if (!constraint.isEmpty())
         text += QLatin1Char(' ') + constraint;
+    if (reference)
+        text += QLatin1Char(' ') + reference->clause();
     return text;
 }
 
@@ -69,6 +81,27 @@ const TableDef& tableNamed(const QString& name)
         if (table->name == name)
             return *table;
     throw StoreError(QStringLiteral("No table named %1").arg(name));
+}
+
+const std::vector<ReferenceDef>& allReferences()
+{
+    // Names are taken from the descriptors' column handles, not from def(): the tables'
+    // descriptions are built from this list.
+#define KALIRO_REFERENCE_DEF(Child, field, Parent, key, onDelete, onUpdate, role)                                \
+    ReferenceDef{Child##Table().alias(), QLatin1String(Child##Table().field.name()), Parent##Table().alias(), \
+                 QLatin1String(Parent##Table().key.name()), ReferenceAction::onDelete, ReferenceAction::onUpdate},
+    static const std::vector<ReferenceDef> references{KALIRO_REFERENCES(KALIRO_REFERENCE_DEF)};
+#undef KALIRO_REFERENCE_DEF
+    return references;
+}
+
+QStringList parentTablesOf(const QString& table)
+{
+    QStringList parents;
+    for (const ReferenceDef& reference : allReferences())
+        if (reference.childTable == table)
+            parents << reference.parentTable;
+    return parents;
 }
 
 }  // namespace kaliro::store

@@ -21,6 +21,22 @@ inline ColumnDefault sqlDefault(const char* literal) { return {QString::fromLati
 inline ColumnDefault appDefault(bool value) { return {{}, true, SqlValue(qint64(value ? 1 : 0))}; }
 inline ColumnDefault appDefault(const QString& value) { return {{}, true, SqlValue(value)}; }
 
+// What a foreign key does when its parent row is deleted or its parent key changes.
+enum class ReferenceAction { noAction, cascade };
+
+// One foreign key of the description (KALIRO_REFERENCES), in SQL names.
+struct ReferenceDef {
+    QString childTable;
+    QString column;
+    QString parentTable;
+    QString parentKey;
+    ReferenceAction onDelete = ReferenceAction::noAction;
+    ReferenceAction onUpdate = ReferenceAction::noAction;
+
+    // REFERENCES parent (key) [ON UPDATE CASCADE] [ON DELETE CASCADE]
+    QString clause() const;
+};
+
 // One column of the description, as the SQL side needs it.
 struct ColumnDef {
     QString fieldName;  // the row member and companion field (lowerCamelCase)
@@ -28,13 +44,14 @@ struct ColumnDef {
     SqlType type = SqlType::integer;
     bool nullable = false;
     ColumnDefault defaultValue;
-    QString constraint;  // the full constraint text, booleans' CHECK included
+    QString constraint;  // the constraint text, booleans' CHECK included
+    std::optional<ReferenceDef> reference;  // the foreign key this column holds
     bool held = true;    // the row type has a member for it
     bool covered = true;  // looked at by the integrity check
     bool autoIncrement = false;
     bool required = false;  // must be given at insert
 
-    // "name" TYPE NOT NULL|NULL [DEFAULT literal] [constraint]
+    // "name" TYPE NOT NULL|NULL [DEFAULT literal] [constraint] [REFERENCES ...]
     QString definition() const;
 };
 
@@ -64,5 +81,10 @@ QString quoteIdentifier(const QString& identifier);
 const std::vector<const TableDef*>& allTables();
 // Fails with StoreError for a name that is not one of the store's tables.
 const TableDef& tableNamed(const QString& name);
+// The foreign keys in the order of the description: child tables in creation order,
+// each one's columns in declared order.
+const std::vector<ReferenceDef>& allReferences();
+// The tables that `table`'s foreign keys point to, in that order.
+QStringList parentTablesOf(const QString& table);
 
 }  // namespace kaliro::store

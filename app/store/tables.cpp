@@ -30,9 +30,13 @@ TableDef makeTableDef(const char* name, std::vector<ColumnDef> columns, const ch
     table.columns = std::move(columns);
     table.keyColumns = QString::fromLatin1(keys).split(QLatin1Char(','), Qt::SkipEmptyParts);
     table.uniqueColumns = QString::fromLatin1(uniques).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const ColumnDef& c : table.columns)
+    for (ColumnDef& c : table.columns) {
         if (c.held)
             table.heldColumns << c.sqlName;
+        for (const ReferenceDef& reference : allReferences())
+            if (reference.childTable == table.name && reference.column == c.sqlName)
+                c.reference = reference;
+    }
     return table;
 }
 

@@ -93,7 +93,7 @@ QFuture<QList<OutboundHandler>> OutboundHandlerDao::queryNodes(const NodeQuery& 
 
 QFuture<std::optional<OutboundHandler>> OutboundHandlerDao::nodeById(qint64 id) const
 {
-    return managers().outboundHandlers().where([id](const auto& f) { return f.id == id; }).getOneOrNone();
+    return managers().outboundHandlers().byId(id).getOneOrNone();
 }
 
 QFuture<std::optional<OutboundHandler>> OutboundHandlerDao::updateNodeFields(qint64 id, const NodeFields& fields) const
@@ -115,7 +115,7 @@ QFuture<std::optional<OutboundHandler>> OutboundHandlerDao::updateNodeFields(qin
         values.selected = *fields.selected;
     if (fields.serverIp)
         values.serverIp = *fields.serverIp;
-    const auto node = managers().outboundHandlers().where([id](const auto& f) { return f.id == id; });
+    const auto node = managers().outboundHandlers().byId(id);
     return m_database->transaction([node, values](Connection& c) -> std::optional<OutboundHandler> {
         // Nothing to write still answers with the stored row.
         if (columnMap(values).isEmpty())
@@ -139,7 +139,7 @@ QFuture<void> OutboundHandlerDao::updateNodesTestResult(const QList<qint64>& ids
     const OutboundHandlersTableManager nodes = managers().outboundHandlers();
     return m_database->transaction([nodes, ids, values](Connection& c) {
         for (qint64 id : ids)
-            nodes.where([id](const auto& f) { return f.id == id; }).update(c, values);
+            nodes.byId(id).update(c, values);
     });
 }
 
@@ -147,7 +147,7 @@ QFuture<void> OutboundHandlerDao::replaceNode(const OutboundHandler& node) const
 {
     const qint64 id = node.id;
     return m_database->transaction(
-        [nodes = managers().outboundHandlers().where([id](const auto& f) { return f.id == id; }), values = toCompanion(node)](Connection& c) {
+        [nodes = managers().outboundHandlers().byId(id), values = toCompanion(node)](Connection& c) {
             nodes.update(c, values);
         });
 }
@@ -157,7 +157,7 @@ QFuture<void> OutboundHandlerDao::updateNodes(const QList<std::pair<qint64, Outb
     const OutboundHandlersTableManager nodes = managers().outboundHandlers();
     return m_database->transaction([nodes, changes](Connection& c) {
         for (const auto& [id, values] : changes)
-            nodes.where([id](const auto& f) { return f.id == id; }).update(c, values);
+            nodes.byId(id).update(c, values);
     });
 }
 
@@ -174,7 +174,7 @@ QFuture<OutboundHandler> OutboundHandlerDao::insertNode(const OutboundHandler& n
     AppDatabase* db = m_database;
     return m_database->transaction([db, node](Connection& c) {
         const QList<qint64> ids = insertIntoGroup(c, *db, {node}, QLatin1String(kDefaultNodeGroup));
-        return OutboundHandlersTableManager(*db).where([id = ids.front()](const auto& f) { return f.id == id; }).getOne(c);
+        return OutboundHandlersTableManager(*db).byId(ids.front()).getOne(c);
     });
 }
 
@@ -268,7 +268,7 @@ QFuture<Subscription> OutboundHandlerDao::updateSubscription(qint64 id, const Su
         values.link = *fields.link;
     if (fields.placeOnTop)
         values.placeOnTop = *fields.placeOnTop;
-    const SubscriptionsManager subscription = SubscriptionsManager(*m_database).where([id](const auto& f) { return f.id == id; });
+    const SubscriptionsManager subscription = SubscriptionsManager(*m_database).byId(id);
     return m_database->transaction([subscription, values](Connection& c) {
         // With nothing to write the row is only looked up, and must exist all the same.
         if (columnMap(values).isEmpty())
@@ -282,7 +282,7 @@ QFuture<Subscription> OutboundHandlerDao::updateSubscription(qint64 id, const Su
 
 QFuture<void> OutboundHandlerDao::deleteSubscription(qint64 id) const
 {
-    const SubscriptionsManager subscription = SubscriptionsManager(*m_database).where([id](const auto& f) { return f.id == id; });
+    const SubscriptionsManager subscription = SubscriptionsManager(*m_database).byId(id);
     const OutboundHandlersTableManager nodes = managers().outboundHandlers().where([id](const auto& f) { return f.subId == id; });
     return m_database->transaction([subscription, nodes](Connection& c) {
         subscription.remove(c);

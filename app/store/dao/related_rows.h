@@ -8,43 +8,63 @@ namespace kaliro::store {
 
 namespace detail {
 
+// A foreign key's value: a nullable one has none when it is NULL.
+template <typename Key>
+const Key* keyValue(const Key& key)
+{
+    return &key;
+}
+template <typename Key>
+const Key* keyValue(const std::optional<Key>& key)
+{
+    return key ? &*key : nullptr;
+}
+
+// The keys that `member` holds in `rows`, NULLs left out.
+template <typename Key, typename Row, typename Member>
+QList<Key> keysOf(const QList<Row>& rows, Member Row::*member)
+{
+    QList<Key> keys;
+    keys.reserve(rows.size());
+    for (const Row& row : rows)
+        if (const Key* key = keyValue(row.*member))
+            keys.push_back(*key);
+    return keys;
+}
+
 // The rows of Composer's table whose `column` is one of `keys`, grouped by it, in
 // the order the read returned them. Long key lists are read in parts.
-template <typename Composer, typename Kind, typename Key>
+template <typename Composer, typename Kind, typename Member, typename Key>
 QHash<Key, QList<typename Composer::Table::Row>> rowsByColumn(Connection& c, TypedColumn<Kind> Composer::Table::*column,
-                                                               Key Composer::Table::Row::*member, QList<Key> keys)
+                                                               Member Composer::Table::Row::*member, QList<Key> keys)
 {
     using Row = typename Composer::Table::Row;
+    using Value = typename TypedColumn<Kind>::Value;
     QHash<Key, QList<Row>> grouped;
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     constexpr qsizetype kKeysPerRead = 500;
     for (qsizetype start = 0; start < keys.size(); start += kKeysPerRead) {
         const Composer f;
-        const Query<typename Composer::Table> query = Query<typename Composer::Table>().where((f.*column).in(keys.mid(start, kKeysPerRead))).distinct();
+        const QList<Key> part = keys.mid(start, kKeysPerRead);
+        const QList<Value> values(part.begin(), part.end());
+        const Query<typename Composer::Table> query = Query<typename Composer::Table>().where((f.*column).in(values)).distinct();
         for (Row& row : c.select(query)) {
-            const Key key = row.*member;
+            const Key key = *keyValue(row.*member);  // the IN list holds no NULL
             grouped[key].push_back(std::move(row));
         }
     }
     return grouped;
 }
 
-template <typename Row, typename Key>
-QList<Key> keysOf(const QList<Row>& rows, Key Row::*member)
+// The parent row that a foreign key points to, or none (NULL, or no such row).
+template <typename Parent, typename Key, typename Member>
+std::optional<Parent> parentOf(const QHash<Key, QList<Parent>>& parents, const Member& foreignKey)
 {
-    QList<Key> keys;
-    keys.reserve(rows.size());
-    for (const Row& row : rows)
-        keys.push_back(row.*member);
-    return keys;
-}
-
-// The parent row that a foreign key points to, or none.
-template <typename Parent, typename Key>
-std::optional<Parent> parentOf(const QHash<Key, QList<Parent>>& parents, const Key& key)
-{
-    const auto it = parents.constFind(key);
+    const Key* key = keyValue(foreignKey);
+    if (!key)
+        return std::nullopt;
+    const auto it = parents.constFind(*key);
     if (it == parents.constEnd() || it->isEmpty())
         return std::nullopt;
     return it->front();
@@ -52,17 +72,11 @@ std::optional<Parent> parentOf(const QHash<Key, QList<Parent>>& parents, const K
 
 }  // namespace detail
 
-// Which relations a read fetches with its rows, and what each result carries. A
-// table without relations has this empty form.
-template <typename Composer>
-struct RelatedRows {
-    struct Hooks {};
-    struct References {};
-    static QList<References> fetch(Connection&, AppDatabase&, const QList<typename Composer::Table::Row>& rows, const Hooks&)
-    {
-        return QList<References>(rows.size());
-    }
-};
+}  // namespace kaliro::store
+
+#include "app/store/dao/related_rows_tables.h"
+
+namespace kaliro::store {
 
 // A row together with what its relations fetched.
 template <typename Row, typename References>
@@ -137,5 +151,3 @@ RelatedTableManager<Composer> withRelated(const TableManager<Composer>& manager,
 }
 
 }  // namespace kaliro::store
-
-#include "app/store/dao/related_rows_tables.h"

@@ -1,216 +1,144 @@
 #pragma once
 
-// The relations of each table with foreign keys, in the order their reads run.
-// Included by related_rows.h.
+// The related rows of every table, expanded from its foreign keys (KALIRO_REFERENCES).
+// Included by related_rows.h, after its helpers.
 
 namespace kaliro::store {
 
-// A set's member rows, for the three kinds of small set.
-#define KALIRO_SET_MEMBERS(SetComposer, SetRow, MemberComposer, MemberRow, accessor, Accessor, fkColumn, parentFilter)      \
+// The lowerCamelCase names of the child tables, which name the backward relations.
+#define KALIRO_CHILDREN_OutboundHandlers outboundHandlers
+#define KALIRO_CHILDREN_OutboundHandlerGroupRelations outboundHandlerGroupRelations
+#define KALIRO_CHILDREN_GeoDomains geoDomains
+#define KALIRO_CHILDREN_Apps apps
+#define KALIRO_CHILDREN_Cidrs cidrs
+#define KALIRO_CHILDREN_SelectorHandlerRelations selectorHandlerRelations
+#define KALIRO_CHILDREN_SelectorHandlerGroupRelations selectorHandlerGroupRelations
+#define KALIRO_CHILDREN_SelectorSubscriptionRelations selectorSubscriptionRelations
+#define KALIRO_CHILDREN(Child) KALIRO_CHILDREN_##Child
+
+// What one foreign key adds to a table's related rows. The child's table gets the
+// forward relation (hook and parent row named after the key's field), the parent's
+// table the backward one (hook and accessor named after the child table, rows in
+// `fetched<Child>`); every other table gets empty parts.
+namespace related {
+
+// Empty parts; `Part` keeps each one a type of its own (a class cannot have one base twice).
+template <typename Part>
+struct NoPart {
+    struct Hook {};
+    struct Reference {};
+    template <typename Row, typename Hooks, typename References>
+    static void fetch(Connection&, AppDatabase&, const QList<Row>&, const Hooks&, QList<References>&)
+    {
+    }
+};
+
+#define KALIRO_FORWARD_PART(Child, field, Parent, key)                                                                      \
+    template <typename T>                                                                                                   \
+    struct Child##_##field##_Forward : NoPart<Child##_##field##_Forward<T>> {};                                                                           \
     template <>                                                                                                             \
-    struct RelatedRows<SetComposer> {                                                                                       \
-        struct Hooks {                                                                                                      \
-            bool accessor = false;                                                                                          \
+    struct Child##_##field##_Forward<Child##Table> {                                                                        \
+        using ParentRow = Parent##Table::Row;                                                                               \
+        struct Hook {                                                                                                       \
+            bool field = false;                                                                                             \
         };                                                                                                                  \
-        struct References {                                                                                                 \
-            AppDatabase* database = nullptr;                                                                                \
-            QString name;                                                                                                   \
-            QList<MemberRow> fetched##Accessor; /* filled when the hook was set */                                          \
-            TableManager<MemberComposer> accessor() const                                                                   \
-            {                                                                                                               \
-                return TableManager<MemberComposer>(*database).where(                                                       \
-                    [key = name](const MemberComposer& f) { return f.parentFilter([&](const auto& set) { return set.name == key; }); }); \
-            }                                                                                                               \
+        struct Reference {                                                                                                  \
+            std::optional<ParentRow> field;                                                                                 \
         };                                                                                                                  \
-        static QList<References> fetch(Connection& c, AppDatabase& db, const QList<SetRow>& rows, const Hooks& hooks)       \
+        template <typename Row, typename Hooks, typename References>                                                        \
+        static void fetch(Connection& c, AppDatabase&, const QList<Row>& rows, const Hooks& hooks, QList<References>& out)  \
         {                                                                                                                   \
-            QHash<QString, QList<MemberRow>> members;                                                                       \
-            if (hooks.accessor)                                                                                             \
-                members = detail::rowsByColumn<MemberComposer>(c, &MemberComposer::Table::fkColumn, &MemberRow::fkColumn, \
-                                                               detail::keysOf(rows, &SetRow::name));                        \
-            QList<References> references;                                                                                   \
-            for (const SetRow& row : rows)                                                                                  \
-                references.push_back({&db, row.name, members.value(row.name)});                                             \
-            return references;                                                                                              \
+            using Key = decltype(ParentRow::key);                                                                           \
+            if (!hooks.field)                                                                                               \
+                return;                                                                                                     \
+            const QHash<Key, QList<ParentRow>> parents = detail::rowsByColumn<FilterComposer<Parent##Table>>(              \
+                c, &Parent##Table::key, &ParentRow::key, detail::keysOf<Key>(rows, &Row::field));                          \
+            for (qsizetype i = 0; i < rows.size(); ++i)                                                                     \
+                static_cast<Reference&>(out[i]).field = detail::parentOf(parents, rows[i].field);                           \
         }                                                                                                                   \
     };
 
-KALIRO_SET_MEMBERS(AtomicIpSetsFilterComposer, AtomicIpSet, CidrsFilterComposer, Cidr, cidrs, Cidrs, ipSetName, ipSet)
-KALIRO_SET_MEMBERS(AppSetsFilterComposer, AppSet, AppsFilterComposer, App, apps, Apps, appSetName, appSet)
-KALIRO_SET_MEMBERS(AtomicDomainSetsFilterComposer, AtomicDomainSet, GeoDomainsFilterComposer, GeoDomain, geoDomains, GeoDomains,
-                   domainSetName, domainSet)
-#undef KALIRO_SET_MEMBERS
-
-// The set a member row belongs to.
-#define KALIRO_MEMBER_SET(MemberComposer, MemberRow, SetComposer, SetRow, fkColumn)                                   \
-    template <>                                                                                                       \
-    struct RelatedRows<MemberComposer> {                                                                              \
-        struct Hooks {                                                                                                \
-            bool fkColumn = false;                                                                                    \
-        };                                                                                                            \
-        struct References {                                                                                           \
-            std::optional<SetRow> fkColumn;                                                                           \
-        };                                                                                                            \
-        static QList<References> fetch(Connection& c, AppDatabase&, const QList<MemberRow>& rows, const Hooks& hooks) \
-        {                                                                                                             \
-            QHash<QString, QList<SetRow>> sets;                                                                       \
-            if (hooks.fkColumn)                                                                                       \
-                sets = detail::rowsByColumn<SetComposer>(c, &SetComposer::Table::name, &SetRow::name,                 \
-                                                         detail::keysOf(rows, &MemberRow::fkColumn));                 \
-            QList<References> references;                                                                             \
-            for (const MemberRow& row : rows)                                                                         \
-                references.push_back({detail::parentOf(sets, row.fkColumn)});                                         \
-            return references;                                                                                        \
-        }                                                                                                             \
+#define KALIRO_BACKWARD_PART(Child, field, Parent, key, role, children)                                                     \
+    template <typename T>                                                                                                   \
+    struct Child##_##field##_Backward : NoPart<Child##_##field##_Backward<T>> {};                                                                          \
+    template <>                                                                                                             \
+    struct Child##_##field##_Backward<Parent##Table> {                                                                      \
+        using ChildRow = Child##Table::Row;                                                                                 \
+        using Key = decltype(Parent##Table::Row::key);                                                                      \
+        using Manager = TableManager<FilterComposer<Child##Table>>;                                                        \
+        struct Hook {                                                                                                       \
+            bool children = false;                                                                                          \
+        };                                                                                                                  \
+        class Reference {                                                                                                   \
+        public:                                                                                                             \
+            QList<ChildRow> fetched##Child; /* filled when the hook was set */                                              \
+            /* The child table's manager narrowed to this row's children. */                                                \
+            Manager children() const                                                                                        \
+            {                                                                                                               \
+                return Manager(*m_database).where(                                                                          \
+                    [key = m_key](const auto& f) { return f.role([&](const auto& parent) { return parent.key == key; }); }); \
+            }                                                                                                               \
+                                                                                                                            \
+        private:                                                                                                            \
+            friend struct Child##_##field##_Backward;                                                                       \
+            AppDatabase* m_database = nullptr;                                                                              \
+            Key m_key{};                                                                                                    \
+        };                                                                                                                  \
+        template <typename Row, typename Hooks, typename References>                                                        \
+        static void fetch(Connection& c, AppDatabase& db, const QList<Row>& rows, const Hooks& hooks, QList<References>& out) \
+        {                                                                                                                   \
+            QHash<Key, QList<ChildRow>> fetched;                                                                            \
+            if (hooks.children)                                                                                             \
+                fetched = detail::rowsByColumn<FilterComposer<Child##Table>>(c, &Child##Table::field, &ChildRow::field,     \
+                                                                             detail::keysOf<Key>(rows, &Row::key));          \
+            for (qsizetype i = 0; i < rows.size(); ++i) {                                                                   \
+                Reference& reference = out[i];                                                                              \
+                reference.m_database = &db;                                                                                 \
+                reference.m_key = rows[i].key;                                                                              \
+                reference.fetched##Child = fetched.value(rows[i].key);                                                      \
+            }                                                                                                               \
+        }                                                                                                                   \
     };
 
-KALIRO_MEMBER_SET(CidrsFilterComposer, Cidr, AtomicIpSetsFilterComposer, AtomicIpSet, ipSetName)
-KALIRO_MEMBER_SET(AppsFilterComposer, App, AppSetsFilterComposer, AppSet, appSetName)
-KALIRO_MEMBER_SET(GeoDomainsFilterComposer, GeoDomain, AtomicDomainSetsFilterComposer, AtomicDomainSet, domainSetName)
-#undef KALIRO_MEMBER_SET
+#define KALIRO_RELATION_PARTS(Child, field, Parent, key, onDelete, onUpdate, role) \
+    KALIRO_FORWARD_PART(Child, field, Parent, key)                                 \
+    KALIRO_BACKWARD_PART(Child, field, Parent, key, role, KALIRO_CHILDREN(Child))
+KALIRO_REFERENCES(KALIRO_RELATION_PARTS)
+#undef KALIRO_RELATION_PARTS
+#undef KALIRO_BACKWARD_PART
+#undef KALIRO_FORWARD_PART
 
-template <>
-struct RelatedRows<OutboundHandlersFilterComposer> {
-    struct Hooks {
-        bool subId = false;
-        bool outboundHandlerGroupRelations = false;
-        bool selectorHandlerRelations = false;
-    };
-    struct References {
-        AppDatabase* database = nullptr;
-        qint64 id = 0;
-        std::optional<Subscription> subId;
-        QList<OutboundHandlerGroupRelation> fetchedOutboundHandlerGroupRelations;
-        QList<SelectorHandlerRelation> fetchedSelectorHandlerRelations;
+}  // namespace related
 
-        OutboundHandlerGroupRelationsTableManager outboundHandlerGroupRelations() const
-        {
-            return OutboundHandlerGroupRelationsTableManager(*database).where(
-                [key = id](const auto& f) { return f.handler([&](const auto& node) { return node.id == key; }); });
-        }
-        SelectorHandlerRelationsTableManager selectorHandlerRelations() const
-        {
-            return SelectorHandlerRelationsTableManager(*database).where(
-                [key = id](const auto& f) { return f.handler([&](const auto& node) { return node.id == key; }); });
-        }
-    };
-    static QList<References> fetch(Connection& c, AppDatabase& db, const QList<OutboundHandler>& rows, const Hooks& hooks)
+// Which relations a read fetches with its rows (Hooks), and what each result carries
+// (References). Forward relations are fetched first, then backward ones, each in the
+// order of the foreign keys.
+#define KALIRO_FORWARD_OF(Child, field, ...) related::Child##_##field##_Forward<T>,
+#define KALIRO_BACKWARD_OF(Child, field, ...) related::Child##_##field##_Backward<T>,
+#define KALIRO_PARTS_OF(T) KALIRO_REFERENCES(KALIRO_FORWARD_OF) KALIRO_REFERENCES(KALIRO_BACKWARD_OF) related::NoPart<void>
+
+namespace detail {
+template <typename Row, typename... Parts>
+struct RelatedRowsOf {
+    struct Hooks : Parts::Hook... {};
+    struct References : Parts::Reference... {};
+    static QList<References> fetch(Connection& c, AppDatabase& db, const QList<Row>& rows, const Hooks& hooks)
     {
-        QHash<qint64, QList<Subscription>> subscriptions;
-        if (hooks.subId) {
-            QList<qint64> ids;
-            for (const OutboundHandler& row : rows)
-                if (row.subId)
-                    ids.push_back(*row.subId);
-            subscriptions = detail::rowsByColumn<SubscriptionsFilterComposer>(c, &SubscriptionsTable::id, &Subscription::id, ids);
-        }
-        const QList<qint64> ids = detail::keysOf(rows, &OutboundHandler::id);
-        QHash<qint64, QList<OutboundHandlerGroupRelation>> memberships;
-        if (hooks.outboundHandlerGroupRelations)
-            memberships = detail::rowsByColumn<OutboundHandlerGroupRelationsFilterComposer>(
-                c, &OutboundHandlerGroupRelationsTable::handlerId, &OutboundHandlerGroupRelation::handlerId, ids);
-        QHash<qint64, QList<SelectorHandlerRelation>> selectors;
-        if (hooks.selectorHandlerRelations)
-            selectors = detail::rowsByColumn<SelectorHandlerRelationsFilterComposer>(c, &SelectorHandlerRelationsTable::handlerId,
-                                                                                     &SelectorHandlerRelation::handlerId, ids);
-        QList<References> references;
-        for (const OutboundHandler& row : rows)
-            references.push_back({&db, row.id, row.subId ? detail::parentOf(subscriptions, *row.subId) : std::nullopt,
-                                  memberships.value(row.id), selectors.value(row.id)});
+        QList<References> references(rows.size());
+        (Parts::fetch(c, db, rows, hooks, references), ...);
         return references;
     }
 };
+template <typename T>
+using RelatedRowsOfTable = RelatedRowsOf<typename T::Row, KALIRO_PARTS_OF(T)>;
+}  // namespace detail
 
-template <>
-struct RelatedRows<HandlerSelectorsFilterComposer> {
-    struct Hooks {
-        bool selectorHandlerRelations = false;
-        bool selectorHandlerGroupRelations = false;
-        bool selectorSubscriptionRelations = false;
-    };
-    struct References {
-        AppDatabase* database = nullptr;
-        QString name;
-        QList<SelectorHandlerRelation> fetchedSelectorHandlerRelations;
-        QList<SelectorHandlerGroupRelation> fetchedSelectorHandlerGroupRelations;
-        QList<SelectorSubscriptionRelation> fetchedSelectorSubscriptionRelations;
+#undef KALIRO_PARTS_OF
+#undef KALIRO_BACKWARD_OF
+#undef KALIRO_FORWARD_OF
+#undef KALIRO_CHILDREN
 
-        template <typename Manager>
-        Manager ofThisSelector() const
-        {
-            return Manager(*database).where(
-                [key = name](const auto& f) { return f.selector([&](const auto& selector) { return selector.name == key; }); });
-        }
-        SelectorHandlerRelationsTableManager selectorHandlerRelations() const { return ofThisSelector<SelectorHandlerRelationsTableManager>(); }
-        SelectorHandlerGroupRelationsTableManager selectorHandlerGroupRelations() const
-        {
-            return ofThisSelector<SelectorHandlerGroupRelationsTableManager>();
-        }
-        SelectorSubscriptionRelationsTableManager selectorSubscriptionRelations() const
-        {
-            return ofThisSelector<SelectorSubscriptionRelationsTableManager>();
-        }
-    };
-    static QList<References> fetch(Connection& c, AppDatabase& db, const QList<HandlerSelector>& rows, const Hooks& hooks)
-    {
-        const QList<QString> names = detail::keysOf(rows, &HandlerSelector::name);
-        QHash<QString, QList<SelectorHandlerRelation>> handlers;
-        if (hooks.selectorHandlerRelations)
-            handlers = detail::rowsByColumn<SelectorHandlerRelationsFilterComposer>(c, &SelectorHandlerRelationsTable::selectorName,
-                                                                                    &SelectorHandlerRelation::selectorName, names);
-        QHash<QString, QList<SelectorHandlerGroupRelation>> groups;
-        if (hooks.selectorHandlerGroupRelations)
-            groups = detail::rowsByColumn<SelectorHandlerGroupRelationsFilterComposer>(
-                c, &SelectorHandlerGroupRelationsTable::selectorName, &SelectorHandlerGroupRelation::selectorName, names);
-        QHash<QString, QList<SelectorSubscriptionRelation>> subscriptions;
-        if (hooks.selectorSubscriptionRelations)
-            subscriptions = detail::rowsByColumn<SelectorSubscriptionRelationsFilterComposer>(
-                c, &SelectorSubscriptionRelationsTable::selectorName, &SelectorSubscriptionRelation::selectorName, names);
-        QList<References> references;
-        for (const HandlerSelector& row : rows)
-            references.push_back({&db, row.name, handlers.value(row.name), groups.value(row.name), subscriptions.value(row.name)});
-        return references;
-    }
-};
-
-// A relation row with the two rows it links.
-#define KALIRO_RELATION_ENDS(Composer, RelationRow, FirstComposer, FirstRow, FirstKey, first, SecondComposer, SecondRow, SecondKey, \
-                             second)                                                                                             \
-    template <>                                                                                                                  \
-    struct RelatedRows<Composer> {                                                                                               \
-        struct Hooks {                                                                                                           \
-            bool first = false;                                                                                                  \
-            bool second = false;                                                                                                 \
-        };                                                                                                                       \
-        struct References {                                                                                                      \
-            std::optional<FirstRow> first;                                                                                       \
-            std::optional<SecondRow> second;                                                                                     \
-        };                                                                                                                       \
-        static QList<References> fetch(Connection& c, AppDatabase&, const QList<RelationRow>& rows, const Hooks& hooks)          \
-        {                                                                                                                        \
-            QHash<decltype(FirstRow::FirstKey), QList<FirstRow>> firsts;                                                         \
-            if (hooks.first)                                                                                                     \
-                firsts = detail::rowsByColumn<FirstComposer>(c, &FirstComposer::Table::FirstKey, &FirstRow::FirstKey,            \
-                                                             detail::keysOf(rows, &RelationRow::first));                         \
-            QHash<decltype(SecondRow::SecondKey), QList<SecondRow>> seconds;                                                     \
-            if (hooks.second)                                                                                                    \
-                seconds = detail::rowsByColumn<SecondComposer>(c, &SecondComposer::Table::SecondKey, &SecondRow::SecondKey,      \
-                                                               detail::keysOf(rows, &RelationRow::second));                      \
-            QList<References> references;                                                                                        \
-            for (const RelationRow& row : rows)                                                                                  \
-                references.push_back({detail::parentOf(firsts, row.first), detail::parentOf(seconds, row.second)});              \
-            return references;                                                                                                   \
-        }                                                                                                                        \
-    };
-
-KALIRO_RELATION_ENDS(OutboundHandlerGroupRelationsFilterComposer, OutboundHandlerGroupRelation, OutboundHandlerGroupsFilterComposer,
-                     OutboundHandlerGroup, name, groupName, OutboundHandlersFilterComposer, OutboundHandler, id, handlerId)
-KALIRO_RELATION_ENDS(SelectorHandlerRelationsFilterComposer, SelectorHandlerRelation, HandlerSelectorsFilterComposer, HandlerSelector,
-                     name, selectorName, OutboundHandlersFilterComposer, OutboundHandler, id, handlerId)
-KALIRO_RELATION_ENDS(SelectorHandlerGroupRelationsFilterComposer, SelectorHandlerGroupRelation, HandlerSelectorsFilterComposer,
-                     HandlerSelector, name, selectorName, OutboundHandlerGroupsFilterComposer, OutboundHandlerGroup, name, groupName)
-KALIRO_RELATION_ENDS(SelectorSubscriptionRelationsFilterComposer, SelectorSubscriptionRelation, HandlerSelectorsFilterComposer,
-                     HandlerSelector, name, selectorName, SubscriptionsFilterComposer, Subscription, id, subscriptionId)
-#undef KALIRO_RELATION_ENDS
+template <typename Composer>
+struct RelatedRows : detail::RelatedRowsOfTable<typename Composer::Table> {};
 
 }  // namespace kaliro::store

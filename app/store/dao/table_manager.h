@@ -197,11 +197,17 @@ public:
     {
         return write([row = std::move(row)](const TableManager& m, Connection& c) { m.replace(c, row); });
     }
-    // Deletes the row with that id (tables keyed by an integer id).
+    // Narrowed to the row with that id (tables keyed by an integer id).
+    TableManager byId(qint64 id) const
+        requires requires(const Composer& f) { f.id == qint64(); }
+    {
+        return where([id](const Composer& f) { return f.id == id; });
+    }
+    // Deletes the row with that id.
     QFuture<qint64> removeById(qint64 id) const
         requires writable && requires(const Composer& f) { f.id == qint64(); }
     {
-        return where([id](const Composer& f) { return f.id == id; }).remove();
+        return byId(id).remove();
     }
 
 private:

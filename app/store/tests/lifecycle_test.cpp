@@ -185,6 +185,28 @@ TEST_F(LifecycleTest, AnUpgradeThatDropsSecretsLeavesNoTraceOfThemInTheFile)
     EXPECT_FALSE(QFileInfo::exists(DatabaseOpener::backupPath(path(), 1)));
 }
 
+TEST_F(LifecycleTest, CopiesLeftByUpgradesThatCommittedGoAtTheNextOpen)
+{
+    // The process ended after an upgrade's commit and before it deleted its copy: the
+    // file is at version 6, and the copy of version 1 still holds the SSH passwords.
+    get(db().run([](Connection&) {}));
+    close();
+    const QStringList leftovers{DatabaseOpener::backupPath(path(), 1), DatabaseOpener::backupPath(path(), 5)};
+    const QStringList others{DatabaseOpener::backupPath(path(), 6), m_dir.filePath(QStringLiteral("other.sqlite.backup-v1"))};
+    for (const QString& file : leftovers + others) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("HUNTER2-SECRET-PASSWORD");
+    }
+    reopen(hooks());
+    get(db().run([](Connection&) {}));
+    for (const QString& file : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : others)
+        EXPECT_TRUE(QFileInfo::exists(file)) << "not a copy of an upgrade to this version: " << file.toStdString();
+    EXPECT_TRUE(reports().isEmpty()) << reports().join('\n').toStdString();
+}
+
 TEST_F(LifecycleTest, AFailedUpgradeKeepsTheOldFileAndEveryOperationNamesTheCopy)
 {
     prepareFile("CREATE TABLE legacy (x); PRAGMA user_version = 2;");

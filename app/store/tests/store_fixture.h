@@ -27,6 +27,14 @@ StoreError failure(QFuture<T> future)
     return StoreError(QString());
 }
 
+// The value set of a node group: a row that any test can write.
+inline OutboundHandlerGroupsCompanion group(const QString& name)
+{
+    OutboundHandlerGroupsCompanion c;
+    c.name = name;
+    return c;
+}
+
 // Opens a test's own database file: no schema steps and no default rows unless a
 // test installs them, and no pause worth waiting for between retries.
 inline OpenHooks testOpenHooks(const QString& databasePath)

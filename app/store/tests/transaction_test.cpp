@@ -1,19 +1,11 @@
 #include "store_fixture.h"
 
-#include <QElapsedTimer>
-#include <QThread>
+#include <latch>
 
 namespace kaliro::store::testing {
 namespace {
 
 using TransactionTest = StoreTest;
-
-OutboundHandlerGroupsCompanion group(const QString& name)
-{
-    OutboundHandlerGroupsCompanion c;
-    c.name = name;
-    return c;
-}
 
 QStringList groupNames(AppDatabase& db)
 {
@@ -49,12 +41,19 @@ TEST_F(TransactionTest, ABodyThatThrowsLeavesNothingBehind)
 
 TEST_F(TransactionTest, NoOtherCallerLandsInsideATransaction)
 {
-    QFuture<void> slow = db().transaction([](Connection& c) {
+    // The other insert is submitted while the transaction is between its two
+    // statements, and the body waits until it has been.
+    std::latch inside(1);
+    std::latch submitted(1);
+    QFuture<void> slow = db().transaction([&](Connection& c) {
         c.insert(group("first-1"));
-        QThread::msleep(150);
+        inside.count_down();
+        submitted.wait();
         c.insert(group("first-2"));
     });
+    inside.wait();
     QFuture<qint64> other = db().insert(group("second"));
+    submitted.count_down();
     get(slow);
     get(other);
     RawConnection raw(path());
@@ -66,16 +65,21 @@ TEST_F(TransactionTest, AWriteWaitsForTheLockOfAnotherConnection)
     get(db().run([](Connection&) {}));
     RawConnection core(path());
     ASSERT_EQ(core.exec("BEGIN IMMEDIATE"), SQLITE_OK);
-    QElapsedTimer timer;
-    timer.start();
+    // The worker has reached the write once the job before it ran: the write cannot
+    // finish while the lock is held, and goes through once it is released.
+    std::latch reached(1);
+    db().run([&](Connection&) { reached.count_down(); });
     QFuture<qint64> write = db().insert(group("waited"));
-    QThread::msleep(300);
+    reached.wait();
     EXPECT_FALSE(write.isFinished());
     ASSERT_EQ(core.exec("COMMIT"), SQLITE_OK);
     EXPECT_GT(get(write), 0);
-    EXPECT_GE(timer.elapsed(), 300);
 
-    // Held for longer than the busy timeout: the write fails as busy.
+    // Held for longer than the busy timeout and the retries: the write fails as busy.
+    OpenHooks h = hooks();
+    h.busyRetryLimit = std::chrono::milliseconds(0);
+    reopen(h);
+    get(db().run([](Connection&) {}));
     ASSERT_EQ(core.exec("BEGIN IMMEDIATE"), SQLITE_OK);
     EXPECT_EQ(failure(db().insert(group("late"))).extendedCode() & 0xff, SQLITE_BUSY);
     core.exec("ROLLBACK");
