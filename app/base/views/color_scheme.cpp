@@ -18,6 +18,15 @@ QColor tone(const QColor& seed, double saturation, int tone)
                             static_cast<float>(lightness));
 }
 
+// The tone of each role in light and in dark brightness.
+struct Tones {
+    int primary, onPrimary, container, onContainer, secondary;
+    int surface, onSurface, surfaceVariant, onSurfaceVariant, containerLow, containerMid, containerHigh;
+    int outline, outlineVariant, inverseSurface, inverseOnSurface;
+};
+constexpr Tones kLightTones{40, 100, 90, 12, 40, 98, 10, 90, 32, 96, 94, 91, 52, 82, 20, 95};
+constexpr Tones kDarkTones{78, 20, 30, 90, 80, 7, 90, 30, 80, 10, 12, 17, 60, 30, 90, 20};
+
 }  // namespace
 
 ColorScheme colorSchemeFromSeed(const QColor& seed, bool dark)
@@ -30,25 +39,21 @@ ColorScheme colorSchemeFromSeed(const QColor& seed, bool dark)
     auto neutralVariant = [&](int t) { return tone(seed, 0.12, t); };
     auto error = [&](int t) { return tone(errorSeed, 0.75, t); };
 
+    const Tones& t = dark ? kDarkTones : kLightTones;
     ColorScheme s;
     s.dark = dark;
-    if (!dark) {
-        s.primary = primary(40), s.onPrimary = primary(100), s.primaryContainer = primary(90), s.onPrimaryContainer = primary(12);
-        s.secondary = secondary(40), s.secondaryContainer = secondary(90), s.onSecondaryContainer = secondary(12);
-        s.error = error(40), s.onError = error(100), s.errorContainer = error(90), s.onErrorContainer = error(12);
-        s.surface = neutral(98), s.onSurface = neutral(10), s.surfaceVariant = neutralVariant(90), s.onSurfaceVariant = neutralVariant(32);
-        s.surfaceContainerLow = neutral(96), s.surfaceContainer = neutral(94), s.surfaceContainerHigh = neutral(91);
-        s.outline = neutralVariant(52), s.outlineVariant = neutralVariant(82);
-        s.inverseSurface = neutral(20), s.inverseOnSurface = neutral(95);
-    } else {
-        s.primary = primary(78), s.onPrimary = primary(20), s.primaryContainer = primary(30), s.onPrimaryContainer = primary(90);
-        s.secondary = secondary(80), s.secondaryContainer = secondary(30), s.onSecondaryContainer = secondary(90);
-        s.error = error(80), s.onError = error(20), s.errorContainer = error(30), s.onErrorContainer = error(90);
-        s.surface = neutral(7), s.onSurface = neutral(90), s.surfaceVariant = neutralVariant(30), s.onSurfaceVariant = neutralVariant(80);
-        s.surfaceContainerLow = neutral(10), s.surfaceContainer = neutral(12), s.surfaceContainerHigh = neutral(17);
-        s.outline = neutralVariant(60), s.outlineVariant = neutralVariant(30);
-        s.inverseSurface = neutral(90), s.inverseOnSurface = neutral(20);
-    }
+    s.primary = primary(t.primary), s.onPrimary = primary(t.onPrimary);
+    s.primaryContainer = primary(t.container), s.onPrimaryContainer = primary(t.onContainer);
+    s.secondary = secondary(t.secondary), s.secondaryContainer = secondary(t.container);
+    s.onSecondaryContainer = secondary(t.onContainer);
+    s.error = error(t.primary), s.onError = error(t.onPrimary);
+    s.errorContainer = error(t.container), s.onErrorContainer = error(t.onContainer);
+    s.surface = neutral(t.surface), s.onSurface = neutral(t.onSurface);
+    s.surfaceVariant = neutralVariant(t.surfaceVariant), s.onSurfaceVariant = neutralVariant(t.onSurfaceVariant);
+    s.surfaceContainerLow = neutral(t.containerLow), s.surfaceContainer = neutral(t.containerMid);
+    s.surfaceContainerHigh = neutral(t.containerHigh);
+    s.outline = neutralVariant(t.outline), s.outlineVariant = neutralVariant(t.outlineVariant);
+    s.inverseSurface = neutral(t.inverseSurface), s.inverseOnSurface = neutral(t.inverseOnSurface);
     return s;
 }
 

@@ -71,26 +71,12 @@ QFuture<ExitCleanupOutcome> ExitCleanup::beforeExitCleanup()
 
 QFuture<ExitCleanupOutcome> ExitCleanup::cleanUpForSessionEnd()
 {
-    auto promise = std::make_shared<QPromise<ExitCleanupOutcome>>();
-    promise->start();
-    QPointer<ExitCleanup> self(this);
-    runStep([this] { return m_options.core.notifyShutdown(); }, [self, promise](const std::optional<QString>& error) {
-        if (error)
-            report(*error);
-        if (!self) {
-            promise->addResult(ExitCleanupOutcome{});
-            promise->finish();
-            return;
-        }
-        forward(self->beforeExitCleanup(), promise);
-    });
-    return promise->future();
+    return afterStep([this] { return m_options.core.notifyShutdown(); },
+                     [](ExitCleanup& self) { return self.beforeExitCleanup(); });
 }
 
 QFuture<ExitCleanupOutcome> ExitCleanup::stopCore()
 {
-    auto promise = std::make_shared<QPromise<ExitCleanupOutcome>>();
-    promise->start();
     bool stop = false;
     try {
         // In system-proxy and filtering-platform mode the core may run on after the
@@ -100,20 +86,28 @@ QFuture<ExitCleanupOutcome> ExitCleanup::stopCore()
     } catch (const std::exception& e) {
         report(QString::fromUtf8(e.what()));
     }
+    // The proxy goes also after a failed stop: a system proxy left pointing at a core
+    // that is gone takes the user's network with it.
+    return afterStep([this, stop] { return stop ? m_options.core.stop() : QtFuture::makeReadyFuture(); },
+                     [](ExitCleanup& self) { return self.removeSystemProxy(1); });
+}
+
+QFuture<ExitCleanupOutcome> ExitCleanup::afterStep(const std::function<QFuture<void>()>& step,
+                                                   std::function<QFuture<ExitCleanupOutcome>(ExitCleanup&)> next)
+{
+    auto promise = std::make_shared<QPromise<ExitCleanupOutcome>>();
+    promise->start();
     QPointer<ExitCleanup> self(this);
-    runStep([this, stop] { return stop ? m_options.core.stop() : QtFuture::makeReadyFuture(); },
-            [self, promise](const std::optional<QString>& error) {
-                if (error)
-                    report(*error);
-                // Also after a failed stop: a system proxy left pointing at a core
-                // that is gone takes the user's network with it.
-                if (!self) {
-                    promise->addResult(ExitCleanupOutcome{});
-                    promise->finish();
-                    return;
-                }
-                forward(self->removeSystemProxy(1), promise);
-            });
+    runStep(step, [self, promise, next = std::move(next)](const std::optional<QString>& error) {
+        if (error)
+            report(*error);
+        if (!self) {
+            promise->addResult(ExitCleanupOutcome{});
+            promise->finish();
+            return;
+        }
+        forward(next(*self), promise);
+    });
     return promise->future();
 }
 

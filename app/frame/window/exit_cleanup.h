@@ -45,6 +45,9 @@ public:
 private:
     QFuture<ExitCleanupOutcome> stopCore();
     QFuture<ExitCleanupOutcome> removeSystemProxy(int attempt);
+    // Runs `step`, reports its failure, then goes on with `next`.
+    QFuture<ExitCleanupOutcome> afterStep(const std::function<QFuture<void>()>& step,
+                                          std::function<QFuture<ExitCleanupOutcome>(ExitCleanup&)> next);
     static void report(const QString& error);
 
     Options m_options;
