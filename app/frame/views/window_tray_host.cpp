@@ -21,8 +21,12 @@ WindowTrayHost::~WindowTrayHost()
 
 void WindowTrayHost::setContent(QWidget* content)
 {
-    if (m_content)
+    // The old view may be the one whose action asked for the new one: it goes later.
+    if (m_content) {
+        m_layout->removeWidget(m_content);
+        m_content->hide();
         m_content->deleteLater();
+    }
     m_content = content;
     m_layout->addWidget(content);
 }
