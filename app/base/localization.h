@@ -8,11 +8,15 @@ namespace kaliro {
 
 enum class Language { english, chinese };
 
-// The active localizations of the root view. None before the first frame; the
-// frame sets it when it builds its views and again when the user changes language.
+// The language object of the application: English ("en") or Chinese ("zh"). None
+// before the first frame; the frame sets it when it builds its views and again when
+// the user changes language.
 struct AppLocalizations {
     Language language = Language::english;
     bool isChinese() const { return language == Language::chinese; }
+    // The canonical locale name, "en" or "zh".
+    QString localeName() const { return isChinese() ? QStringLiteral("zh") : QStringLiteral("en"); }
+    bool operator==(const AppLocalizations&) const = default;
 };
 
 std::optional<AppLocalizations> currentLocalizations();
@@ -21,5 +25,14 @@ void setCurrentLocalizations(std::optional<AppLocalizations> localizations);
 // Picks the English or the Chinese text of a pair by the active language
 // (English when none is active yet).
 QString tr2(const QString& english, const QString& chinese);
+
+// The localizations of a locale name ("zh_TW", "en-US", "iw"): its language code,
+// with deprecated ISO 639 codes replaced by their current ones, must be "en" or "zh".
+// Throws std::invalid_argument with the loader's text for any other language.
+AppLocalizations lookupAppLocalizations(const QString& locale);
+
+// The application's language: the stored choice, or else the system's language
+// (Chinese in any region gives Chinese, anything else English).
+Language appLanguage(std::optional<Language> stored, const QString& systemLocale);
 
 }  // namespace kaliro

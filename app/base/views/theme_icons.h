@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+namespace kaliro {
+
+// An icon of assets/icons (":/assets/icons/<name>.svg") drawn in `color` where
+// the picture says currentColor, rendered sharp at `size` on every screen scale.
+QIcon themedIcon(const QString& name, const QColor& color, int size = 20);
+
+}  // namespace kaliro

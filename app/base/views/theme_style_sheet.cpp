@@ -1,0 +1,118 @@
+#include "app/base/views/theme_style_sheet.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace kaliro {
+namespace {
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+// Written with @role placeholders so the rules read like the design they follow.
+constexpr const char* kTemplate = R"(
+QWidget { color: @onSurface; }
+QWidget#rootView, QWidget#dragStrip { background: @surface; }
+QLabel[textStyle="display"] { font-size: 28pt; font-weight: 600; color: @onSurface; }
+QLabel[textStyle="title"] { font-size: 14pt; font-weight: 500; }
+QLabel[textStyle="small"] { font-size: 8.5pt; color: @onSurfaceVariant; }
+QLabel[textStyle="secondary"] { color: @onSurfaceVariant; }
+QFrame[divider="true"] { background: @outlineVariant; border: none; min-height: 1px; max-height: 1px; }
+
+QPushButton {
+  background: @surfaceContainerHigh; color: @onSurface; border: 1px solid @outlineVariant;
+  border-radius: 18px; padding: 8px 20px; min-height: 20px;
+}
+QPushButton:hover { background: @hoverOnSurface; }
+QPushButton:pressed { background: @pressOnSurface; }
+QPushButton:disabled { color: @disabledText; border-color: @disabledBorder; }
+QPushButton[variant="filled"] { background: @primary; color: @onPrimary; border: none; }
+QPushButton[variant="filled"]:hover { background: @primaryHover; }
+QPushButton[variant="text"] { background: transparent; color: @primary; border: none; padding: 8px 12px; }
+QPushButton[variant="text"]:hover { background: @hoverPrimary; }
+
+QToolButton#titleBarButton {
+  background: transparent; border: none; border-radius: 8px; padding: 6px; min-width: 20px; min-height: 20px;
+}
+QToolButton#titleBarButton:hover { background: @hoverOnSurface; }
+QToolButton#titleBarButton:pressed { background: @pressOnSurface; }
+QToolButton#titleBarButton[closeButton="true"]:hover { background: @error; }
+
+QFrame#messageBar { background: @inverseSurface; border-radius: 6px; }
+QFrame#messageBar QLabel { color: @inverseOnSurface; background: transparent; }
+
+QMenu { background: @surfaceContainer; border: 1px solid @outlineVariant; border-radius: 8px; padding: 6px 0;
+        min-width: 112px; max-width: 280px; }
+QMenu::item { min-height: 48px; padding: 0 12px; background: transparent; color: @onSurface; }
+QMenu::item:selected { background: @hoverOnSurface; }
+QMenu::item:disabled { color: @disabledText; }
+QMenu::separator { height: 1px; background: @outlineVariant; margin: 6px 0; }
+
+QToolTip { background: @inverseSurface; color: @inverseOnSurface; border: none; padding: 4px 8px; border-radius: 4px; }
+
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
+  background: @surfaceContainerLow; color: @onSurface; border: 1px solid @outline; border-radius: 6px;
+  padding: 6px 10px; selection-background-color: @primary; selection-color: @onPrimary;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus { border: 2px solid @primary; padding: 5px 9px; }
+
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+QScrollBar::handle:vertical { background: @outlineVariant; border-radius: 5px; min-height: 32px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
+QScrollBar::handle:horizontal { background: @outlineVariant; border-radius: 5px; min-width: 32px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+
+QMessageBox, QDialog { background: @surfaceContainerHigh; }
+)";
+
+}  // namespace
+
+QString cssColor(const QColor& color)
+{
+    if (color.alpha() == 255)
+        return color.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
+
+QString themeStyleSheet(const ColorScheme& c)
+{
+    const QHash<QString, QColor> roles{
+        {QStringLiteral("onSurface"), c.onSurface},
+        {QStringLiteral("onSurfaceVariant"), c.onSurfaceVariant},
+        {QStringLiteral("surface"), c.surface},
+        {QStringLiteral("surfaceContainerLow"), c.surfaceContainerLow},
+        {QStringLiteral("surfaceContainer"), c.surfaceContainer},
+        {QStringLiteral("surfaceContainerHigh"), c.surfaceContainerHigh},
+        {QStringLiteral("outline"), c.outline},
+        {QStringLiteral("outlineVariant"), c.outlineVariant},
+        {QStringLiteral("primary"), c.primary},
+        {QStringLiteral("onPrimary"), c.onPrimary},
+        {QStringLiteral("error"), c.error},
+        {QStringLiteral("inverseSurface"), c.inverseSurface},
+        {QStringLiteral("inverseOnSurface"), c.inverseOnSurface},
+        {QStringLiteral("hoverOnSurface"), withAlpha(c.onSurface, 0.08)},
+        {QStringLiteral("pressOnSurface"), withAlpha(c.onSurface, 0.12)},
+        {QStringLiteral("hoverPrimary"), withAlpha(c.primary, 0.08)},
+        {QStringLiteral("primaryHover"), c.primary.lighter(c.dark ? 90 : 110)},
+        {QStringLiteral("disabledText"), withAlpha(c.onSurface, 0.38)},
+        {QStringLiteral("disabledBorder"), withAlpha(c.onSurface, 0.12)},
+    };
+    QString sheet = QString::fromUtf8(kTemplate);
+    static const QRegularExpression placeholder(QStringLiteral("@([A-Za-z]+)"));
+    QString result;
+    qsizetype last = 0;
+    for (auto it = placeholder.globalMatch(sheet); it.hasNext();) {
+        const auto match = it.next();
+        result += sheet.mid(last, match.capturedStart() - last);
+        result += cssColor(roles.value(match.captured(1), Qt::magenta));
+        last = match.capturedEnd();
+    }
+    result += sheet.mid(last);
+    return result;
+}
+
+}  // namespace kaliro

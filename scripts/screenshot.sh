@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Pictures of the main pages under Xvfb: English and Chinese, wide and narrow, light
+# and dark, each run with a profile of its own in a temporary directory. Installs Xvfb
+# and ImageMagick when missing, builds the release program, and writes PNGs to the
+# directory given (default build/screenshots).
+# KALIRO_BUILD_JOBS limits build parallelism (default: all cores).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$(realpath -m "${1:-build/screenshots}")
+bash scripts/install_deps.sh
+
+missing=()
+for pkg in xvfb imagemagick; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  sudo=()
+  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+jobs=${KALIRO_BUILD_JOBS:-$(nproc)}
+log=$(mktemp)
+if ! { cmake --preset default && cmake --build --preset default --target kaliro -j "$jobs"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"
+
+mkdir -p "$out"
+profiles=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$profiles"
+}
+trap cleanup EXIT
+
+display=91
+# name  language (stored position: 0 zh, 1 en)  theme (1 light, 2 dark)  width  height
+shots=(
+  "home-en-wide-light 1 1 1280 800"
+  "home-en-narrow-light 1 1 480 800"
+  "home-zh-wide-light 0 1 1280 800"
+  "home-zh-narrow-light 0 1 480 800"
+  "home-en-wide-dark 1 2 1280 800"
+  "home-zh-narrow-dark 0 2 480 800"
+)
+for shot in "${shots[@]}"; do
+  read -r name language theme width height <<<"$shot"
+  profile="$profiles/$name"
+  mkdir -p "$profile/config/Kaliro" "$profile/data" "$profile/cache" "$profile/runtime"
+  chmod 700 "$profile/runtime"
+  cat >"$profile/config/Kaliro/preferences.json" <<JSON
+{ "language": $language, "themeMode": $theme, "windowWidth": $width, "windowHeight": $height, "windowX": 0, "windowY": 0 }
+JSON
+  Xvfb ":$display" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  pids+=("$xvfb")
+  sleep 1
+  env -i PATH="$PATH" HOME="$profile" DISPLAY=":$display" XDG_CONFIG_HOME="$profile/config" \
+    XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$profile/runtime" \
+    LANG=C.UTF-8 "$root/build/release/bin/kaliro" >"$profile/output.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+  # Start-up, the first frame and the theme's cross-fade.
+  sleep 5
+  DISPLAY=":$display" import -window root "$out/$name.png"
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  display=$((display + 1))
+  echo "$out/$name.png"
+done
