@@ -9,12 +9,6 @@
 namespace kaliro::nodes {
 namespace {
 
-qsizetype indexOf(const NodeRows& rows, qint64 id)
-{
-    const auto it = std::find_if(rows.begin(), rows.end(), [id](const NodeRow& r) { return r->id == id; });
-    return it == rows.end() ? -1 : it - rows.begin();
-}
-
 store::OutboundHandlersCompanion selectedValue(bool selected)
 {
     store::OutboundHandlersCompanion c;
@@ -52,7 +46,7 @@ void NodeListController::handle(const AddNodesEvent& e)
 void NodeListController::handle(const UpdateNodeEvent& e)
 {
     NodeRows rows = m_state.nodes;
-    const qsizetype i = indexOf(rows, e.node.id);
+    const qsizetype i = indexOfNode(rows, e.node.id);
     if (i >= 0) {
         rows[i] = makeRow(e.node);
         emitChanges({.nodes = sorted(std::move(rows))});
@@ -86,7 +80,7 @@ void NodeListController::handle(const DeleteNodesEvent& e)
 {
     for (qint64 id : e.ids) {
         NodeRows rows = m_state.nodes;
-        const qsizetype i = indexOf(rows, id);
+        const qsizetype i = indexOfNode(rows, id);
         if (i < 0)
             continue;
         rows.removeAt(i);
@@ -133,7 +127,7 @@ void NodeListController::handle(const SelectNodeEvent& e)
         if (first != rows.end() && (*first)->id != id)
             *first = makeRow(store::copyWith(**first, {.selected = false}));
     }
-    const qsizetype i = indexOf(rows, id);
+    const qsizetype i = indexOfNode(rows, id);
     if (i >= 0)
         rows[i] = makeRow(store::copyWith(*rows[i], {.selected = wanted}));
     emitChanges({.nodes = sorted(std::move(rows))});

@@ -73,11 +73,11 @@ void NodeListController::emitState(NodeListState state)
 
 NodeRows NodeListController::sorted(NodeRows rows) const { return sortNodes(std::move(rows), m_state.sort, m_state.inUseNodeId); }
 
-QFuture<NodeRows> NodeListController::loadGroupNodes() const
+QFuture<NodeRows> NodeListController::loadGroupNodes()
 {
     const std::optional<store::NodeListGroup>& group = m_state.selectedGroup;
     const bool all = !group || std::holds_alternative<store::AllNodesGroup>(*group);
-    return flow(const_cast<NodeListController*>(this), all ? m_dao.queryNodes() : m_dao.nodesOfGroup(*group))
+    return flow(this, all ? m_dao.queryNodes() : m_dao.nodesOfGroup(*group))
         .then([this](const QList<store::OutboundHandler>& stored) {
             NodeRows rows;
             rows.reserve(stored.size());
@@ -108,12 +108,9 @@ void NodeListController::logFailure(const QString& what, const std::exception_pt
 
 void NodeListController::handle(const LoadNodeListEvent&)
 {
-    flow(this, m_dao.queryNodes())
-        .then([this](const QList<store::OutboundHandler>& stored) {
-            NodeRows rows;
-            for (const store::OutboundHandler& node : stored)
-                rows.push_back(makeRow(node));
-            emitChanges({.nodes = sorted(std::move(rows))});
+    // No group is shown yet: the rows of every node.
+    flow(this, reload())
+        .then([this] {
             followInUse();
             followGroups();
         })
@@ -141,10 +138,10 @@ void NodeListController::handle(const ReloadNodeEvent& e)
             if (!stored)
                 return;
             NodeRows rows = m_state.nodes;
-            const auto it = std::find_if(rows.begin(), rows.end(), [id](const NodeRow& r) { return r->id == id; });
-            if (it == rows.end())
+            const qsizetype i = indexOfNode(rows, id);
+            if (i < 0)
                 return;
-            *it = makeRow(*stored);
+            rows[i] = makeRow(*stored);
             emitChanges({.nodes = sorted(std::move(rows))});
         })
         .onFailure([this](const std::exception_ptr& e) { logFailure(QStringLiteral("reload a node"), e); });
@@ -184,14 +181,6 @@ NodeRows withMarks(const NodeRows& rows, bool marked)
     return out;
 }
 
-qsizetype indexOfId(const NodeRows& rows, qint64 id)
-{
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        if (rows[i]->id == id)
-            return i;
-    return -1;
-}
-
 }  // namespace
 
 void NodeListController::handle(const MultiSelectEvent& e)
@@ -207,7 +196,7 @@ void NodeListController::handle(const CheckAllEvent&) { emitChanges({.nodes = wi
 void NodeListController::handle(const ToggleCheckEvent& e)
 {
     NodeRows rows = m_state.nodes;
-    const qsizetype i = indexOfId(rows, e.row->id);
+    const qsizetype i = indexOfNode(rows, e.row->id);
     if (i < 0)
         return;
     rows[i] = makeRow(store::copyWith(*rows[i], {.marked = !rows[i]->marked}));
@@ -219,7 +208,7 @@ void NodeListController::handle(const DragCheckEvent& e) { m_dragThrottle.add(e)
 void NodeListController::dragCheck(const DragCheckEvent& e)
 {
     NodeRows rows = m_state.nodes;
-    const qsizetype i = indexOfId(rows, e.row->id);
+    const qsizetype i = indexOfNode(rows, e.row->id);
     const qsizetype run = static_cast<qsizetype>(std::ceil(e.dy / kRowHeight));
     if (i < 0 || run <= 0)
         return;

@@ -46,7 +46,7 @@ private:
     NodeRows sorted(NodeRows rows) const;
     // loadGroupNodes, then sort, then emit.
     QFuture<void> reload();
-    QFuture<NodeRows> loadGroupNodes() const;
+    QFuture<NodeRows> loadGroupNodes();
     void tellCore();
     void logFailure(const QString& what, const std::exception_ptr& error) const;
 

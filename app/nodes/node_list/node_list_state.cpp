@@ -46,6 +46,12 @@ bool NodeListState::operator==(const NodeListState& o) const
            areaTesting == o.areaTesting && sort == o.sort && multiSelect == o.multiSelect && columnFlags == o.columnFlags;
 }
 
+qsizetype indexOfNode(const NodeRows& rows, qint64 id)
+{
+    const auto it = std::find_if(rows.begin(), rows.end(), [id](const NodeRow& r) { return r->id == id; });
+    return it == rows.end() ? -1 : it - rows.begin();
+}
+
 QString groupName(const store::NodeListGroup& group)
 {
     if (const auto* nodeGroup = std::get_if<store::OutboundHandlerGroup>(&group))

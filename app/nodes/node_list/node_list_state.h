@@ -18,6 +18,8 @@ using NodeRow = std::shared_ptr<const store::OutboundHandler>;
 using NodeRows = QList<NodeRow>;
 
 inline NodeRow makeRow(store::OutboundHandler node) { return std::make_shared<const store::OutboundHandler>(std::move(node)); }
+// The index of the row with the id, -1 when there is none.
+qsizetype indexOfNode(const NodeRows& rows, qint64 id);
 
 // The optional columns wanted on narrow windows.
 struct NodeColumnFlags {
