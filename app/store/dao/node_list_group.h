@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/store/row_values.h"
 #include "app/store/rows.h"
 
 #include <variant>

@@ -18,15 +18,15 @@ OutboundHandlersCompanion toCompanion(const OutboundHandler& node);
 
 // Replacements for OutboundHandler copies; an absent one keeps the value.
 struct OutboundHandlerChanges {
-    std::optional<qint64> id;
-    std::optional<qint64> ok;
-    std::optional<qint64> ping;
-    std::optional<bool> selected;
-    std::optional<double> speed;
-    std::optional<qint64> subId;  // none keeps the current subscription
-    std::optional<bool> speedTesting;
-    std::optional<bool> latencyTesting;
-    std::optional<bool> marked;
+    std::optional<qint64> id{};
+    std::optional<qint64> ok{};
+    std::optional<qint64> ping{};
+    std::optional<bool> selected{};
+    std::optional<double> speed{};
+    std::optional<qint64> subId{};  // none keeps the current subscription
+    std::optional<bool> speedTesting{};
+    std::optional<bool> latencyTesting{};
+    std::optional<bool> marked{};
 };
 
 // A copy with the given replacements. Keeps config and country code; always clears

@@ -184,13 +184,15 @@ QFuture<void> OutboundHandlerDao::insertNodesIntoGroup(const QList<OutboundHandl
     return m_database->transaction([db, nodes, groupName](Connection& c) { insertIntoGroup(c, *db, nodes, groupName); });
 }
 
-QFuture<void> OutboundHandlerDao::addNodesToGroup(const QString& groupName, const QList<qint64>& ids) const
+QFuture<void> OutboundHandlerDao::addNodesToGroup(const QString& groupName, const QList<qint64>& ids,
+                                                  ExistingMember existing) const
 {
     QList<OutboundHandlerGroupRelationsCompanion> values;
     values.reserve(ids.size());
     for (qint64 id : ids)
         values.push_back(membership(groupName, id));
-    return OutboundHandlerGroupRelationsTableManager(*m_database).insertAll(std::move(values));
+    return OutboundHandlerGroupRelationsTableManager(*m_database)
+        .insertAll(std::move(values), existing == ExistingMember::skip ? InsertMode::ignore : InsertMode::plain);
 }
 
 QFuture<QList<OutboundHandler>> OutboundHandlerDao::nodesInNodeGroup(const QString& groupName) const

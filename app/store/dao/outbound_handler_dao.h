@@ -25,26 +25,26 @@ struct NodeQuery {
 
 // The columns that OutboundHandlerDao::updateNodeFields may set; absent ones stay.
 struct NodeFields {
-    std::optional<QString> countryCode;
-    std::optional<double> speed;
-    std::optional<qint64> ping;
-    std::optional<qint64> pingTestTime;   // seconds
-    std::optional<qint64> speedTestTime;  // seconds
-    std::optional<qint64> ok;
-    std::optional<bool> selected;
-    std::optional<QString> serverIp;
+    std::optional<QString> countryCode{};
+    std::optional<double> speed{};
+    std::optional<qint64> ping{};
+    std::optional<qint64> pingTestTime{};   // seconds
+    std::optional<qint64> speedTestTime{};  // seconds
+    std::optional<qint64> ok{};
+    std::optional<bool> selected{};
+    std::optional<QString> serverIp{};
 };
 
 struct NodeTestResult {
-    std::optional<double> speed;
-    std::optional<qint64> ping;
-    std::optional<qint64> ok;
+    std::optional<double> speed{};
+    std::optional<qint64> ping{};
+    std::optional<qint64> ok{};
 };
 
 struct SubscriptionFields {
-    std::optional<QString> name;
-    std::optional<QString> link;
-    std::optional<bool> placeOnTop;
+    std::optional<QString> name{};
+    std::optional<QString> link{};
+    std::optional<bool> placeOnTop{};
 };
 
 // The name of the node group that a new single node joins (a default row).
@@ -78,8 +78,12 @@ public:
     QFuture<OutboundHandler> insertNode(const OutboundHandler& node) const;
     // Stores the nodes in the named group, creating the group when missing.
     QFuture<void> insertNodesIntoGroup(const QList<OutboundHandler>& nodes, const QString& groupName) const;
-    // Fails, storing none, when one of the nodes is in the group already.
-    QFuture<void> addNodesToGroup(const QString& groupName, const QList<qint64>& ids) const;
+    // What addNodesToGroup does with a node that is in the group already.
+    enum class ExistingMember { fail, skip };
+    // With `fail`, fails storing none when one of the nodes is in the group already;
+    // with `skip`, adds the others.
+    QFuture<void> addNodesToGroup(const QString& groupName, const QList<qint64>& ids,
+                                  ExistingMember existing = ExistingMember::fail) const;
     QFuture<QList<OutboundHandler>> nodesInNodeGroup(const QString& groupName) const;
     // A node group's members, a subscription's nodes, or nothing for every other group.
     QFuture<QList<OutboundHandler>> nodesOfGroup(const NodeListGroup& group) const;

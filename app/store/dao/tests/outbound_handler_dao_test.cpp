@@ -240,6 +240,12 @@ TEST_F(OutboundHandlerDaoTest, AddNodesToGroupFailsWholeWhenOneIsAMemberAlready)
     const StoreError error = failure(dao().addNodesToGroup(QStringLiteral("g"), {b.id, a.id}));
     EXPECT_EQ(error.extendedCode(), SQLITE_CONSTRAINT_PRIMARYKEY);
     EXPECT_EQ(tags(get(dao().nodesInNodeGroup(QStringLiteral("g")))), QStringList{"a"});
+
+    get(dao().addNodesToGroup(QStringLiteral("g"), {b.id, a.id}, OutboundHandlerDao::ExistingMember::skip));
+    EXPECT_EQ(tags(get(dao().nodesInNodeGroup(QStringLiteral("g")))), (QStringList{"a", "b"})) << "members are skipped";
+    EXPECT_EQ(failure(dao().addNodesToGroup(QStringLiteral("missing"), {a.id}, OutboundHandlerDao::ExistingMember::skip)).primaryCode(),
+              SQLITE_CONSTRAINT)
+        << "a missing group still fails";
 }
 
 TEST_F(OutboundHandlerDaoTest, NodesOfGroupTellsTheThreeKindsApart)

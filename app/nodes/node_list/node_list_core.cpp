@@ -1,0 +1,27 @@
+#include "app/nodes/node_list/node_list_core.h"
+
+#include "app/core_control/controller/core_controller.h"
+#include "app/routing/built_in_rules.h"
+
+#include "zuel/clientgrpc.pb.h"
+#include "zuel/selector.pb.h"
+
+namespace kaliro::nodes {
+
+QFuture<void> CoreControllerNodeListCore::notifyHandlerChange() { return m_controller.notifyHandlerChange(); }
+
+const ReplayStream<zuel::clientgrpc::HandlerBeingUsed>& CoreControllerNodeListCore::handlerInUseStream() const
+{
+    return m_controller.handlerInUseStream();
+}
+
+QFuture<void> CoreControllerNodeListCore::useRandomProxyBalancer()
+{
+    return m_controller.updateSelectorBalancer(QString::fromUtf8(routing::kProxySelectorTag), zuel::RANDOM);
+}
+
+void CoreControllerNodeListCore::attachNodeList(core_control::NodeReloadTarget* nodeList) { m_controller.attachNodeList(nodeList); }
+
+void CoreControllerNodeListCore::detachNodeList(core_control::NodeReloadTarget* nodeList) { m_controller.detachNodeList(nodeList); }
+
+}  // namespace kaliro::nodes

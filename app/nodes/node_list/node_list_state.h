@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/base/preference_enums.h"
+#include "app/base/preference_store.h"
+#include "app/store/dao/node_list_group.h"
+#include "app/store/rows.h"
+
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+namespace kaliro::nodes {
+
+// A row of the list: shared and never changed, so copying a state or a list copies
+// pointers, not node configurations. A changed row is a new row.
+using NodeRow = std::shared_ptr<const store::OutboundHandler>;
+using NodeRows = QList<NodeRow>;
+
+inline NodeRow makeRow(store::OutboundHandler node) { return std::make_shared<const store::OutboundHandler>(std::move(node)); }
+// The index of the row with the id, -1 when there is none.
+qsizetype indexOfNode(const NodeRows& rows, qint64 id);
+
+// The optional columns wanted on narrow windows.
+struct NodeColumnFlags {
+    bool showProtocol = false;
+    bool showOk = true;
+    bool showLatency = false;
+    bool showSpeed = true;
+    bool showActive = true;
+    bool operator==(const NodeColumnFlags&) const = default;
+
+    static NodeColumnFlags fromPreferences(const PreferenceStore& prefs);
+};
+
+// A sort of the list: the column and its direction, 1 ascending, -1 descending.
+using NodeSort = NodeListSort;
+
+// Replacements for a copy of NodeListState. For selectedGroup and sort the outer
+// optional tells "replace" from "keep", so that "set to none" can be said.
+struct NodeListStateChanges {
+    std::optional<std::optional<store::NodeListGroup>> selectedGroup{};
+    std::optional<QList<store::NodeListGroup>> groups{};
+    std::optional<NodeRows> nodes{};
+    std::optional<qint64> inUseNodeId{};
+    std::optional<bool> areaTesting{};
+    std::optional<std::optional<NodeSort>> sort{};
+    std::optional<bool> multiSelect{};
+    std::optional<NodeColumnFlags> columnFlags{};
+};
+
+// What the node list shows; every change is a new value.
+struct NodeListState {
+    std::optional<store::NodeListGroup> selectedGroup;  // none: all nodes
+    QList<store::NodeListGroup> groups;
+    NodeRows nodes;
+    qint64 inUseNodeId = 0;
+    bool areaTesting = false;
+    std::optional<NodeSort> sort;
+    bool multiSelect = false;
+    NodeColumnFlags columnFlags;
+
+    NodeListState copyWith(const NodeListStateChanges& changes) const;
+    // Rows compare by content, not by pointer.
+    bool operator==(const NodeListState& other) const;
+};
+
+// The name of a group as the list remembers it ("all" for the all-nodes group).
+QString groupName(const store::NodeListGroup& group);
+
+}  // namespace kaliro::nodes

@@ -1,0 +1,81 @@
+#include "app/nodes/node_list/node_sort.h"
+
+#include "app/nodes/node_list/node_labels.h"
+
+#include <algorithm>
+
+namespace kaliro::nodes {
+namespace {
+
+// Untested or failed latencies count as very slow.
+qint64 pingKey(const store::OutboundHandler& n) { return n.ping <= 0 ? 1000000 : n.ping; }
+
+template <typename Key>
+void sortBy(NodeRows& nodes, int direction, bool stable, Key key)
+{
+    const auto less = [&](const NodeRow& a, const NodeRow& b) {
+        return direction > 0 ? key(*a) < key(*b) : key(*b) < key(*a);
+    };
+    if (stable)
+        std::stable_sort(nodes.begin(), nodes.end(), less);
+    else
+        std::sort(nodes.begin(), nodes.end(), less);
+}
+
+}  // namespace
+
+NodeRows sortNodes(NodeRows nodes, const std::optional<NodeSort>& sort, qint64 inUseNodeId)
+{
+    if (!sort)
+        return moveInUseToFront(nodes, inUseNodeId, 0);
+    const int d = static_cast<int>(sort->order);
+    switch (sort->column) {
+    case Col::countryIcon:
+        sortBy(nodes, d, false, [](const store::OutboundHandler& n) { return n.countryCode; });
+        break;
+    case Col::remark:
+    case Col::remarkProtocol:
+        sortBy(nodes, d, false, [](const store::OutboundHandler& n) { return nodeName(n); });
+        break;
+    case Col::protocol:
+        sortBy(nodes, d, false, [](const store::OutboundHandler& n) { return protocolLabel(n); });
+        break;
+    case Col::usable:
+        sortBy(nodes, d, true, [](const store::OutboundHandler& n) { return std::min<qint64>(n.ok, 1); });
+        break;
+    case Col::speed:
+        sortBy(nodes, d, false, [](const store::OutboundHandler& n) { return n.speed; });
+        break;
+    case Col::ping:
+        sortBy(nodes, d, false, pingKey);
+        break;
+    case Col::active:
+        sortBy(nodes, d, true, [](const store::OutboundHandler& n) { return n.selected ? 1 : -1; });
+        break;
+    case Col::select:
+    case Col::address:
+    case Col::sni:
+        break;
+    }
+    return nodes;
+}
+
+qint64 nodeIdOfTag(const QString& tag)
+{
+    bool ok = false;
+    const qint64 id = tag.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+NodeRows moveInUseToFront(const NodeRows& nodes, qint64 id4, qint64 id6)
+{
+    if (id4 == 0 && id6 == 0)
+        return nodes;
+    NodeRows front;
+    NodeRows rest;
+    for (const NodeRow& row : nodes)
+        (((id4 != 0 && row->id == id4) || (id6 != 0 && row->id == id6)) ? front : rest).push_back(row);
+    return front + rest;
+}
+
+}  // namespace kaliro::nodes
