@@ -20,8 +20,8 @@ set(KALIRO_PCH_COMMON
   <variant> <vector>
   <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QFuture> <QHash>
   <QList> <QObject> <QPointer> <QPromise> <QString> <QStringList> <QThread> <QTimer> <QVariant>)
-# QtTest's headers are left out: they test QT_NETWORK_LIB and the other module macros,
-# which differ between the test programs and would make GCC refuse the header.
+# QtTest's headers are left out: they read QT_NETWORK_LIB and the other module macros,
+# which differ between the test programs.
 set(KALIRO_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h> <QDeadlineTimer> <QTemporaryDir>)
 # What the generated sources include.
 set(KALIRO_PCH_GENERATED
@@ -69,7 +69,9 @@ function(kaliro_precompile_headers)
 
   get_property(tests GLOBAL PROPERTY KALIRO_TEST_PROGRAMS)
   if(tests)
-    kaliro_pch_owner(kaliro_test_pch HEADERS ${KALIRO_PCH_COMMON} ${KALIRO_PCH_TESTS} LIBS kaliro_test_main GTest::gmock)
+    # Not Qt6::Test: it defines QT_TESTCASE_BUILDDIR per directory, and GCC refuses a
+    # header precompiled under another value of a macro.
+    kaliro_pch_owner(kaliro_test_pch HEADERS ${KALIRO_PCH_COMMON} ${KALIRO_PCH_TESTS} LIBS Qt6::Core GTest::gmock)
     foreach(target IN LISTS tests)
       target_precompile_headers(${target} REUSE_FROM kaliro_test_pch)
     endforeach()
