@@ -13,7 +13,11 @@ std::optional<ScriptedFailure> CallScript::enter(const std::string& method, cons
     std::unique_lock lock(m_mutex);
     ++m_counts[method];
     m_lastRequests[method] = request;
-    m_released.wait(lock, [&] { return !m_held[method]; });
+    if (m_held[method]) {
+        ++m_waiting[method];
+        m_released.wait(lock, [&] { return !m_held[method]; });
+        --m_waiting[method];
+    }
     auto it = m_failures.find(method);
     if (it == m_failures.end())
         return std::nullopt;
@@ -52,6 +56,13 @@ int32_t CallScript::callCount(const std::string& method) const
     std::lock_guard lock(m_mutex);
     auto it = m_counts.find(method);
     return it == m_counts.end() ? 0 : it->second;
+}
+
+int32_t CallScript::heldCalls(const std::string& method) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_waiting.find(method);
+    return it == m_waiting.end() ? 0 : it->second;
 }
 
 std::optional<std::string> CallScript::lastRequest(const std::string& method) const

@@ -29,6 +29,8 @@ public:
     void hold(const std::string& method);
     void release(const std::string& method);
     int32_t callCount(const std::string& method) const;
+    // How many calls of `method` are waiting on a hold right now.
+    int32_t heldCalls(const std::string& method) const;
     std::optional<std::string> lastRequest(const std::string& method) const;
     // Forgets every script and record and lets held calls go on.
     void reset();
@@ -43,6 +45,7 @@ private:
     std::map<std::string, Failure> m_failures;
     std::map<std::string, bool> m_held;
     std::map<std::string, int32_t> m_counts;
+    std::map<std::string, int32_t> m_waiting;  // kept by the waiters themselves, across resets
     std::map<std::string, std::string> m_lastRequests;
 };
 

@@ -8,8 +8,8 @@
 
 #define DEVCORE_EXPORT extern "C" __attribute__((visibility("default")))
 
-// Forgets every script and record and lets held calls go on; also zeroes the
-// allocation counters (blocks still live stay counted as live).
+// Forgets every script and record and lets held calls go on; also zeroes the exit
+// callback count and the allocation counters (blocks still live stay counted as live).
 DEVCORE_EXPORT void DevCoreReset(void);
 // The next `times` calls of `method` fail (times < 0: every call until reset, 0:
 // clears). An export returns `message` as its error text (GetElvoStatus returns it
@@ -20,6 +20,8 @@ DEVCORE_EXPORT void DevCoreHold(const char* method);
 DEVCORE_EXPORT void DevCoreRelease(const char* method);
 // How often `method` was called since the last reset.
 DEVCORE_EXPORT int32_t DevCoreCallCount(const char* method);
+// How many calls of `method` wait on a hold right now.
+DEVCORE_EXPORT int32_t DevCoreHeldCalls(const char* method);
 // Copies the last request of `method` (the serialized message, or the path of
 // StartService) into `buffer` when it fits; returns its length, -1 when none.
 DEVCORE_EXPORT int32_t DevCoreLastRequest(const char* method, void* buffer, int32_t capacity);
@@ -27,9 +29,12 @@ DEVCORE_EXPORT int32_t DevCoreLastRequest(const char* method, void* buffer, int3
 // running core; returns how many streams received it, -1 when it does not parse.
 DEVCORE_EXPORT int32_t DevCoreEmitCommunicate(const void* message, int32_t length);
 DEVCORE_EXPORT int32_t DevCoreEmitUserLog(const void* message, int32_t length);
-// The running core ends on its own: its server stops and the exit callback of an
-// in-process run receives `message` from a library thread.
+// The running core ends on its own: its server stops before this returns, and the exit
+// callback of an in-process run receives `message` from a library thread.
 DEVCORE_EXPORT void DevCoreExit(const char* message);
+// How many exit callbacks DevCoreExit has made since the last reset. A callback counts
+// when DevCoreExit returns, so a count that stays put proves that none came.
+DEVCORE_EXPORT int32_t DevCoreExitCallbacks(void);
 // Blocks the library has handed out and taken back through FreeString/FreeBytes;
 // bad frees are unknown pointers, second frees and frees with the wrong function.
 DEVCORE_EXPORT int64_t DevCoreAllocations(void);

@@ -166,6 +166,7 @@ ZUEL_EXPORT char* StopService(void)
 DEVCORE_EXPORT void DevCoreReset(void)
 {
     CallScript::instance().reset();
+    kaliro::devcore::RunningCore::instance().resetExitCallbacks();
     kaliro::devcore::resetAllocationCounts();
 }
 
@@ -187,6 +188,11 @@ DEVCORE_EXPORT void DevCoreRelease(const char* method)
 DEVCORE_EXPORT int32_t DevCoreCallCount(const char* method)
 {
     return CallScript::instance().callCount(method);
+}
+
+DEVCORE_EXPORT int32_t DevCoreHeldCalls(const char* method)
+{
+    return CallScript::instance().heldCalls(method);
 }
 
 DEVCORE_EXPORT int32_t DevCoreLastRequest(const char* method, void* buffer, int32_t capacity)
@@ -218,6 +224,11 @@ DEVCORE_EXPORT int32_t DevCoreEmitUserLog(const void* message, int32_t length)
 DEVCORE_EXPORT void DevCoreExit(const char* message)
 {
     kaliro::devcore::RunningCore::instance().exitOnItsOwn(message ? message : "");
+}
+
+DEVCORE_EXPORT int32_t DevCoreExitCallbacks(void)
+{
+    return kaliro::devcore::RunningCore::instance().exitCallbacks();
 }
 
 DEVCORE_EXPORT int64_t DevCoreAllocations(void)

@@ -48,8 +48,10 @@ std::string RunningCore::start(const zuel::ElvoConfig& config, CoreExitCallback 
 
 std::string RunningCore::stop()
 {
-    std::lock_guard lock(m_mutex);
-    // After Stop has returned the exit callback is invalid; it is never called again.
+    std::unique_lock lock(m_mutex);
+    // After Stop has returned the exit callback is invalid; it is never called again,
+    // and one already on its way has returned.
+    m_delivered.wait(lock, [this] { return m_delivering == 0; });
     m_onExit = nullptr;
     shutDownLocked();
     return {};
@@ -87,16 +89,38 @@ int RunningCore::emitUserLog(const zuel::userlogger::UserLogMessage& message)
 
 void RunningCore::exitOnItsOwn(const std::string& message)
 {
-    std::thread([this, message] {
-        CoreExitCallback onExit = nullptr;
+    // The run ends and its callback is taken and counted before this returns, so a
+    // test reads settled facts; the callback itself runs on a library thread.
+    CoreExitCallback onExit = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        onExit = std::exchange(m_onExit, nullptr);
+        shutDownLocked();
+        if (!onExit)
+            return;
+        ++m_delivering;
+        ++m_exitCallbacks;
+    }
+    std::thread([this, onExit, message] {
+        onExit(allocateText(message));
         {
             std::lock_guard lock(m_mutex);
-            onExit = std::exchange(m_onExit, nullptr);
-            shutDownLocked();
+            --m_delivering;
         }
-        if (onExit)
-            onExit(allocateText(message));
+        m_delivered.notify_all();
     }).detach();
+}
+
+int32_t RunningCore::exitCallbacks() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_exitCallbacks;
+}
+
+void RunningCore::resetExitCallbacks()
+{
+    std::lock_guard lock(m_mutex);
+    m_exitCallbacks = 0;
 }
 
 }  // namespace kaliro::devcore

@@ -8,6 +8,8 @@
 
 #include <grpcpp/grpcpp.h>
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,10 +31,12 @@ public:
 
     // Test hooks: deliver a record to the open streams (returns how many got it),
     // and end the run on its own with `message` passed to the exit callback from a
-    // library thread.
+    // library thread; how many exit callbacks those ends made since the last reset.
     int emitCommunicate(const zuel::clientgrpc::CommunicateMessage& message);
     int emitUserLog(const zuel::userlogger::UserLogMessage& message);
     void exitOnItsOwn(const std::string& message);
+    int32_t exitCallbacks() const;
+    void resetExitCallbacks();
 
 private:
     void shutDownLocked();
@@ -42,6 +46,9 @@ private:
     std::unique_ptr<grpc::Server> m_server;
     std::optional<TunDevice> m_tun;
     CoreExitCallback m_onExit = nullptr;
+    std::condition_variable m_delivered;
+    int m_delivering = 0;  // exit callbacks running on their library threads
+    int32_t m_exitCallbacks = 0;
 };
 
 }  // namespace kaliro::devcore

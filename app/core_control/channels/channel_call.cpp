@@ -1,5 +1,7 @@
 #include "app/core_control/channels/channel_call.h"
 
+#include "app/core_control/channels/channel_text.h"
+
 #include <QPromise>
 
 #include <memory>
@@ -15,13 +17,6 @@ ChannelError connectionError(const std::string& channel)
 {
     return ChannelError(QStringLiteral("channel-error"),
                         QStringLiteral("Unable to establish connection on channel: \"%1\".").arg(QString::fromStdString(channel)));
-}
-
-std::optional<QString> optionalText(const ChannelValue& value)
-{
-    if (const auto* text = value.getIf<std::string>())
-        return QString::fromStdString(*text);
-    return std::nullopt;
 }
 
 }  // namespace
@@ -47,7 +42,7 @@ ChannelValue ChannelCall::decodeReply(const std::string& channel, const embeddin
     // A missing element reads as none: a reply list is never indexed past its end.
     const auto at = [&](size_t i) { return i < list->size() ? (*list)[i] : ChannelValue(); };
     if (list->size() > 1)
-        throw ChannelError(optionalText(at(0)).value_or(QString()), optionalText(at(1)), at(2));
+        throw ChannelError(noneOrText(at(0)).value_or(QString()), noneOrText(at(1)), at(2));
     return at(0);
 }
 

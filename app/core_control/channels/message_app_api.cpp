@@ -1,6 +1,7 @@
 #include "app/core_control/channels/message_app_api.h"
 
 #include "app/core_control/channels/channel_error.h"
+#include "app/core_control/channels/channel_text.h"
 
 #include "platform/embedding/channel_names.h"
 #include "platform/embedding/standard_message_codec.h"
@@ -13,11 +14,6 @@ using embedding::ChannelList;
 using embedding::ChannelValue;
 
 namespace {
-
-ChannelValue textOrNone(const std::optional<QString>& text)
-{
-    return text ? ChannelValue(text->toStdString()) : ChannelValue();
-}
 
 ChannelValue failureReply(const std::exception_ptr& error)
 {

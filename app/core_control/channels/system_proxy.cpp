@@ -1,7 +1,8 @@
 #include "app/core_control/channels/system_proxy.h"
 
-#include "platform/embedding/channel_names.h"
+#include "app/core_control/channels/channel_text.h"
 
+#include "platform/embedding/channel_names.h"
 
 #include <memory>
 #include <mutex>
@@ -12,18 +13,6 @@ using embedding::ChannelList;
 using embedding::ChannelValue;
 
 namespace {
-
-ChannelValue textOrNone(const std::optional<QString>& text)
-{
-    return text ? ChannelValue(text->toStdString()) : ChannelValue();
-}
-
-std::optional<QString> noneOrText(const ChannelValue& value)
-{
-    if (const auto* text = value.getIf<std::string>())
-        return QString::fromStdString(*text);
-    return std::nullopt;
-}
 
 constexpr auto kSetChannel = "system_proxy.SystemProxyHostApi.setSystemProxy";
 constexpr auto kRemoveChannel = "system_proxy.SystemProxyHostApi.removeSystemProxy";

@@ -174,12 +174,14 @@ TEST_F(BindingsTest, ExitMessageIsFreedOnceAlsoWhenEmpty)
         ASSERT_EQ(g_exitMessages.size(), 1u);
         EXPECT_EQ(takeExitMessage(runner, g_exitMessages.front()), QString::fromStdString(message));
     }
-    // After Stop has returned the callback is never called.
+    EXPECT_EQ(core.exitCallbacks(), 2);
+    // After Stop has returned the callback is never called: the core counts a callback
+    // before its DevCoreExit returns.
     g_exitMessages.clear();
     startCore(runner, bytesOf(runConfig(freeLoopbackPort(), certificate.certificate())), &recordExit);
     stopCore(runner);
     core.exit("late");
-    QThread::msleep(200);
+    EXPECT_EQ(core.exitCallbacks(), 2);
     std::lock_guard lock(g_exitMutex);
     EXPECT_TRUE(g_exitMessages.empty());
 }

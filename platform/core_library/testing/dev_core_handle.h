@@ -47,6 +47,7 @@ public:
     void hold(const std::string& method) { get<void (*)(const char*)>("DevCoreHold")(method.c_str()); }
     void release(const std::string& method) { get<void (*)(const char*)>("DevCoreRelease")(method.c_str()); }
     int callCount(const std::string& method) { return get<int32_t (*)(const char*)>("DevCoreCallCount")(method.c_str()); }
+    int heldCalls(const std::string& method) { return get<int32_t (*)(const char*)>("DevCoreHeldCalls")(method.c_str()); }
     std::string lastRequest(const std::string& method)
     {
         auto f = get<int32_t (*)(const char*, void*, int32_t)>("DevCoreLastRequest");
@@ -66,6 +67,7 @@ public:
         return get<int32_t (*)(const void*, int32_t)>("DevCoreEmitUserLog")(serialized.data(), static_cast<int32_t>(serialized.size()));
     }
     void exit(const std::string& message) { get<void (*)(const char*)>("DevCoreExit")(message.c_str()); }
+    int exitCallbacks() { return get<int32_t (*)()>("DevCoreExitCallbacks")(); }
 
     struct Counts {
         int64_t allocations, frees, badFrees, live;

@@ -204,13 +204,14 @@ TEST_F(DevCoreTest, RunningCoreStreamsAndHolds)
         EXPECT_TRUE(stub->ChangeSelector(&context, zuel::clientgrpc::ChangeSelectorRequest(), &response).ok());
         done = true;
     });
-    for (int i = 0; i < 200 && core.callCount("ClientService.ChangeSelector") == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(kaliro::testenv::waitUntil([&] { return core.heldCalls("ClientService.ChangeSelector") == 1; },
+                                           std::chrono::seconds(10)));
+    EXPECT_EQ(core.callCount("ClientService.ChangeSelector"), 1);
     EXPECT_FALSE(done);
     core.release("ClientService.ChangeSelector");
     call.join();
     EXPECT_TRUE(done);
+    EXPECT_EQ(core.heldCalls("ClientService.ChangeSelector"), 0);
 
     // Stopping the core ends the stream.
     stopCore(runner);
