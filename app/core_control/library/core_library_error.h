@@ -9,8 +9,6 @@ namespace kaliro::core_control {
 class CoreLibraryError : public Error {
 public:
     using Error::Error;
-    // The development core's tests still read the text under this name.
-    const QString& message() const { return text(); }
 };
 
 }  // namespace kaliro::core_control

@@ -29,7 +29,7 @@ QString errorOf(const std::function<void()>& f)
     try {
         f();
     } catch (const CoreLibraryError& e) {
-        return e.message();
+        return e.text();
     }
     return QStringLiteral("<no error>");
 }

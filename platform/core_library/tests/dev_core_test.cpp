@@ -137,7 +137,7 @@ TEST_F(DevCoreTest, APortInUseIsRefused)
         startApiServer(api, QByteArray::fromStdString(config.SerializeAsString()));
         ADD_FAILURE() << "a second server bound the same port";
     } catch (const CoreLibraryError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("failed to listen on 127.0.0.1:%1").arg(port));
+        EXPECT_EQ(e.text(), QStringLiteral("failed to listen on 127.0.0.1:%1").arg(port));
     }
 }
 
