@@ -1,8 +1,31 @@
 // The application library's entry, run by the host program's engine once it is loaded.
+//
+// Order: the test-only log level, the messenger for the app-wide instances, the core
+// runner's registration (its elevation asked over the plugin's channel), the system
+// proxy's channel client, then main: initApp and, once it has completed, the root view.
+// The host shows its window when the root view is set, so the window appears with the
+// root's first frame. A failed start-up shows its reason and makes the host's event
+// loop return 1, which the host program returns from its main: the process ends with 1.
+#include "app/core_control/channels/system_proxy.h"
+#include "app/core_control/runner/elvo_windows_impl.h"
+#include "app/frame/startup/app_globals.h"
+#include "app/frame/startup/app_main.h"
 #include "app/frame/views/root_view.h"
 #include "platform/embedding/app_entry.h"
 
+#include <QWidget>
+
 extern "C" __attribute__((visibility("default"))) void kaliroAppEntry(kaliro::embedding::AppEntryContext* context)
 {
-    context->setRootView(new kaliro::RootView(context->parentWidget()));
+    using namespace kaliro;
+    frame::applyTestLogLevel();
+    frame::setAppMessenger(context->messenger());
+    core_control::ElvoWindowsImpl::registerInstance(context->messenger());
+    core_control::SystemProxy::install(context->messenger());
+
+    QWidget* window = context->parentWidget()->window();
+    frame::main(frame::StartupEnvironment::forProgram(window), frame::MainHooks::forProgram([context, window] {
+        context->setRootView(new RootView(context->parentWidget()));
+        window->activateWindow();
+    }));
 }
