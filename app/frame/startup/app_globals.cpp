@@ -83,14 +83,14 @@ ConfigParts& configParts()
 
 }  // namespace
 
-void setAppMessenger(embedding::BinaryMessenger& messenger) { g_messenger.set(&messenger); }
+void setAppMessenger(embedding::BinaryMessenger& messenger) { g_messenger.refer(messenger); }
 embedding::BinaryMessenger& appMessenger() { return g_messenger.require(); }
 
 BackendClient* backendClient() { return g_backendClient.get(); }
-void setBackendClient(BackendClient* client) { g_backendClient.set(client); }
+void setBackendClient(std::unique_ptr<BackendClient> client) { g_backendClient.set(std::move(client)); }
 
 const SecureStorageOptions* secureStorageOptions() { return g_secureStorageOptions.get(); }
-void setSecureStorageOptions(const SecureStorageOptions* options) { g_secureStorageOptions.set(options); }
+void setSecureStorageOptions(std::unique_ptr<const SecureStorageOptions> options) { g_secureStorageOptions.set(std::move(options)); }
 
 std::optional<bool> runningAsAdmin() { return g_runningAsAdmin; }
 void setRunningAsAdmin(bool elevated)
@@ -101,25 +101,25 @@ void setRunningAsAdmin(bool elevated)
 }
 
 routing::GeoDataManager* geoDataManager() { return g_geoDataManager.get(); }
-void setGeoDataManager(routing::GeoDataManager* manager) { g_geoDataManager.set(manager); }
+void setGeoDataManager(std::unique_ptr<routing::GeoDataManager> manager) { g_geoDataManager.set(std::move(manager)); }
 
 nodes::SubscriptionUpdater* subscriptionUpdater() { return g_subscriptionUpdater.get(); }
-void setSubscriptionUpdater(nodes::SubscriptionUpdater* updater) { g_subscriptionUpdater.set(updater); }
+void setSubscriptionUpdater(std::unique_ptr<nodes::SubscriptionUpdater> updater) { g_subscriptionUpdater.set(std::move(updater)); }
 
 AutoUpdateService* autoUpdateService() { return g_autoUpdateService.get(); }
-void setAutoUpdateService(AutoUpdateService* service) { g_autoUpdateService.set(service); }
+void setAutoUpdateService(std::unique_ptr<AutoUpdateService> service) { g_autoUpdateService.set(std::move(service)); }
 
-void installCoreController(core_control::CoreController* controller)
+void installCoreController(std::unique_ptr<core_control::CoreController> controller)
 {
     if (!controller)
         throw std::logic_error("coreController cannot be set to nothing");
     if (core_control::coreController())
         throw std::logic_error("coreController is already set");
-    core_control::setCoreController(controller);
+    core_control::setCoreController(controller.release());
 }
 
 ShutdownNoticeHandler* shutdownNoticeHandler() { return g_shutdownNoticeHandler.get(); }
-void setShutdownNoticeHandler(ShutdownNoticeHandler* handler) { g_shutdownNoticeHandler.set(handler); }
+void setShutdownNoticeHandler(std::unique_ptr<ShutdownNoticeHandler> handler) { g_shutdownNoticeHandler.set(std::move(handler)); }
 
 store::OutboundHandlerDao& outboundHandlerDao()
 {

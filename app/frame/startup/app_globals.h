@@ -11,6 +11,7 @@
 #include "app/frame/platform/backend_client.h"
 #include "app/frame/platform/secure_storage_options.h"
 
+#include <memory>
 #include <optional>
 
 namespace kaliro::embedding {
@@ -45,23 +46,23 @@ class ShutdownNoticeHandler;
 void setAppMessenger(embedding::BinaryMessenger& messenger);
 embedding::BinaryMessenger& appMessenger();
 
-// Set by initApp (null, or none, until then).
+// Set by initApp (null, or none, until then); each setter takes the instance over.
 BackendClient* backendClient();
-void setBackendClient(BackendClient* client);
+void setBackendClient(std::unique_ptr<BackendClient> client);
 const SecureStorageOptions* secureStorageOptions();
-void setSecureStorageOptions(const SecureStorageOptions* options);
+void setSecureStorageOptions(std::unique_ptr<const SecureStorageOptions> options);
 std::optional<bool> runningAsAdmin();
 void setRunningAsAdmin(bool elevated);
 routing::GeoDataManager* geoDataManager();
-void setGeoDataManager(routing::GeoDataManager* manager);
+void setGeoDataManager(std::unique_ptr<routing::GeoDataManager> manager);
 nodes::SubscriptionUpdater* subscriptionUpdater();
-void setSubscriptionUpdater(nodes::SubscriptionUpdater* updater);
+void setSubscriptionUpdater(std::unique_ptr<nodes::SubscriptionUpdater> updater);
 AutoUpdateService* autoUpdateService();
-void setAutoUpdateService(AutoUpdateService* service);
+void setAutoUpdateService(std::unique_ptr<AutoUpdateService> service);
 // Sets core_control::coreController(); a second one is an error.
-void installCoreController(core_control::CoreController* controller);
+void installCoreController(std::unique_ptr<core_control::CoreController> controller);
 ShutdownNoticeHandler* shutdownNoticeHandler();
-void setShutdownNoticeHandler(ShutdownNoticeHandler* handler);
+void setShutdownNoticeHandler(std::unique_ptr<ShutdownNoticeHandler> handler);
 
 // Lazy: made on first use from the instances above. Each fails with std::logic_error
 // when what it is made from does not exist yet (the preferences, the messenger).

@@ -27,6 +27,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <memory>
 #include <stdexcept>
 
 namespace kaliro::frame {
@@ -109,14 +110,14 @@ QFuture<void> initApp(StartupEnvironment environment)
     // The toolkit's binding is the host's application object, which exists already.
     std::vector<Step> steps{
         now([env] {
-            setBackendClient(new BackendClient(env->backend));
+            setBackendClient(std::make_unique<BackendClient>(env->backend));
             appLogger().debug(QStringLiteral("backend client initialized"));
         }),
         [] { return initPreferences(); },
         now([env] { setUpLaunchAtStartup(*env->startOnBoot, packageInfo(), env->executablePath, preferences()); }),
         [] { return logs::initLogSharing(); },
         now([] { makeSupportDirectory(); }),
-        now([] { setSecureStorageOptions(new SecureStorageOptions); }),
+        now([] { setSecureStorageOptions(std::make_unique<const SecureStorageOptions>()); }),
         [env] {
             if (!env->window)
                 throw std::logic_error("the start-up sequence has no window");
@@ -126,7 +127,7 @@ QFuture<void> initApp(StartupEnvironment environment)
             return allSucceeded(uiContext(), {database, window, admin});
         },
         now([] {
-            setGeoDataManager(new routing::GeoDataManager(fileDownloader(), preferences(), coreClient(), setDao(), appSupportDirectory()));
+            setGeoDataManager(std::make_unique<routing::GeoDataManager>(fileDownloader(), preferences(), coreClient(), setDao(), appSupportDirectory()));
             appLogger().debug(QStringLiteral("geoDataManager created"));
         }),
         now([] {
@@ -135,19 +136,19 @@ QFuture<void> initApp(StartupEnvironment environment)
             geoDataManager()->scheduleWeeklyUpdate();
         }),
         now([] {
-            setSubscriptionUpdater(new nodes::SubscriptionUpdater(coreClient(), store::appDatabase(), outboundHandlerDao(), preferences()));
+            setSubscriptionUpdater(std::make_unique<nodes::SubscriptionUpdater>(coreClient(), store::appDatabase(), outboundHandlerDao(), preferences()));
             appLogger().debug(QStringLiteral("subscriptionUpdater created"));
         }),
         now([] {
-            setAutoUpdateService(new AutoUpdateService(packageInfo().version, fileDownloader(), preferences()));
+            setAutoUpdateService(std::make_unique<AutoUpdateService>(packageInfo().version, fileDownloader(), preferences()));
             appLogger().debug(QStringLiteral("autoUpdateService created"));
         }),
         now([] {
             core_control::ElvoWindowsPlatform* runner = core_control::ElvoWindowsPlatform::instance();
             if (!runner)
                 throw std::logic_error("the core runner is not registered");
-            installCoreController(new core_control::CoreController(*runner, coreConfigBuilder(), preferences(), store::appDatabase(),
-                                                                   coreControllerOptions()));
+            installCoreController(std::make_unique<core_control::CoreController>(*runner, coreConfigBuilder(), preferences(),
+                                                                                 store::appDatabase(), coreControllerOptions()));
             appLogger().debug(QStringLiteral("coreController created"));
         }),
         now([] {
@@ -156,9 +157,8 @@ QFuture<void> initApp(StartupEnvironment environment)
             appLogger().debug(QStringLiteral("coreClient starting"));
         }),
         now([] {
-            auto* handler = new ShutdownNoticeHandler(*core_control::coreController());
-            setShutdownNoticeHandler(handler);
-            core_control::MessageAppApi::setUp(appMessenger(), *handler);
+            setShutdownNoticeHandler(std::make_unique<ShutdownNoticeHandler>(*core_control::coreController()));
+            core_control::MessageAppApi::setUp(appMessenger(), *shutdownNoticeHandler());
             appLogger().debug(QStringLiteral("shutdown notice handler installed"));
         }),
         now([env, startedAt] {

@@ -30,6 +30,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -72,6 +73,19 @@ protected:
                                      });
         setAppMessenger(*messenger);
         core_control::ElvoWindowsImpl::registerInstance([] { return QtFuture::makeReadyFuture(false); });
+    }
+
+    // The core client's start and the channel's first connection run on gRPC's threads.
+    // The test ends once both are done: a process that exits during a TLS handshake
+    // has OpenSSL's exit-time clean-up pulled from under that handshake.
+    void TearDown() override
+    {
+        if (!core_control::coreController())
+            return;  // the start-up ended before the core client was started
+        EXPECT_EQ(failureOf(coreClient().ready()), QString());
+        // One call over the channel: its connection is made and idle when the test ends.
+        const QFuture<zuel::api::DecodeResponse> call = coreClient().decode(QString());
+        EXPECT_TRUE(waitUntil([&] { return call.isFinished(); }));
     }
 
     StartupEnvironment environment(std::shared_ptr<StartOnBoot> startOnBoot = createPlatformStartOnBoot())
@@ -166,12 +180,17 @@ TEST_F(InitAppTest, RunsTheStepsInOrderAndSetsEveryInstanceOnce)
     ASSERT_NE(core_control::coreController(), nullptr);
     EXPECT_EQ(core_control::coreConfigBuilder(), &coreConfigBuilder());
     EXPECT_EQ(failureOf(coreClient().ready()), QString());  // the development core's API server runs
-    EXPECT_EQ(&proxyStateController(), &proxyStateController());  // made once, on first use
+    // Made on first use, over the controller the start-up installed.
+    ASSERT_TRUE(waitUntil([] { return proxyStateController().state().status != core_control::ZuelStatus::unknown; }));
+    EXPECT_EQ(proxyStateController().state().status, core_control::coreController()->status());
 
     // Set once: a second instance, or a second start-up, is an error.
-    EXPECT_THROW(setBackendClient(new BackendClient(environment().backend)), std::logic_error);
+    EXPECT_THROW(setBackendClient(std::make_unique<BackendClient>(environment().backend)), std::logic_error);
     EXPECT_THROW(setRunningAsAdmin(true), std::logic_error);
-    EXPECT_THROW(installCoreController(core_control::coreController()), std::logic_error);
+    EXPECT_THROW(installCoreController(std::make_unique<core_control::CoreController>(
+                     *core_control::ElvoWindowsPlatform::instance(), coreConfigBuilder(), *preferenceStore(), store::appDatabase(),
+                     core_control::CoreControllerOptions{})),
+                 std::logic_error);
     EXPECT_FALSE(failureOf(initApp(environment())).isEmpty());
 }
 
