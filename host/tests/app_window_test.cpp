@@ -39,7 +39,7 @@ TEST(AppWindow, ShowsTheApplicationsRootViewAndShutsDownWhenClosed)
 
     ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Kaliro"));
-    EXPECT_EQ(window.size(), QSize(1280, 720));
+    EXPECT_EQ(window.size(), QSize(800, 600));  // the application's start-up sets its stored size, 800 x 600 by default
     auto* name = window.findChild<QLabel*>(QStringLiteral("applicationName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), QStringLiteral("Kaliro"));

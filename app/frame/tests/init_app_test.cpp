@@ -2,6 +2,7 @@
 #include "app/frame/startup/app_main.h"
 #include "app/frame/startup/init_app.h"
 #include "app/frame/startup/shutdown_notice.h"
+#include "app/frame/tests/failing_start_on_boot.h"
 #include "app/frame/updates/auto_update_service.h"
 #include "app/nodes/subscription_updater.h"
 
@@ -36,6 +37,7 @@
 
 using namespace kaliro;
 using namespace kaliro::frame;
+using kaliro::frame::test_support::FailingStartOnBoot;
 using kaliro::testenv::failureOf;
 using kaliro::testenv::waitUntil;
 
@@ -128,14 +130,6 @@ protected:
         QStringList texts;
     };
     std::shared_ptr<Lines> lines = std::make_shared<Lines>();
-};
-
-class FailingStartOnBoot : public StartOnBoot {
-public:
-    void setUp(const StartOnBootApp&) override { throw std::runtime_error("no autostart here"); }
-    bool isEnabled() override { return false; }
-    void enable() override {}
-    void disable() override {}
 };
 
 }  // namespace

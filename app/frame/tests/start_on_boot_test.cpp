@@ -1,6 +1,7 @@
 #include "app/frame/platform/desktop_entry.h"
 #include "app/frame/platform/start_on_boot.h"
 #include "app/frame/startup/launch_at_startup.h"
+#include "app/frame/tests/failing_start_on_boot.h"
 
 #include "app/base/app_logger.h"
 #include "app/base/preference_store.h"
@@ -15,6 +16,7 @@
 
 using namespace kaliro;
 using namespace kaliro::frame;
+using kaliro::frame::test_support::FailingStartOnBoot;
 
 namespace {
 
@@ -32,14 +34,6 @@ public:
 
     std::unique_ptr<StartOnBoot> inner = createPlatformStartOnBoot();
     int enables = 0;
-};
-
-class FailingStartOnBoot : public StartOnBoot {
-public:
-    void setUp(const StartOnBootApp&) override { throw std::runtime_error("no autostart here"); }
-    bool isEnabled() override { return false; }
-    void enable() override {}
-    void disable() override {}
 };
 
 class StartOnBootTest : public ::testing::Test {

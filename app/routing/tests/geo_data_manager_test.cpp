@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <initializer_list>
 #include <map>
 
 using namespace kaliro;
@@ -113,32 +114,38 @@ TEST_F(GeoDataManagerTest, WriteStaticGeoFailsWithoutTheShippedFiles)
     EXPECT_FALSE(QFile::exists(support.filePath(QStringLiteral("geosite_simplified.dat"))));
 }
 
+namespace {
+
+// Every code has entries in the shipped file, each one a valid entry of the layout.
+template <typename Entry, typename Check>
+void expectValidEntries(const QString& file, std::initializer_list<const char*> codes, Check check)
+{
+    const auto entries = geoEntries(readFile(shippedAssets() + file));
+    for (const char* code : codes) {
+        SCOPED_TRACE(code);
+        const auto it = entries.find(QString::fromLatin1(code));
+        ASSERT_NE(it, entries.end());
+        ASSERT_FALSE(it->second.empty());
+        for (const std::string& item : it->second) {
+            Entry entry;
+            ASSERT_TRUE(entry.ParseFromString(item));
+            check(entry);
+        }
+    }
+}
+
+}  // namespace
+
 // The shipped files parse in the geo list layout and hold every code the default sets name.
 TEST(ShippedGeoFiles, HoldTheCodesOfTheDefaultSetsAsValidEntries)
 {
-    const auto sites = geoEntries(readFile(shippedAssets() + QStringLiteral("/geo/simplified_geosite.dat")));
-    for (const char* code : {"gfw", "cn", "apple-cn", "tld-cn", "category-games", "private"}) {
-        SCOPED_TRACE(code);
-        const auto it = sites.find(QString::fromLatin1(code));
-        ASSERT_NE(it, sites.end());
-        ASSERT_FALSE(it->second.empty());
-        for (const std::string& item : it->second) {
-            zuel::common::geo::Domain domain;
-            ASSERT_TRUE(domain.ParseFromString(item));
-            EXPECT_FALSE(domain.value().empty());
-        }
-    }
-    const auto ips = geoEntries(readFile(shippedAssets() + QStringLiteral("/geo/simplified_geoip.dat")));
-    for (const char* code : {"telegram", "google", "facebook", "twitter", "tor", "cn", "private"}) {
-        SCOPED_TRACE(code);
-        const auto it = ips.find(QString::fromLatin1(code));
-        ASSERT_NE(it, ips.end());
-        ASSERT_FALSE(it->second.empty());
-        for (const std::string& item : it->second) {
-            zuel::common::geo::CIDR cidr;
-            ASSERT_TRUE(cidr.ParseFromString(item));
-            ASSERT_TRUE(cidr.ip().size() == 4 || cidr.ip().size() == 16);
-            EXPECT_LE(cidr.prefix(), cidr.ip().size() * 8);
-        }
-    }
+    expectValidEntries<zuel::common::geo::Domain>(QStringLiteral("/geo/simplified_geosite.dat"),
+                                                 {"gfw", "cn", "apple-cn", "tld-cn", "category-games", "private"},
+                                                 [](const zuel::common::geo::Domain& domain) { EXPECT_FALSE(domain.value().empty()); });
+    expectValidEntries<zuel::common::geo::CIDR>(QStringLiteral("/geo/simplified_geoip.dat"),
+                                               {"telegram", "google", "facebook", "twitter", "tor", "cn", "private"},
+                                               [](const zuel::common::geo::CIDR& cidr) {
+                                                   EXPECT_TRUE(cidr.ip().size() == 4 || cidr.ip().size() == 16);
+                                                   EXPECT_LE(cidr.prefix(), cidr.ip().size() * 8);
+                                               });
 }
