@@ -50,8 +50,8 @@ def stop(process):
 
 def add_nodes(database, count):
     sql = ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
-           "INSERT INTO outbound_handlers (selected, country_code, speed, ping, ok, server_ip, config) "
-           "SELECT 0, 'US', i % 100, i % 500, 1, '10.0.' || (i / 256 % 256) || '.' || (i % 256), X'' FROM n;" % count)
+           "INSERT INTO outbound_handlers (selected, country_code, sni, speed, ping, ok, server_ip, config) "
+           "SELECT 0, 'US', '', i %% 100, i %% 500, 1, '10.0.' || (i / 256 %% 256) || '.' || (i %% 256), X'' FROM n;" % count)
     subprocess.run(["sqlite3", str(database), sql], check=True)
 
 
