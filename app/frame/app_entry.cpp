@@ -1,6 +1,6 @@
 // The application library's entry, run by the host program's engine once it is loaded.
 //
-// Order: the test-only log level, the messenger for the app-wide instances, the core
+// Order: OpenSSL without its exit-time clean-up, the test-only log level, the messenger for the app-wide instances, the core
 // runner's registration (its elevation asked over the plugin's channel), the system
 // proxy's channel client, then main: initApp and, once it has completed, the root view.
 // The host shows its window when the root view is set, so the window appears with the
@@ -15,9 +15,15 @@
 
 #include <QWidget>
 
+#include <openssl/crypto.h>
+
 extern "C" __attribute__((visibility("default"))) void kaliroAppEntry(kaliro::embedding::AppEntryContext* context)
 {
     using namespace kaliro;
+    // The core API client's gRPC threads use OpenSSL until the process is gone; OpenSSL's
+    // own exit-time clean-up would free its locks under them (a crash when the program
+    // ends during a TLS handshake).
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     frame::applyTestLogLevel();
     frame::setAppMessenger(context->messenger());
     core_control::ElvoWindowsImpl::registerInstance(context->messenger());
