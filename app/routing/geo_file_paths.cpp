@@ -18,9 +18,9 @@ QString inSupportDirectory(const QString& fileName)
 }
 }  // namespace
 
-QString simplifiedGeositeFilePath() { return inSupportDirectory(QStringLiteral("geosite_simplified.dat")); }
+QString simplifiedGeositeFilePath() { return inSupportDirectory(QLatin1String(kSimplifiedGeositeFileName)); }
 
-QString simplifiedGeoipFilePath() { return inSupportDirectory(QStringLiteral("geoip_simplified.dat")); }
+QString simplifiedGeoipFilePath() { return inSupportDirectory(QLatin1String(kSimplifiedGeoipFileName)); }
 
 QString geositeFilePath() { return inSupportDirectory(QStringLiteral("geosite.dat")); }
 

@@ -4,6 +4,9 @@
 
 namespace kaliro::routing {
 
+inline constexpr const char* kSimplifiedGeositeFileName = "geosite_simplified.dat";
+inline constexpr const char* kSimplifiedGeoipFileName = "geoip_simplified.dat";
+
 // The simplified geo data files that the built-in sets name, in the application
 // support directory. Fail with std::runtime_error when that directory is not known yet.
 QString simplifiedGeositeFilePath();

@@ -39,7 +39,7 @@ TEST(AppWindow, ShowsTheApplicationsRootViewAndShutsDownWhenClosed)
 
     ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Kaliro"));
-    EXPECT_EQ(window.size(), QSize(1280, 720));
+    EXPECT_EQ(window.size(), QSize(800, 600));  // the application's start-up sets its stored size, 800 x 600 by default
     auto* name = window.findChild<QLabel*>(QStringLiteral("applicationName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), QStringLiteral("Kaliro"));
@@ -53,7 +53,16 @@ TEST(AppWindow, ShowsTheApplicationsRootViewAndShutsDownWhenClosed)
     const std::vector<std::string> plugins = window.engine()->pluginRegistry().pluginNames();
     EXPECT_NE(std::find(plugins.begin(), plugins.end(), "ElvoWindowsPluginCApi"), plugins.end());
 
+    // The running application keeps its window on a close request (it goes to the tray,
+    // or is minimised where there is none). At the session's end it lets go, and the
+    // host's close then ends it.
     QSignalSpy destroyed(&window, &kaliro::host::AppWindow::windowDestroyed);
+    window.close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(destroyed.count(), 0);
+    bool answered = false;
+    window.notifyShutdown([&] { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
     window.close();
     ASSERT_TRUE(waitUntil([&] { return destroyed.count() == 1; }));
     EXPECT_EQ(window.engine(), nullptr);

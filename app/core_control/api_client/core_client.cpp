@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 
@@ -34,9 +35,11 @@ CoreClient::CoreClient(ElvoStatusSource* statusSource, GeoDataDownloader* geoDat
 
 CoreClient::~CoreClient()
 {
-    if (!m_started) {
+    // Waiters are never left hanging: also a start still under way ends with the client.
+    if (!m_started)
         m_ready.fail(std::make_exception_ptr(std::runtime_error("the core API client was never started")));
-    }
+    else if (!m_ready.isSettled())
+        m_ready.fail(std::make_exception_ptr(std::runtime_error("the core API client was destroyed while starting")));
 }
 
 QFuture<void> CoreClient::start()
@@ -44,24 +47,37 @@ QFuture<void> CoreClient::start()
     if (m_started)
         return m_ready.future();
     m_started = true;
-    try {
-        startApiServerAndChannel();
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        const QString text = errorText(error);
-        m_ready.fail(error);
-        appLogger().error(QStringLiteral("zuelapi client init error"), text);
-        reportError(QStringLiteral("zuelapi client init error"), text);
-        if (currentLocalizations())
-            showSnackbar(tr2(QStringLiteral("Failed to init grpc client: "), QStringLiteral("无法初始化grpc客户端: ")) + text);
-        return m_ready.future();
-    }
-    m_ready.succeed();
-    followStatus();
+    // The TLS material and up to five StartApiServer attempts block, so they run on the
+    // thread pool; the channel is handed over, and the ready signal given, on this thread.
+    // Through the promise, so that the start fails with the library's own error
+    // (QtConcurrent keeps only QException types as they are).
+    QtConcurrent::run([](QPromise<std::shared_ptr<Api>>& promise) {
+        try {
+            promise.addResult(startApiServerAndChannel());
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    })
+        .then(this,
+              [this](const std::shared_ptr<Api>& api) {
+                  m_api->channel = api->channel;
+                  m_api->stub = std::move(api->stub);
+                  m_ready.succeed();
+                  followStatus();
+              })
+        .onFailed(this, [this] {
+            const std::exception_ptr error = std::current_exception();
+            const QString text = errorText(error);
+            m_ready.fail(error);
+            appLogger().error(QStringLiteral("zuelapi client init error"), text);
+            reportError(QStringLiteral("zuelapi client init error"), text);
+            if (currentLocalizations())
+                showSnackbar(tr2(QStringLiteral("Failed to init grpc client: "), QStringLiteral("无法初始化grpc客户端: ")) + text);
+        });
     return m_ready.future();
 }
 
-void CoreClient::startApiServerAndChannel()
+std::shared_ptr<CoreClient::Api> CoreClient::startApiServerAndChannel()
 {
     const zuel::tls::Certificate certificate = generateTls().result();
     auto credentials = mutualTlsCredentials(certificate);
@@ -89,11 +105,13 @@ void CoreClient::startApiServerAndChannel()
     if (!port)
         throw std::runtime_error("zuelapi client start failed, no available port found in 5 attempts");
 
-    m_api->channel = grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(*port), credentials, coreChannelArguments());
-    if (!m_api->channel)
+    auto api = std::make_shared<Api>();
+    api->channel = grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(*port), credentials, coreChannelArguments());
+    if (!api->channel)
         throw std::runtime_error("cannot create the channel to the API server");
-    m_api->stub = zuel::api::Api::NewStub(m_api->channel);
+    api->stub = zuel::api::Api::NewStub(api->channel);
     appLogger().debug(QStringLiteral("zuelapi client started"));
+    return api;
 }
 
 void CoreClient::followStatus()

@@ -38,8 +38,8 @@ public:
                         QObject* parent = nullptr);
     ~CoreClient() override;
 
-    // Runs once; later calls return the same result. Blocks the calling thread for
-    // each StartApiServer attempt; the future is finished when it returns.
+    // Runs once; later calls return the same result. The TLS material and the
+    // StartApiServer attempts run off the calling thread; ready() follows this future.
     QFuture<void> start();
     // Finishes when the channel exists, or with the start's error.
     QFuture<void> ready() { return m_ready.future(); }
@@ -78,7 +78,8 @@ private:
         std::unique_ptr<zuel::api::Api::Stub> stub;
     };
 
-    void startApiServerAndChannel();
+    // Blocking: fresh TLS material, the API server on a free port, the channel.
+    static std::shared_ptr<Api> startApiServerAndChannel();
     void followStatus();
     void sendElvoStatus(bool on);
 

@@ -103,6 +103,19 @@ TEST_F(CoreClientTest, StartFailureShowsNothingBeforeTheInterfaceHasALanguage)
     EXPECT_EQ(reports.size(), 1);
 }
 
+TEST_F(CoreClientTest, StartLeavesTheCallingThreadFreeWhileTheServerStarts)
+{
+    core.hold("StartApiServer");
+    CoreClient client;
+    auto started = client.start();  // returns although StartApiServer is held
+    ASSERT_TRUE(waitUntil([&] { return core.callCount("StartApiServer") == 1; }));
+    EXPECT_FALSE(started.isFinished());
+    EXPECT_FALSE(client.ready().isFinished());
+    core.release("StartApiServer");
+    EXPECT_EQ(failureOf(started), QString());
+    EXPECT_EQ(failureOf(client.ready()), QString());
+}
+
 TEST_F(CoreClientTest, StartsOnAFreePortAndTalksMutualTls)
 {
     core.fail("StartApiServer", "address already in use", 2);  // two ports lost to a race

@@ -1,0 +1,62 @@
+#include "app/frame/platform/desktop_entry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace kaliro::frame {
+
+QString quoteExecArgument(const QString& argument)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        if (c == u'%')
+            quoted += u'%';
+        quoted += c;
+    }
+    return quoted + u'"';
+}
+
+QString escapeStringValue(const QString& value)
+{
+    QString escaped;
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\': escaped += QStringLiteral("\\\\"); break;
+        case '\n': escaped += QStringLiteral("\\n"); break;
+        case '\t': escaped += QStringLiteral("\\t"); break;
+        case '\r': escaped += QStringLiteral("\\r"); break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString desktopEntryText(const DesktopEntry& entry)
+{
+    QStringList exec;
+    for (const QString& argument : entry.exec)
+        exec << quoteExecArgument(argument);
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n")
+                       .arg(escapeStringValue(entry.name), escapeStringValue(exec.join(u' ')));
+    for (const auto& [key, value] : entry.extraKeys)
+        text += key + u'=' + escapeStringValue(value) + u'\n';
+    return text;
+}
+
+void writeDesktopEntry(const QString& path, const DesktopEntry& entry)
+{
+    const QString directory = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(directory))
+        throw std::runtime_error(QStringLiteral("cannot create %1").arg(directory).toStdString());
+    QSaveFile file(path);
+    const QByteArray bytes = desktopEntryText(entry).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+}  // namespace kaliro::frame

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace kaliro::frame {
+
+// A desktop entry file of type Application (the autostart entry now, the URL-scheme
+// handler later), written as the Desktop Entry specification asks.
+struct DesktopEntry {
+    QString name;
+    QStringList exec;  // the program and its arguments, unquoted
+    QList<QPair<QString, QString>> extraKeys;  // further keys of [Desktop Entry], in order
+};
+
+// One Exec argument: quoted, with '"', '`', '$' and '\' escaped inside the quotes and
+// '%' doubled (field codes are not ours to start).
+QString quoteExecArgument(const QString& argument);
+// A value of type string: '\' and the line, tab and carriage-return characters escaped.
+QString escapeStringValue(const QString& value);
+// The file's text.
+QString desktopEntryText(const DesktopEntry& entry);
+// Writes the file through a temporary file (QSaveFile), creating missing directories.
+// Fails with std::runtime_error.
+void writeDesktopEntry(const QString& path, const DesktopEntry& entry);
+
+}  // namespace kaliro::frame

@@ -1,0 +1,57 @@
+#include "app/frame/startup/app_main.h"
+
+#include "app/base/app_logger.h"
+#include "app/base/localization.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace kaliro::frame {
+
+MainHooks MainHooks::forProgram(std::function<void()> runRootApp)
+{
+    MainHooks hooks;
+    hooks.runRootApp = std::move(runRootApp);
+    hooks.showFatalError = [](const QString& reason) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Kaliro"), QString(), QMessageBox::Ok);
+        // The reason comes from outside (file system, store, host): never rich text.
+        box.setTextFormat(Qt::PlainText);
+        box.setText(startupFailureText(reason));
+        box.exec();
+    };
+    // The host's event loop returns this code, and the host ends with it.
+    hooks.exitProgram = [](int code) { QCoreApplication::exit(code); };
+    return hooks;
+}
+
+QString startupFailureText(const QString& reason)
+{
+    return tr2(QStringLiteral("Kaliro could not start: "), QStringLiteral("Kaliro 无法启动: ")) + reason;
+}
+
+QFuture<void> main(StartupEnvironment environment, MainHooks hooks)
+{
+    auto shared = std::make_shared<MainHooks>(std::move(hooks));
+    QObject* context = QCoreApplication::instance();
+    return initApp(std::move(environment))
+        .then(context, [shared] { shared->runRootApp(); })
+        .onFailed(context, [shared](const std::exception& error) {
+            const QString reason = QString::fromStdString(error.what());
+            appLogger().error(QStringLiteral("Start-up failed"), reason);
+            shared->showFatalError(reason);
+            shared->exitProgram(1);
+        });
+}
+
+void applyTestLogLevel()
+{
+    const QString wanted = qEnvironmentVariable("KALIRO_TEST_LOG_LEVEL");
+    if (wanted.isEmpty())
+        return;
+    for (int level = static_cast<int>(LogLevel::all); level <= static_cast<int>(LogLevel::off); ++level) {
+        if (logLevelName(static_cast<LogLevel>(level)) == wanted)
+            appLogger().setFilter(static_cast<LogLevel>(level));
+    }
+}
+
+}  // namespace kaliro::frame

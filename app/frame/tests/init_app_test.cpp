@@ -1,0 +1,275 @@
+#include "app/core_control/config/core_config_builder.h"
+#include "app/frame/startup/app_globals.h"
+#include "app/frame/startup/app_main.h"
+#include "app/frame/startup/init_app.h"
+#include "app/frame/startup/shutdown_notice.h"
+#include "app/frame/tests/failing_start_on_boot.h"
+#include "app/frame/updates/auto_update_service.h"
+#include "app/nodes/subscription_updater.h"
+
+#include "app/base/app_directories.h"
+#include "app/base/app_logger.h"
+#include "app/base/preference_store.h"
+#include "app/core_control/api_client/core_client.h"
+#include "app/core_control/controller/core_controller.h"
+#include "app/core_control/library/core_library_path.h"
+#include "app/core_control/proxy_state/proxy_state_controller.h"
+#include "app/core_control/runner/elvo_windows_impl.h"
+#include "app/routing/geo_data_manager.h"
+#include "app/store/init_database.h"
+#include "platform/embedding/channel_names.h"
+#include "platform/embedding/queued_binary_messenger.h"
+#include "platform/embedding/standard_message_codec.h"
+#include "tests/support/test_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+using namespace kaliro;
+using namespace kaliro::frame;
+using kaliro::frame::test_support::FailingStartOnBoot;
+using kaliro::testenv::failureOf;
+using kaliro::testenv::waitUntil;
+
+namespace {
+
+// Start-up in a temporary profile with the development core and recording host
+// channels. The app-wide instances are set once per process, and every test runs in a
+// process of its own.
+class InitAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* place : {"config", "data", "cache"})
+            QDir(profile.path()).mkpath(QLatin1String(place));
+        qputenv("XDG_CONFIG_HOME", profile.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", profile.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", profile.filePath(QStringLiteral("cache")).toUtf8());
+        const QString bin = qEnvironmentVariable("KALIRO_BIN_DIR");
+        core_control::setCoreLibraryBaseDirectory(bin);
+        routing::setAssetsDirectoryOverride(QDir(bin).filePath(QStringLiteral("data/assets")));
+
+        appLogger().setFilter(LogLevel::all);
+        // Pool threads (the core client's start) may log after the test: the lines outlive it.
+        appLogger().setSink([lines = lines](const LogEntry& entry) {
+            std::lock_guard lock(lines->mutex);
+            lines->texts << entry.message + (entry.error.isEmpty() ? QString() : u'|' + entry.error);
+        });
+
+        // Lives as long as the instances that hold it: until the process ends.
+        messenger = new embedding::QueuedBinaryMessenger;
+        messenger->setMessageHandler(embedding::channelName("kaliro.WindowsHostApi.isRunningAsAdmin"),
+                                     [this](embedding::ChannelMessage, embedding::ChannelReply reply) {
+                                         ++adminQuestions;
+                                         reply(embedding::StandardMessageCodec().encodeMessage(embedding::ChannelList{false}));
+                                     });
+        setAppMessenger(*messenger);
+        core_control::ElvoWindowsImpl::registerInstance([] { return QtFuture::makeReadyFuture(false); });
+    }
+
+    // The core client's start and the channel's first connection run on gRPC's threads.
+    // The test ends once both are done: a process that exits during a TLS handshake
+    // has OpenSSL's exit-time clean-up pulled from under that handshake.
+    void TearDown() override
+    {
+        if (!core_control::coreController())
+            return;  // the start-up ended before the core client was started
+        EXPECT_EQ(failureOf(coreClient().ready()), QString());
+        // One call over the channel: its connection is made and idle when the test ends.
+        const QFuture<zuel::api::DecodeResponse> call = coreClient().decode(QString());
+        EXPECT_TRUE(waitUntil([&] { return call.isFinished(); }));
+    }
+
+    StartupEnvironment environment(std::shared_ptr<StartOnBoot> startOnBoot = createPlatformStartOnBoot())
+    {
+        StartupEnvironment env;
+        env.window = &window;
+        // 2.9 s pass between the first and the last reading.
+        env.clock = [times = std::make_shared<std::deque<qint64>>(std::deque<qint64>{1000, 3900})] {
+            const qint64 now = times->front();
+            if (times->size() > 1)
+                times->pop_front();
+            return now;
+        };
+        env.startOnBoot = std::move(startOnBoot);
+        env.backend = {QUrl(QStringLiteral("https://backend.test")), QStringLiteral("fake.public.key"), {}};
+        env.executablePath = QStringLiteral("/opt/kaliro/kaliro");
+        return env;
+    }
+    QString supportDirectory() const { return profile.filePath(QStringLiteral("data/Kaliro/Kaliro")); }
+    QStringList logs() const
+    {
+        std::lock_guard lock(lines->mutex);
+        return lines->texts;
+    }
+    qsizetype firstLine(const QString& start) const
+    {
+        const QStringList all = logs();
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (all[i].startsWith(start))
+                return i;
+        return -1;
+    }
+
+    QTemporaryDir profile;
+    QWidget window;
+    embedding::QueuedBinaryMessenger* messenger = nullptr;
+    int adminQuestions = 0;
+    struct Lines {
+        std::mutex mutex;
+        QStringList texts;
+    };
+    std::shared_ptr<Lines> lines = std::make_shared<Lines>();
+};
+
+}  // namespace
+
+TEST_F(InitAppTest, RunsTheStepsInOrderAndSetsEveryInstanceOnce)
+{
+    ASSERT_EQ(failureOf(initApp(environment())), QString());
+
+    const char* const order[] = {"backend client initialized", "log sharing enabled", "appSupportDirectory: ",
+                                 "geoDataManager created", "subscriptionUpdater created", "autoUpdateService created",
+                                 "coreController created", "coreClient starting", "shutdown notice handler installed",
+                                 "App start time: "};
+    qsizetype previous = -1;
+    for (const char* line : order) {
+        SCOPED_TRACE(line);
+        const qsizetype at = firstLine(QLatin1String(line));
+        ASSERT_GT(at, previous);
+        previous = at;
+    }
+    // The three concurrent steps all finish between the secure-storage step and the geo data manager.
+    for (const char* line : {"Database initialized", "window initialized", "isRunningAsAdmin: false"}) {
+        SCOPED_TRACE(line);
+        EXPECT_GT(firstLine(QLatin1String(line)), firstLine(QStringLiteral("appSupportDirectory: ")));
+        EXPECT_LT(firstLine(QLatin1String(line)), firstLine(QStringLiteral("geoDataManager created")));
+    }
+    EXPECT_EQ(logs().filter(QStringLiteral("App start time: ")), QStringList{QStringLiteral("App start time: 2s")});
+    EXPECT_TRUE(logs().filter(QStringLiteral("Error")).isEmpty()) << logs().join(u'\n').toStdString();
+
+    EXPECT_EQ(adminQuestions, 1);
+    EXPECT_EQ(runningAsAdmin(), false);
+    EXPECT_EQ(appSupportDirectory(), supportDirectory());
+    EXPECT_TRUE(QFile::exists(QDir(supportDirectory()).filePath(QStringLiteral("zuel_database.sqlite"))));
+    ASSERT_NE(backendClient(), nullptr);
+    EXPECT_EQ(backendClient()->publicKey(), QStringLiteral("fake.public.key"));
+    EXPECT_NE(secureStorageOptions(), nullptr);
+    EXPECT_NE(preferenceStore(), nullptr);
+    ASSERT_NE(geoDataManager(), nullptr);
+    EXPECT_EQ(geoDataManager()->supportDirectory(), supportDirectory());
+    EXPECT_NE(subscriptionUpdater(), nullptr);
+    ASSERT_NE(autoUpdateService(), nullptr);
+    EXPECT_EQ(autoUpdateService()->currentVersion(), QStringLiteral(KALIRO_VERSION));
+    ASSERT_NE(core_control::coreController(), nullptr);
+    EXPECT_EQ(core_control::coreConfigBuilder(), &coreConfigBuilder());
+    EXPECT_EQ(failureOf(coreClient().ready()), QString());  // the development core's API server runs
+    // Made on first use, over the controller the start-up installed.
+    ASSERT_TRUE(waitUntil([] { return proxyStateController().state().status != core_control::ZuelStatus::unknown; }));
+    EXPECT_EQ(proxyStateController().state().status, core_control::coreController()->status());
+
+    // Set once: a second instance, or a second start-up, is an error.
+    EXPECT_THROW(setBackendClient(std::make_unique<BackendClient>(environment().backend)), std::logic_error);
+    EXPECT_THROW(setRunningAsAdmin(true), std::logic_error);
+    EXPECT_THROW(installCoreController(std::make_unique<core_control::CoreController>(
+                     *core_control::ElvoWindowsPlatform::instance(), coreConfigBuilder(), *preferenceStore(), store::appDatabase(),
+                     core_control::CoreControllerOptions{})),
+                 std::logic_error);
+    EXPECT_FALSE(failureOf(initApp(environment())).isEmpty());
+}
+
+// Before the root view runs, the core controller alone takes note of the session's
+// end; afterwards the root's exit answers, and the host waits for it.
+TEST_F(InitAppTest, TheShutdownNoticeIsAnsweredByTheControllerThenByTheRootsExit)
+{
+    ASSERT_EQ(failureOf(initApp(environment())), QString());
+    const auto sendNotice = [&](std::optional<embedding::ChannelValue>& reply) {
+        messenger->send(embedding::channelName("kaliro.MessageAppApi.notifyShutdown"), {},
+                        [&](embedding::ChannelMessage message) { reply = embedding::StandardMessageCodec().decodeMessage(message); });
+    };
+    std::optional<embedding::ChannelValue> early;
+    sendNotice(early);
+    ASSERT_TRUE(waitUntil([&] { return early.has_value(); }));
+    EXPECT_EQ(*early, embedding::ChannelValue(embedding::ChannelList{}));
+    EXPECT_TRUE(core_control::coreController()->shutdownNoticed());
+
+    struct HeldExit : core_control::ShutdownNoticeReceiver {
+        QPromise<void> done;
+        int notices = 0;
+        QFuture<void> notifyShutdown() override
+        {
+            ++notices;
+            done.start();
+            return done.future();
+        }
+    } exit;
+    shutdownNoticeHandler()->setReceiver(&exit);
+    std::optional<embedding::ChannelValue> reply;
+    sendNotice(reply);
+    ASSERT_TRUE(waitUntil([&] { return exit.notices == 1; }));
+    testenv::drainEvents();
+    EXPECT_FALSE(reply.has_value());  // the exit's clean-up still runs
+    exit.done.finish();
+    ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
+    EXPECT_EQ(*reply, embedding::ChannelValue(embedding::ChannelList{}));
+    shutdownNoticeHandler()->setReceiver(nullptr);
+}
+
+TEST_F(InitAppTest, AFailingStartOnBootFacilityIsLoggedAndStartUpGoesOn)
+{
+    ASSERT_EQ(failureOf(initApp(environment(std::make_shared<FailingStartOnBoot>()))), QString());
+    EXPECT_EQ(logs().filter(QStringLiteral("Error")), QStringList{QStringLiteral("Error setting up launch at startup|no autostart here")});
+    EXPECT_GT(firstLine(QStringLiteral("log sharing enabled")), firstLine(QStringLiteral("Error setting up launch at startup")));
+}
+
+// A store written by a newer version cannot be used: the reason is shown, the program
+// ends with 1, and nothing after the database step is made.
+TEST_F(InitAppTest, AStoreOfANewerVersionEndsTheStartUpWithItsReason)
+{
+    QDir().mkpath(supportDirectory());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QDir(supportDirectory()).filePath(QStringLiteral("zuel_database.sqlite")).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 7", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    QStringList shown;
+    std::optional<int> exitCode;
+    bool rootRun = false;
+    MainHooks hooks;
+    hooks.runRootApp = [&] { rootRun = true; };
+    hooks.showFatalError = [&](const QString& reason) { shown << reason; };
+    hooks.exitProgram = [&](int code) { exitCode = code; };
+    const QFuture<void> done = frame::main(environment(), hooks);
+    Q_UNUSED(done);
+    ASSERT_TRUE(waitUntil([&] { return exitCode.has_value(); }));
+
+    EXPECT_EQ(*exitCode, 1);
+    EXPECT_FALSE(rootRun);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("newer version"))) << shown[0].toStdString();
+    EXPECT_EQ(logs().filter(QStringLiteral("Start-up failed")).size(), 1);
+    EXPECT_EQ(firstLine(QStringLiteral("geoDataManager created")), -1);
+    EXPECT_EQ(geoDataManager(), nullptr);
+    EXPECT_EQ(core_control::coreController(), nullptr);
+    EXPECT_TRUE(startupFailureText(shown[0]).startsWith(QStringLiteral("Kaliro could not start: ")));
+}
+
+TEST_F(InitAppTest, AnUnansweredAdminCheckFailsTheStartUp)
+{
+    messenger->setMessageHandler(embedding::channelName("kaliro.WindowsHostApi.isRunningAsAdmin"), {});
+    const QString failure = failureOf(initApp(environment()));
+    EXPECT_TRUE(failure.contains(QStringLiteral("Unable to establish connection on channel"))) << failure.toStdString();
+    EXPECT_EQ(runningAsAdmin(), std::nullopt);
+    EXPECT_EQ(geoDataManager(), nullptr);
+}
