@@ -53,9 +53,9 @@ shots=(
 for shot in "${shots[@]}"; do
   read -r name language theme width height <<<"$shot"
   profile="$profiles/$name"
-  mkdir -p "$profile/config/Kaliro" "$profile/data" "$profile/cache" "$profile/runtime"
+  mkdir -p "$profile/config/Kaliro/Kaliro" "$profile/data" "$profile/cache" "$profile/runtime"
   chmod 700 "$profile/runtime"
-  cat >"$profile/config/Kaliro/preferences.json" <<JSON
+  cat >"$profile/config/Kaliro/Kaliro/preferences.json" <<JSON
 { "language": $language, "themeMode": $theme, "windowWidth": $width, "windowHeight": $height, "windowX": 0, "windowY": 0 }
 JSON
   Xvfb ":$display" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
