@@ -8,7 +8,7 @@
 namespace kaliro::frame {
 
 // A desktop entry file of type Application (the autostart entry now, the URL-scheme
-// handler later), written as the Desktop Entry specification asks.
+// handler later), written as the freedesktop.org Desktop Entry format asks.
 struct DesktopEntry {
     QString name;
     QStringList exec;  // the program and its arguments, unquoted
