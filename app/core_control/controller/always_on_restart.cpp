@@ -4,7 +4,6 @@
 #include "app/base/app_logger.h"
 #include "app/base/preference_store.h"
 
-#include <QTimer>
 
 namespace kaliro::core_control {
 
@@ -12,29 +11,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class QtRestartTimer : public RestartTimer {
-public:
-    QtRestartTimer() { m_timer.setSingleShot(true); }
-    void setOnTimeout(std::function<void()> onTimeout) override
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, std::move(onTimeout));
-    }
-    void start(std::chrono::milliseconds pause) override { m_timer.start(pause); }
-    void stop() override { m_timer.stop(); }
-    bool isActive() const override { return m_timer.isActive(); }
-
-private:
-    QTimer m_timer;
-};
-
-std::unique_ptr<RestartTimer> ownTimerUnless(RestartTimer* given)
+std::unique_ptr<SingleShotTimer> ownTimerUnless(SingleShotTimer* given)
 {
-    return given ? nullptr : std::make_unique<QtRestartTimer>();
+    return given ? nullptr : std::make_unique<QtSingleShotTimer>();
 }
 
 }  // namespace
 
-AlwaysOnRestart::AlwaysOnRestart(QObject* context, PreferenceStore& prefs, RunLifecycle& run, RestartTimer* timer,
+AlwaysOnRestart::AlwaysOnRestart(QObject* context, PreferenceStore& prefs, RunLifecycle& run, SingleShotTimer* timer,
                                  std::chrono::milliseconds pause, std::chrono::milliseconds limit)
     : m_context(context),
       m_prefs(prefs),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core_control/controller/restart_timer.h"
+#include "app/base/single_shot_timer.h"
 
 #include <QObject>
 
@@ -22,7 +22,7 @@ class RunLifecycle;
 class AlwaysOnRestart {
 public:
     // `timer` may be null: a QTimer of this part's own is used.
-    AlwaysOnRestart(QObject* context, PreferenceStore& prefs, RunLifecycle& run, RestartTimer* timer,
+    AlwaysOnRestart(QObject* context, PreferenceStore& prefs, RunLifecycle& run, SingleShotTimer* timer,
                     std::chrono::milliseconds pause, std::chrono::milliseconds limit);
     ~AlwaysOnRestart();
 
@@ -41,8 +41,8 @@ private:
     QObject* m_context;
     PreferenceStore& m_prefs;
     RunLifecycle& m_run;
-    std::unique_ptr<RestartTimer> m_ownTimer;
-    RestartTimer& m_timer;
+    std::unique_ptr<SingleShotTimer> m_ownTimer;
+    SingleShotTimer& m_timer;
     const std::chrono::milliseconds m_pause;
     const std::chrono::milliseconds m_limit;
     bool m_restartImmediately = true;

@@ -38,6 +38,10 @@ class UserLogMessage;
 }
 }  // namespace zuel
 
+namespace kaliro {
+class SingleShotTimer;
+}
+
 namespace kaliro::store {
 class AppDatabase;
 struct OutboundHandler;
@@ -51,7 +55,6 @@ class CoreConfigBuilder;
 struct BuiltConfig;
 class ElvoWindowsPlatform;
 class NodeReloadTarget;
-class RestartTimer;
 template <typename Response>
 class ServerStream;
 class SubscriptionUpdaterLink;
@@ -79,7 +82,7 @@ struct CoreControllerOptions {
     std::chrono::milliseconds restartPause = 5s;
     std::chrono::milliseconds restartPauseLimit = 5min;
     // The timer of those pauses, owned by the caller; none: a QTimer of the controller's.
-    RestartTimer* restartTimer = nullptr;
+    SingleShotTimer* restartTimer = nullptr;
 };
 
 // The app-wide owner of the proxy core's run: starts and stops it through the

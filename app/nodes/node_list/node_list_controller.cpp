@@ -24,12 +24,12 @@ constexpr std::chrono::milliseconds kDragThrottle(100);
 
 NodeListController::NodeListController(store::OutboundHandlerDao dao, NodeListCore& core,
                                        core_control::SubscriptionUpdaterLink& updater, PreferenceStore& prefs,
-                                       ThrottleTimer* throttleTimer, QObject* parent)
+                                       SingleShotTimer* throttleTimer, QObject* parent)
     : QObject(parent),
       m_dao(dao),
       m_core(core),
       m_prefs(prefs),
-      m_ownThrottleTimer(throttleTimer ? nullptr : std::make_unique<QtThrottleTimer>()),
+      m_ownThrottleTimer(throttleTimer ? nullptr : std::make_unique<QtSingleShotTimer>()),
       m_dragThrottle(throttleTimer ? *throttleTimer : *m_ownThrottleTimer, kDragThrottle,
                      [this](const DragCheckEvent& e) { dragCheck(e); })
 {

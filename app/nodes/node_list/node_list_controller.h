@@ -6,7 +6,7 @@
 #include "app/nodes/node_list/node_list_core.h"
 #include "app/nodes/node_list/node_list_events.h"
 #include "app/nodes/node_list/node_list_state.h"
-#include "app/nodes/node_list/throttle_timer.h"
+#include "app/nodes/node_list/trailing_throttle.h"
 #include "app/store/dao/outbound_handler_dao.h"
 #include "app/store/watch.h"
 
@@ -28,7 +28,7 @@ class NodeListController : public QObject, public core_control::NodeReloadTarget
 public:
     // `throttleTimer`: the window of drag checks; none: a QTimer of the controller's.
     NodeListController(store::OutboundHandlerDao dao, NodeListCore& core, core_control::SubscriptionUpdaterLink& updater,
-                       PreferenceStore& prefs, ThrottleTimer* throttleTimer = nullptr, QObject* parent = nullptr);
+                       PreferenceStore& prefs, SingleShotTimer* throttleTimer = nullptr, QObject* parent = nullptr);
     ~NodeListController() override;
 
     void add(NodeListEvent event);
@@ -96,7 +96,7 @@ private:
     // Node tests running; a reload keeps their spinners.
     QSet<qint64> m_latencyTestingIds;
     QSet<qint64> m_speedTestingIds;
-    std::unique_ptr<QtThrottleTimer> m_ownThrottleTimer;
+    std::unique_ptr<SingleShotTimer> m_ownThrottleTimer;
     TrailingThrottle<DragCheckEvent> m_dragThrottle;
     StreamSubscription m_updaterSubscription;
     StreamSubscription m_inUseSubscription;

@@ -8,7 +8,7 @@
 #include "app/core_control/channels/host_channel_clients.h"
 #include "app/core_control/controller/controller_links.h"
 #include "app/core_control/controller/controller_parts.h"
-#include "app/core_control/controller/restart_timer.h"
+#include "app/base/single_shot_timer.h"
 #include "app/core_control/proxy_state/proxy_state_controller.h"
 #include "app/core_control/runner/elvo_windows_impl.h"
 #include "app/core_control/paths/system_facts.h"
@@ -96,7 +96,7 @@ public:
 };
 
 // The always-on restart's timer, fired by the test: every pause it was started with is kept.
-class ManualRestartTimer : public RestartTimer {
+class ManualRestartTimer : public SingleShotTimer {
 public:
     void setOnTimeout(std::function<void()> onTimeout) override { m_onTimeout = std::move(onTimeout); }
     void start(std::chrono::milliseconds pause) override

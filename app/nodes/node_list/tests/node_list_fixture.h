@@ -58,10 +58,12 @@ public:
     ReplayStream<int> refreshes;
 };
 
-class ManualTimer : public ThrottleTimer {
+class ManualTimer : public SingleShotTimer {
 public:
     void setOnTimeout(std::function<void()> onTimeout) override { m_onTimeout = std::move(onTimeout); }
     void start(std::chrono::milliseconds) override { running = true; }
+    void stop() override { running = false; }
+    bool isActive() const override { return running; }
     void fire()
     {
         running = false;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QObject>
-#include <QTimer>
+#include "app/base/single_shot_timer.h"
 
 #include <chrono>
 #include <functional>
@@ -9,41 +8,13 @@
 
 namespace kaliro::nodes {
 
-// The single-shot timer of a throttle's window: a QTimer in the application, one the
-// test fires itself in tests.
-class ThrottleTimer {
-public:
-    virtual ~ThrottleTimer() = default;
-    // `onTimeout` runs on the UI thread when a started window has passed.
-    virtual void setOnTimeout(std::function<void()> onTimeout) = 0;
-    virtual void start(std::chrono::milliseconds window) = 0;
-};
-
-class QtThrottleTimer : public ThrottleTimer {
-public:
-    QtThrottleTimer()
-    {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_onTimeout)
-                m_onTimeout();
-        });
-    }
-    void setOnTimeout(std::function<void()> onTimeout) override { m_onTimeout = std::move(onTimeout); }
-    void start(std::chrono::milliseconds window) override { m_timer.start(window); }
-
-private:
-    QTimer m_timer;
-    std::function<void()> m_onTimeout;
-};
-
 // Passes the first value at once and opens a window; of the values that arrive
 // within the window the last one passes when it ends, opening the next window, so a
 // burst ends with its final value and no more than one value passes per window.
 template <typename T>
 class TrailingThrottle {
 public:
-    TrailingThrottle(ThrottleTimer& timer, std::chrono::milliseconds window, std::function<void(const T&)> pass)
+    TrailingThrottle(SingleShotTimer& timer, std::chrono::milliseconds window, std::function<void(const T&)> pass)
         : m_timer(timer), m_window(window), m_pass(std::move(pass))
     {
         m_timer.setOnTimeout([this] { windowEnded(); });
@@ -76,7 +47,7 @@ private:
         m_pass(value);
     }
 
-    ThrottleTimer& m_timer;
+    SingleShotTimer& m_timer;
     std::chrono::milliseconds m_window;
     std::function<void(const T&)> m_pass;
     bool m_windowOpen = false;
