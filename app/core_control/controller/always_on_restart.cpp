@@ -4,7 +4,6 @@
 #include "app/base/app_logger.h"
 #include "app/base/preference_store.h"
 
-
 namespace kaliro::core_control {
 
 using namespace std::chrono_literals;
