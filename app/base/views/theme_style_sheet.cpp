@@ -33,6 +33,35 @@ QPushButton[variant="filled"] { background: @primary; color: @onPrimary; border:
 QPushButton[variant="filled"]:hover { background: @primaryHover; }
 QPushButton[variant="text"] { background: transparent; color: @primary; border: none; padding: 8px 12px; }
 QPushButton[variant="text"]:hover { background: @hoverPrimary; }
+QPushButton[variant="tonal"] { background: @secondaryContainer; color: @onSecondaryContainer; border: none; }
+QPushButton[variant="tonal"]:hover { background: @secondaryContainerHover; }
+
+QPushButton[variant="chip"] {
+  background: transparent; color: @onSurfaceVariant; border: 1px solid @outline; border-radius: 8px;
+  padding: 5px 14px; min-height: 20px; font-weight: 500;
+}
+QPushButton[variant="chip"]:hover { background: @hoverOnSurface; }
+QPushButton[variant="chip"][selected="true"] {
+  background: @secondaryContainer; color: @onSecondaryContainer; border-color: @secondaryContainer;
+}
+QPushButton[variant="chip"][selected="true"]:hover { background: @secondaryContainerHover; }
+
+QFrame#card { background: @surfaceContainerLow; border: 1px solid @outlineVariant; border-radius: 12px; }
+QFrame#innerCard { background: @surfaceContainer; border: none; border-radius: 10px; }
+QFrame#card QLabel { background: transparent; }
+QLabel[textStyle="cardTitle"] { font-size: 11pt; font-weight: 600; color: @onSurface; }
+QLabel[textStyle="subtitle"] { font-weight: 500; color: @onSurfaceVariant; }
+QLabel[textStyle="placeholder"] {
+  color: @onSurfaceVariant; border: 1px dashed @outlineVariant; border-radius: 8px; padding: 10px;
+}
+QToolButton[variant="tonalIcon"] {
+  background: @secondaryContainer; border: none; border-radius: 15px; min-width: 30px; max-width: 30px;
+  min-height: 30px; max-height: 30px;
+}
+QToolButton[variant="tonalIcon"]:hover { background: @secondaryContainerHover; }
+QToolButton[variant="plainIcon"] { background: transparent; border: none; border-radius: 16px; padding: 6px; }
+QToolButton[variant="plainIcon"]:hover { background: @hoverOnSurface; }
+QToolButton::menu-indicator { image: none; width: 0; }
 
 QToolButton#titleBarButton {
   background: transparent; border: none; border-radius: 8px; padding: 6px; min-width: 20px; min-height: 20px;
@@ -91,6 +120,9 @@ QString themeStyleSheet(const ColorScheme& c)
         {QStringLiteral("outlineVariant"), c.outlineVariant},
         {QStringLiteral("primary"), c.primary},
         {QStringLiteral("onPrimary"), c.onPrimary},
+        {QStringLiteral("secondaryContainer"), c.secondaryContainer},
+        {QStringLiteral("onSecondaryContainer"), c.onSecondaryContainer},
+        {QStringLiteral("secondaryContainerHover"), c.secondaryContainer.darker(c.dark ? 80 : 106)},
         {QStringLiteral("error"), c.error},
         {QStringLiteral("inverseSurface"), c.inverseSurface},
         {QStringLiteral("inverseOnSurface"), c.inverseOnSurface},

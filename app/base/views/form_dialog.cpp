@@ -1,0 +1,172 @@
+#include "app/base/views/form_dialog.h"
+
+#include "app/base/localization.h"
+#include "app/base/views/theme_icons.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace kaliro {
+namespace {
+
+// Finishes the future once, whichever way the form goes away first.
+class FormResult {
+public:
+    FormResult() { m_promise.start(); }
+    QFuture<std::optional<QVariant>> future() { return m_promise.future(); }
+    void finish(std::optional<QVariant> value)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_promise.addResult(std::move(value));
+        m_promise.finish();
+    }
+
+private:
+    QPromise<std::optional<QVariant>> m_promise;
+    bool m_finished = false;
+};
+
+QPushButton* actionButton(const QString& text, const char* variant, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setProperty("variant", QString::fromLatin1(variant));
+    button->setMinimumSize(100, 40);
+    return button;
+}
+
+QLabel* titleLabel(const QString& title, QWidget* parent)
+{
+    auto* label = new QLabel(title, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty("textStyle", QStringLiteral("title"));
+    return label;
+}
+
+void showAsPage(PageNavigator& navigator, FormDialogRequest request, const std::shared_ptr<FormResult>& result)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("formPage"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* appBar = new QWidget(page);
+    appBar->setObjectName(QStringLiteral("formPageBar"));
+    auto* bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(4, 4, 8, 4);
+    auto* closeButton = new QToolButton(appBar);
+    closeButton->setObjectName(QStringLiteral("titleBarButton"));
+    closeButton->setIcon(themedIcon(QStringLiteral("close"), page->palette().color(QPalette::WindowText)));
+    bar->addWidget(closeButton);
+    bar->addWidget(titleLabel(request.title, appBar), 1);
+    QPushButton* save = nullptr;
+    if (request.offerSave) {
+        save = actionButton(tr2(QStringLiteral("Save"), QStringLiteral("保存")), "text", appBar);
+        save->setMinimumSize(0, 0);
+        bar->addWidget(save);
+    }
+    column->addWidget(appBar);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 8, 8, 8);
+    request.form->setParent(page);
+    body->addWidget(request.form);
+    column->addLayout(body, 1);
+
+    QPointer<QWidget> pageRef(page);
+    PageNavigator* nav = &navigator;
+    const FormCloser close = [result, pageRef, nav](std::optional<QVariant> value) {
+        result->finish(std::move(value));
+        if (pageRef)
+            nav->removePage(pageRef);
+    };
+    QObject::connect(page, &QObject::destroyed, page, [result] { result->finish(std::nullopt); });
+    QObject::connect(closeButton, &QToolButton::clicked, page, [close] { close(std::nullopt); });
+    if (save)
+        QObject::connect(save, &QPushButton::clicked, page, [saveAction = request.save, close, pageRef] {
+            if (saveAction && pageRef)
+                saveAction(pageRef, close);
+        });
+    navigator.pushPage(page);
+}
+
+void showAsDialog(QWidget* window, FormDialogRequest request, const std::shared_ptr<FormResult>& result)
+{
+    auto* dialog = new QDialog(window);
+    dialog->setObjectName(QStringLiteral("formDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QString label = tr2(QStringLiteral("Edit"), QStringLiteral("编辑"));
+    dialog->setWindowTitle(label);
+    dialog->setAccessibleName(label);
+
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(0);
+    column->addWidget(titleLabel(request.title, dialog));
+    column->addSpacing(10);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setMaximumWidth(450);
+    request.form->setMaximumWidth(450);
+    scroll->setWidget(request.form);
+    column->addWidget(scroll, 1);
+    column->addSpacing(10);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* cancel = actionButton(tr2(QStringLiteral("Cancel"), QStringLiteral("取消")), "tonal", dialog);
+    actions->addWidget(cancel);
+    QPushButton* save = nullptr;
+    if (request.offerSave) {
+        actions->addSpacing(10);
+        save = actionButton(tr2(QStringLiteral("Save"), QStringLiteral("保存")), "filled", dialog);
+        actions->addWidget(save);
+    }
+    column->addLayout(actions);
+
+    QPointer<QDialog> dialogRef(dialog);
+    const FormCloser close = [result, dialogRef](std::optional<QVariant> value) {
+        result->finish(std::move(value));
+        if (dialogRef)
+            dialogRef->close();
+    };
+    // Escape, the window's close button and a parent going away end it without a value.
+    QObject::connect(dialog, &QObject::destroyed, [result] { result->finish(std::nullopt); });
+    QObject::connect(dialog, &QDialog::rejected, dialog, [result] { result->finish(std::nullopt); });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [close] { close(std::nullopt); });
+    if (save)
+        QObject::connect(save, &QPushButton::clicked, dialog, [saveAction = request.save, close, dialogRef] {
+            if (saveAction && dialogRef)
+                saveAction(dialogRef, close);
+        });
+    dialog->open();
+}
+
+}  // namespace
+
+QFuture<std::optional<QVariant>> showFormDialog(const FormDialogHost& host, FormDialogRequest request)
+{
+    auto result = std::make_shared<FormResult>();
+    QFuture<std::optional<QVariant>> future = result->future();
+    const bool narrow = !host.layout || isNarrowWindow(*host.layout);
+    // Without a root navigation (no shell yet) a dialog is the only way to show it.
+    if (narrow && host.navigator)
+        showAsPage(*host.navigator, std::move(request), result);
+    else
+        showAsDialog(host.window, std::move(request), result);
+    return future;
+}
+
+}  // namespace kaliro

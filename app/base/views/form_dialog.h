@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/base/layout_model.h"
+
+#include <QFuture>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace kaliro {
+
+// The root navigation as a form needs it in a narrow window: a full page pushed on
+// top and removed again. The shell's root navigator implements it.
+class PageNavigator {
+public:
+    virtual ~PageNavigator() = default;
+    // Shows `page` above the current one and takes it over.
+    virtual void pushPage(QWidget* page) = 0;
+    // Takes `page` off the navigation and deletes it.
+    virtual void removePage(QWidget* page) = 0;
+};
+
+// Closes the dialog or page with a value; none: closed without one.
+using FormCloser = std::function<void(std::optional<QVariant>)>;
+// Runs when the user presses Save. `context` is the dialog or page (the parent for any
+// message it shows); the action decides when to close and with which value.
+using FormSaveAction = std::function<void(QWidget* context, const FormCloser& close)>;
+
+struct FormDialogRequest {
+    QWidget* form = nullptr;  // taken over
+    FormSaveAction save;
+    QString title;
+    bool offerSave = true;
+};
+
+// Where forms are shown: the window (a dialog's parent), its layout width and the root navigation.
+struct FormDialogHost {
+    QWidget* window = nullptr;
+    const LayoutModel* layout = nullptr;
+    PageNavigator* navigator = nullptr;
+};
+
+// Shows a form for editing: as a page on the root navigation while the window is
+// narrow, else as a dialog with Cancel and Save. The future gives the value the
+// form was closed with (none for Cancel, the close button or a window closed
+// from outside) and finishes exactly once.
+QFuture<std::optional<QVariant>> showFormDialog(const FormDialogHost& host, FormDialogRequest request);
+
+}  // namespace kaliro

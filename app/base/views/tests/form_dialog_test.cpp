@@ -1,0 +1,140 @@
+#include "app/base/localization.h"
+#include "app/base/views/form_dialog.h"
+#include "tests/support/test_wait.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kaliro;
+
+namespace {
+
+class FakeNavigator : public PageNavigator {
+public:
+    void pushPage(QWidget* page) override { pages.push_back(page); }
+    void removePage(QWidget* page) override
+    {
+        std::erase(pages, page);
+        delete page;
+    }
+    std::vector<QWidget*> pages;
+};
+
+QPushButton* buttonNamed(QWidget* root, const QString& text)
+{
+    for (QPushButton* button : root->findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+class FormDialogTest : public ::testing::Test {
+protected:
+    ~FormDialogTest() override
+    {
+        for (QWidget* page : navigator.pages)
+            delete page;
+    }
+
+    QFuture<std::optional<QVariant>> show(std::optional<double> width, bool offerSave = true)
+    {
+        layout.width = width;
+        FormDialogRequest request;
+        request.form = new QLabel(QStringLiteral("the form"));
+        request.title = QStringLiteral("A title");
+        request.offerSave = offerSave;
+        request.save = [this](QWidget* context, const FormCloser& close) {
+            saveContexts.push_back(context);
+            close(QVariant(42));
+        };
+        return showFormDialog({&window, &layout, &navigator}, std::move(request));
+    }
+    // The open dialog or pushed page the form went to.
+    QWidget* shown() const
+    {
+        if (!navigator.pages.empty())
+            return navigator.pages.back();
+        return window.findChild<QDialog*>();
+    }
+
+    QWidget window;
+    LayoutModel layout;
+    FakeNavigator navigator;
+    std::vector<QWidget*> saveContexts;
+};
+
+// Narrow windows (or one not laid out yet) get a page, wider ones a dialog; Save runs
+// the save action with the page or dialog, whose value the caller receives, and the
+// ways out without saving give none.
+TEST_F(FormDialogTest, ClosesWithTheValueTheFormWasClosedWith)
+{
+    struct Case {
+        const char* name;
+        std::optional<double> width;
+        bool page;
+        const char* press;  // Save, Cancel or the page's close button
+        std::optional<int> value;
+    };
+    const Case cases[] = {
+        {"unknown width, save", std::nullopt, true, "Save", 42},
+        {"narrow, save", 599, true, "Save", 42},
+        {"narrow, close", 599, true, "close", std::nullopt},
+        {"wide, save", 600, false, "Save", 42},
+        {"wide, cancel", 900, false, "Cancel", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        saveContexts.clear();
+        auto future = show(c.width);
+        QWidget* target = shown();
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(navigator.pages.size(), c.page ? 1u : 0u);
+        EXPECT_NE(target->findChild<QLabel*>(), nullptr);
+        if (QString::fromUtf8(c.press) == QStringLiteral("close"))
+            target->findChild<QToolButton*>()->click();
+        else
+            buttonNamed(target, QString::fromUtf8(c.press))->click();
+        ASSERT_TRUE(testenv::waitFor(future));
+        const std::optional<QVariant> result = future.result();
+        EXPECT_EQ(result.has_value(), c.value.has_value());
+        if (c.value)
+            EXPECT_EQ(result->toInt(), *c.value);
+        if (c.value)
+            EXPECT_EQ(saveContexts, std::vector<QWidget*>{target});
+        EXPECT_TRUE(navigator.pages.empty());
+        ASSERT_TRUE(testenv::waitUntil([&] { return window.findChild<QDialog*>() == nullptr; }));
+    }
+}
+
+TEST_F(FormDialogTest, DialogIsLabelledAndOffersSaveOnlyWhenAsked)
+{
+    setCurrentLocalizations(AppLocalizations{Language::chinese});
+    auto future = show(800, false);
+    auto* dialog = window.findChild<QDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("编辑"));
+    EXPECT_NE(buttonNamed(dialog, QStringLiteral("取消")), nullptr);
+    EXPECT_EQ(buttonNamed(dialog, QStringLiteral("保存")), nullptr);
+    // Escape closes it without a value.
+    dialog->reject();
+    ASSERT_TRUE(testenv::waitFor(future));
+    EXPECT_FALSE(future.result().has_value());
+    setCurrentLocalizations(std::nullopt);
+}
+
+// A page taken off the navigation from outside (the back gesture) still ends the wait.
+TEST_F(FormDialogTest, PageRemovedFromOutsideGivesNoValue)
+{
+    auto future = show(400);
+    ASSERT_EQ(navigator.pages.size(), 1u);
+    navigator.removePage(navigator.pages.front());
+    ASSERT_TRUE(testenv::waitFor(future));
+    EXPECT_FALSE(future.result().has_value());
+}
+
+}  // namespace
