@@ -26,7 +26,7 @@ WindowTrayHostState::~WindowTrayHostState()
 
 void WindowTrayHostState::initTray()
 {
-    m_statusSubscription = m_deps.statusStream.subscribe(this, [this](const ZuelStatus& status) {
+    m_statusSubscription = m_deps.status.subscribe(this, [this](ZuelStatus status) {
         m_status = status;
         updateTrayIcon(status);
         updateTrayMenu(status);
@@ -37,7 +37,7 @@ void WindowTrayHostState::initTray()
 
 void WindowTrayHostState::refreshMenu()
 {
-    updateTrayMenu(m_deps.statusStream.latest().value_or(m_status));
+    updateTrayMenu(m_deps.status.latest().value_or(m_status));
 }
 
 void WindowTrayHostState::updateTrayIcon(ZuelStatus status)

@@ -2,7 +2,7 @@
 
 #include "app/base/preference_store.h"
 #include "app/base/replay_stream.h"
-#include "app/core_control/controller/zuel_status.h"
+#include "app/core_control/controller/zuel_status_feed.h"
 #include "app/core_control/proxy_state/proxy_state_events.h"
 #include "app/frame/tray/tray_icon_facility.h"
 #include "app/frame/tray/tray_menu.h"
@@ -27,8 +27,8 @@ public:
         WindowFrame& window;
         TrayIconFacility& tray;
         PreferenceStore& prefs;
-        // The core controller's status stream (replays the current status first).
-        const ReplayStream<core_control::ZuelStatus>& statusStream;
+        // The core's status, as the connection button follows it too.
+        core_control::ZuelStatusFeed status;
         // Takes the tray's ConnectEvent and DisconnectEvent (ProxyStateController::add).
         std::function<void(const core_control::ProxyStateEvent&)> proxyEvents;
         // The tray's "Quit" (exitApp).
