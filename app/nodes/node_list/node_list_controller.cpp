@@ -62,6 +62,8 @@ void NodeListController::add(NodeListEvent event)
 }
 
 void NodeListController::reloadNode(qint64 id) { add(ReloadNodeEvent{id}); }
+void NodeListController::selectorModeChanged(ProxySelectorMode mode) { add(SelectorModeChangedEvent{mode}); }
+void NodeListController::enforceSingleSelection() { add(EnforceSingleSelectionEvent{}); }
 
 void NodeListController::emitState(NodeListState state)
 {

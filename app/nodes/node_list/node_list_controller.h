@@ -7,6 +7,7 @@
 #include "app/nodes/node_list/node_list_events.h"
 #include "app/nodes/node_list/node_list_state.h"
 #include "app/nodes/node_list/trailing_throttle.h"
+#include "app/nodes/node_selection_link.h"
 #include "app/store/dao/outbound_handler_dao.h"
 #include "app/store/watch.h"
 
@@ -23,7 +24,7 @@ namespace kaliro::nodes {
 // states it emits. Each event is handled at once, also while earlier handlers wait
 // for the store or the core; every step works on the state current at that step.
 // UI thread; one instance for the life of the process.
-class NodeListController : public QObject, public core_control::NodeReloadTarget {
+class NodeListController : public QObject, public core_control::NodeReloadTarget, public NodeSelectionLink {
     Q_OBJECT
 public:
     // `throttleTimer`: the window of drag checks; none: a QTimer of the controller's.
@@ -39,6 +40,8 @@ public:
     void close();
 
     void reloadNode(qint64 id) override;
+    void selectorModeChanged(ProxySelectorMode mode) override;
+    void enforceSingleSelection() override;
 
 private:
     void emitState(NodeListState state);
