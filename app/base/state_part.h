@@ -21,7 +21,7 @@ template <typename T, typename Part>
         if (*last == part)
             return;
         *last = part;
-        onChange(*last);
+        onChange(**last);
     });
 }
 

@@ -53,6 +53,14 @@ QLabel* titleLabel(const QString& title, QWidget* parent)
     return label;
 }
 
+// Save runs the action with the page or dialog, which the action may close.
+void connectSave(QPushButton* save, QWidget* context, const FormSaveAction& action, const FormCloser& close)
+{
+    if (!save || !action)
+        return;
+    QObject::connect(save, &QPushButton::clicked, context, [action, close, context] { action(context, close); });
+}
+
 void showAsPage(PageNavigator& navigator, FormDialogRequest request, const std::shared_ptr<FormResult>& result)
 {
     auto* page = new QWidget;
@@ -93,11 +101,7 @@ void showAsPage(PageNavigator& navigator, FormDialogRequest request, const std::
     };
     QObject::connect(page, &QObject::destroyed, page, [result] { result->finish(std::nullopt); });
     QObject::connect(closeButton, &QToolButton::clicked, page, [close] { close(std::nullopt); });
-    if (save)
-        QObject::connect(save, &QPushButton::clicked, page, [saveAction = request.save, close, pageRef] {
-            if (saveAction && pageRef)
-                saveAction(pageRef, close);
-        });
+    connectSave(save, page, request.save, close);
     navigator.pushPage(page);
 }
 
@@ -146,11 +150,7 @@ void showAsDialog(QWidget* window, FormDialogRequest request, const std::shared_
     QObject::connect(dialog, &QObject::destroyed, [result] { result->finish(std::nullopt); });
     QObject::connect(dialog, &QDialog::rejected, dialog, [result] { result->finish(std::nullopt); });
     QObject::connect(cancel, &QPushButton::clicked, dialog, [close] { close(std::nullopt); });
-    if (save)
-        QObject::connect(save, &QPushButton::clicked, dialog, [saveAction = request.save, close, dialogRef] {
-            if (saveAction && dialogRef)
-                saveAction(dialogRef, close);
-        });
+    connectSave(save, dialog, request.save, close);
     dialog->open();
 }
 

@@ -102,10 +102,10 @@ TEST_F(FormDialogTest, ClosesWithTheValueTheFormWasClosedWith)
         ASSERT_TRUE(testenv::waitFor(future));
         const std::optional<QVariant> result = future.result();
         EXPECT_EQ(result.has_value(), c.value.has_value());
-        if (c.value)
+        if (c.value) {
             EXPECT_EQ(result->toInt(), *c.value);
-        if (c.value)
             EXPECT_EQ(saveContexts, std::vector<QWidget*>{target});
+        }
         EXPECT_TRUE(navigator.pages.empty());
         ASSERT_TRUE(testenv::waitUntil([&] { return window.findChild<QDialog*>() == nullptr; }));
     }

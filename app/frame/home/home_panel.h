@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/core_control/proxy_state/proxy_state_controller.h"
+#include "app/nodes/node_selection_link.h"
+#include "app/store/app_database.h"
+
+#include <QScrollArea>
+
+namespace kaliro::frame {
+
+// Where the user makes the proxy choices: a scrolling column of the routing-mode,
+// inbound, node-selection and fake-DNS cards, each following its part of the state.
+class HomePanel : public QScrollArea {
+    Q_OBJECT
+public:
+    // `nodeList` (not owned, may be null): the node list that hears the node-selection choices.
+    HomePanel(core_control::ProxyStateController& controller, store::AppDatabase& database,
+              nodes::NodeSelectionLink* nodeList, QWidget* parent = nullptr);
+};
+
+}  // namespace kaliro::frame

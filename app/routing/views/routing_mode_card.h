@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/base/views/card.h"
+#include "app/core_control/proxy_state/proxy_state_controller.h"
+#include "app/store/app_database.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace kaliro {
+class ChoiceChipRow;
+}
+
+namespace kaliro::routing {
+
+// The routing mode in use, with a chip for each built-in mode and each stored custom
+// mode. The custom modes are read once, when the card is made.
+class RoutingModeCard : public Card {
+    Q_OBJECT
+public:
+    RoutingModeCard(core_control::ProxyStateController& controller, store::AppDatabase& database, QWidget* parent = nullptr);
+
+private:
+    void rebuild();
+
+    core_control::ProxyStateController& m_controller;
+    ChoiceChipRow* m_chips;
+    QList<store::CustomRouteMode> m_customModes;
+    std::optional<core_control::ProxyRoutingMode> m_mode;
+    StreamSubscription m_subscription;
+};
+
+}  // namespace kaliro::routing
