@@ -85,6 +85,13 @@ QByteArray SqlCell::blob() const
     return size > 0 ? QByteArray(static_cast<const char*>(data), size) : QByteArray("");
 }
 
+QByteArrayView SqlCell::blobView() const
+{
+    requireValue(*this);
+    const void* data = sqlite3_column_blob(statement, index);
+    return QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(statement, index));
+}
+
 QString LinkKind::text(const Value& v)
 {
     const QUrl url(v);
@@ -104,16 +111,18 @@ QString BytesKind::text(const Value& v)
 
 QByteArray serializeMessage(const google::protobuf::MessageLite& message)
 {
-    std::string bytes;
+    // Written straight into the array, sized first: no growing buffer, no second copy.
+    const std::size_t size = message.ByteSizeLong();
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     {
-        google::protobuf::io::StringOutputStream stream(&bytes);
+        google::protobuf::io::ArrayOutputStream stream(bytes.data(), int(size));
         google::protobuf::io::CodedOutputStream coded(&stream);
         // Deterministic, so equal messages store equal bytes: the unique keys of
         // geo_domains, apps and cidrs compare the stored bytes.
         coded.SetSerializationDeterministic(true);
-        message.SerializeToCodedStream(&coded);
+        message.SerializeWithCachedSizes(&coded);
     }
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    return bytes;
 }
 
 QString messageText(const google::protobuf::MessageLite& message)

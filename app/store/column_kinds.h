@@ -3,6 +3,7 @@
 #include "app/store/sql_value.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHashFunctions>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,9 @@ struct SqlCell {
     double real() const;
     QString text() const;
     QByteArray blob() const;
+    // The blob's bytes in place, valid until the statement moves on: for values that
+    // are parsed at once rather than kept.
+    QByteArrayView blobView() const;
 };
 
 struct IntegerKind {
@@ -117,9 +121,9 @@ struct MessageKind {
     static SqlValue bind(const Value& v) { return serializeMessage(v); }
     static Value read(const SqlCell& cell)
     {
-        const QByteArray bytes = cell.blob();
+        const QByteArrayView bytes = cell.blobView();
         M message;
-        if (!message.ParseFromArray(bytes.constData(), int(bytes.size())))
+        if (!message.ParseFromArray(bytes.data(), int(bytes.size())))
             throw ColumnReadError{QStringLiteral("not a valid %1").arg(QString::fromStdString(message.GetTypeName()))};
         return message;
     }

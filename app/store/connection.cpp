@@ -37,8 +37,10 @@ void Connection::fail() const { throw sqliteError(m_handle); }
 
 qint64 Connection::changes() const { return sqlite3_changes64(m_handle); }
 
-void Connection::bind(sqlite3_stmt* statement, const QList<SqlValue>& arguments)
+void Connection::bind(sqlite3_stmt* statement, const QList<SqlValue>& arguments, BoundTexts& texts)
 {
+    // SQLite reads every value in place (no copy of its own): the arguments and the
+    // UTF-8 texts outlive the statement's run, which clears its bindings at the end.
     int index = 1;
     for (const SqlValue& argument : arguments) {
         int rc = SQLITE_OK;
@@ -47,13 +49,13 @@ void Connection::bind(sqlite3_stmt* statement, const QList<SqlValue>& arguments)
         } else if (const auto* real = std::get_if<double>(&argument)) {
             rc = sqlite3_bind_double(statement, index, *real);
         } else if (const auto* text = std::get_if<QString>(&argument)) {
-            const QByteArray utf8 = text->toUtf8();
-            rc = sqlite3_bind_text64(statement, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            const QByteArray& utf8 = texts.emplace_back(text->toUtf8());
+            rc = sqlite3_bind_text64(statement, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
         } else if (const auto* bytes = std::get_if<QByteArray>(&argument)) {
             // An empty blob must stay a blob: binding a null pointer would store NULL.
             rc = bytes->isEmpty() ? sqlite3_bind_zeroblob(statement, index, 0)
                                   : sqlite3_bind_blob64(statement, index, bytes->constData(), sqlite3_uint64(bytes->size()),
-                                                        SQLITE_TRANSIENT);
+                                                        SQLITE_STATIC);
         } else {
             rc = sqlite3_bind_null(statement, index);
         }
@@ -97,9 +99,10 @@ void Connection::run(const QString& sql, const QList<SqlValue>& arguments, const
             }
         }
     };
+    BoundTexts texts;  // declared before `finish`, so they outlive the bindings
     ++m_running;
     Finish finish{*this, statement, cached};
-    bind(statement, arguments);
+    bind(statement, arguments, texts);
     for (;;) {
         const int rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE)

@@ -8,6 +8,7 @@
 #include "app/store/table_change.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <optional>
@@ -81,6 +82,13 @@ public:
     qint64 insert(const C& values, InsertMode mode = InsertMode::plain)
     {
         return insertMap(CompanionTraits<C>::Table::def(), checkedColumnMap(values, true), mode, nullptr, nullptr);
+    }
+    // A value set its caller formed as a column map and checked (checkIntegrity), for
+    // one that forms it without copying large values into a companion.
+    template <StoreTable T>
+    qint64 insertColumns(const ColumnMap& checkedValues, InsertMode mode = InsertMode::plain)
+    {
+        return insertMap(T::def(), checkedValues, mode, nullptr, nullptr);
     }
     // Every value set in list order, in one transaction (a savepoint inside one); each
     // is checked before the first statement runs. `ignore` skips the ones that clash.
@@ -194,7 +202,9 @@ private:
     void requireWritable() const;
 
     [[noreturn]] void fail() const;
-    void bind(sqlite3_stmt* statement, const QList<SqlValue>& arguments);
+    // Stable addresses: a QByteArray keeps its bytes where they are when it moves.
+    using BoundTexts = QVarLengthArray<QByteArray, 16>;
+    void bind(sqlite3_stmt* statement, const QList<SqlValue>& arguments, BoundTexts& texts);
     void run(const QString& sql, const QList<SqlValue>& arguments, const std::function<void(sqlite3_stmt*)>* onRow);
 
     // What the text of a typed write depends on, besides the filter of an update.

@@ -1,8 +1,29 @@
 #include "app/store/store_worker.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace kaliro::store {
 
-StoreWorker::StoreWorker() : m_thread([this] { loop(); }) {}
+namespace {
+
+// Rows are built on this thread and freed on the UI thread. glibc gives the worker an
+// allocation arena of its own and hands that arena's free top back to the system as
+// soon as it passes the trim threshold (128 KiB), so every read of a large node list
+// page-faulted its memory in anew: six times the cost of the read itself. Keeping up
+// to 32 MiB of freed memory for reuse removes that cost.
+void keepFreedRowMemory()
+{
+#if defined(__GLIBC__)
+    static const bool once = [] { return mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024) == 1; }();
+    (void)once;
+#endif
+}
+
+}  // namespace
+
+StoreWorker::StoreWorker() : m_thread([this] { loop(); }) { keepFreedRowMemory(); }
 
 void StoreWorker::stop()
 {

@@ -3,6 +3,9 @@
 #include "app/nodes/node_list/node_labels.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace kaliro::nodes {
 namespace {
@@ -10,16 +13,27 @@ namespace {
 // Untested or failed latencies count as very slow.
 qint64 pingKey(const store::OutboundHandler& n) { return n.ping <= 0 ? 1000000 : n.ping; }
 
+// Each row's key is worked out once rather than at every comparison (a name is a new
+// QString each time); the comparisons, and so the order, are those of sorting the rows.
 template <typename Key>
 void sortBy(NodeRows& nodes, int direction, bool stable, Key key)
 {
-    const auto less = [&](const NodeRow& a, const NodeRow& b) {
-        return direction > 0 ? key(*a) < key(*b) : key(*b) < key(*a);
+    using KeyValue = std::decay_t<std::invoke_result_t<Key&, const store::OutboundHandler&>>;
+    std::vector<std::pair<KeyValue, NodeRow>> keyed;
+    keyed.reserve(std::size_t(nodes.size()));
+    for (NodeRow& row : nodes) {
+        KeyValue value = key(*row);
+        keyed.emplace_back(std::move(value), std::move(row));
+    }
+    const auto less = [direction](const auto& a, const auto& b) {
+        return direction > 0 ? a.first < b.first : b.first < a.first;
     };
     if (stable)
-        std::stable_sort(nodes.begin(), nodes.end(), less);
+        std::stable_sort(keyed.begin(), keyed.end(), less);
     else
-        std::sort(nodes.begin(), nodes.end(), less);
+        std::sort(keyed.begin(), keyed.end(), less);
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        nodes[qsizetype(i)] = std::move(keyed[i].second);
 }
 
 }  // namespace

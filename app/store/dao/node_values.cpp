@@ -1,5 +1,7 @@
 #include "app/store/dao/node_values.h"
 
+#include "app/store/integrity_check.h"
+
 namespace kaliro::store {
 
 QString nodeSni(const HandlerConfig& config)
@@ -12,7 +14,10 @@ QString nodeSni(const HandlerConfig& config)
     return QString::fromStdString(transport.tls().servername());
 }
 
-OutboundHandlersCompanion toCompanion(const OutboundHandler& node)
+namespace {
+
+// toCompanion without the configuration.
+OutboundHandlersCompanion companionWithoutConfig(const OutboundHandler& node)
 {
     OutboundHandlersCompanion c;
     c.selected = node.selected;
@@ -22,9 +27,29 @@ OutboundHandlersCompanion toCompanion(const OutboundHandler& node)
     c.ping = node.ping;
     c.ok = node.ok;
     c.serverIp = node.serverIp;
-    c.config = node.config;
     c.subId = node.subId;
     return c;
+}
+
+}  // namespace
+
+OutboundHandlersCompanion toCompanion(const OutboundHandler& node)
+{
+    OutboundHandlersCompanion c = companionWithoutConfig(node);
+    c.config = node.config;
+    return c;
+}
+
+ColumnMap checkedNodeInsertValues(const OutboundHandler& node)
+{
+    const TableDef& table = OutboundHandlersTable::def();
+    static const int configPosition = int(table.column(QStringLiteral("config")) - table.columns.data());
+    ColumnMap map = columnMap(companionWithoutConfig(node));
+    map.add(QStringLiteral("config"), MessageKind<HandlerConfig>::bind(node.config), configPosition);
+    const IntegrityReport report = checkIntegrity(table, map, true);
+    if (!report.isEmpty())
+        throw StoreError(integrityErrorText(toString(toCompanion(node)), report));
+    return map;
 }
 
 OutboundHandler copyWith(const OutboundHandler& node, const OutboundHandlerChanges& changes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/store/companions.h"
+#include "app/store/row_values.h"
 #include "app/store/rows.h"
 
 #include <optional>
@@ -15,6 +16,11 @@ QString nodeSni(const HandlerConfig& config);
 // ok, server IP, config and subscription id present; id and the test times and IPv6
 // results absent, so an insert takes their defaults and an update keeps them.
 OutboundHandlersCompanion toCompanion(const OutboundHandler& node);
+
+// The column map of toCompanion(node), checked for an insert, formed without copying
+// the node's configuration into a companion: a large import serializes each
+// configuration once and copies none. Fails as an insert of toCompanion(node) fails.
+ColumnMap checkedNodeInsertValues(const OutboundHandler& node);
 
 // Replacements for OutboundHandler copies; an absent one keeps the value.
 struct OutboundHandlerChanges {

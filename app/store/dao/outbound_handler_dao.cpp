@@ -77,7 +77,7 @@ QList<qint64> insertIntoGroup(Connection& c, AppDatabase& db, const QList<Outbou
     QList<qint64> ids;
     ids.reserve(nodes.size());
     for (const OutboundHandler& node : nodes) {
-        const qint64 id = c.insert(toCompanion(node));
+        const qint64 id = c.insertColumns<OutboundHandlersTable>(checkedNodeInsertValues(node));
         relations.insert(c, membership(groupName, id));
         ids.push_back(id);
     }

@@ -1,8 +1,12 @@
 // The node list's two heavy store calls over a catalogue of 10,000 nodes, the size a
 // large subscription set reaches: reading the nodes back, and storing an import into
-// a group. Run by hand from the release build: bin/store_dao_benchmark. The work runs
-// on the store's worker thread, so wall time is what counts.
+// a group; each beside the same work done with SQLite's C API alone, so that the
+// ratio carries from one machine to another. Run by hand from the release build:
+// bin/store_dao_benchmark. The work runs on the store's worker thread, so wall time
+// is what counts.
 #include "app/store/bench/benchmark_database.h"
+#include "app/store/dao/bench/node_catalogue.h"
+#include "app/store/dao/bench/plain_node_rows.h"
 #include "app/store/dao/outbound_handler_dao.h"
 
 #include <QTemporaryDir>
@@ -15,8 +19,8 @@ namespace kaliro::store {
 namespace {
 
 using bench::benchmarkHooks;
-using bench::catalogueNode;
 using bench::kNodes;
+using bench::nodeCatalogue;
 
 // CPU time the store's worker thread has used so far: on a busy machine wall time
 // also counts the waits for a core, this does not.
@@ -30,33 +34,12 @@ double workerCpuMs(AppDatabase& db)
         .result();
 }
 
-// Nodes shaped like an imported subscription: TLS over WebSocket, packed settings.
-QList<OutboundHandler> catalogue()
-{
-    QList<OutboundHandler> list;
-    list.reserve(kNodes);
-    for (int i = 0; i < kNodes; ++i) {
-        HandlerConfig config = catalogueNode(i);
-        auto* outbound = config.mutable_outbound();
-        outbound->mutable_transport()->mutable_websocket();
-        outbound->mutable_transport()->mutable_tls()->set_servername("cdn-" + std::to_string(i % 50) + ".example.com");
-        outbound->mutable_protocol()->set_type_url("type.googleapis.com/zuel.proxy.VlessClientConfig");
-        outbound->mutable_protocol()->set_value(std::string(48, char('a' + i % 26)));
-        OutboundHandler node(config);
-        node.ok = i % 3 - 1;
-        node.speed = (i * 37) % 1000 * 0.25;
-        node.countryCode = i % 4 ? QStringLiteral("JP") : QString();
-        list << node;
-    }
-    return list;
-}
-
 void BM_QueryNodes(benchmark::State& state)
 {
     QTemporaryDir dir;
     AppDatabase db(benchmarkHooks(dir));
     const OutboundHandlerDao dao(db);
-    dao.insertNodesIntoGroup(catalogue(), QStringLiteral("bench")).waitForFinished();
+    dao.insertNodesIntoGroup(nodeCatalogue(), QStringLiteral("bench")).waitForFinished();
     NodeQuery query;
     if (state.range(0) == 1) {
         query.usableOnly = true;
@@ -84,7 +67,7 @@ void BM_InsertNodesIntoGroup(benchmark::State& state)
     QTemporaryDir dir;
     AppDatabase db(benchmarkHooks(dir));
     const OutboundHandlerDao dao(db);
-    const QList<OutboundHandler> nodes = catalogue();
+    const QList<OutboundHandler> nodes = nodeCatalogue();
     double workerMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -101,6 +84,40 @@ void BM_InsertNodesIntoGroup(benchmark::State& state)
     state.counters["worker_cpu_ms"] = workerMs / double(state.iterations());
 }
 BENCHMARK(BM_InsertNodesIntoGroup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick of BM_QueryNodes/0: the same rows and columns into plain structs.
+void BM_PlainReadNodes(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    AppDatabase db(benchmarkHooks(dir));
+    OutboundHandlerDao(db).insertNodesIntoGroup(nodeCatalogue(), QStringLiteral("bench")).waitForFinished();
+    for (auto _ : state) {
+        const std::vector<bench::PlainNode> rows = db.run([](Connection& c) { return bench::readPlainNodes(c.handle()); }).result();
+        if (rows.size() != std::size_t(kNodes))
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * kNodes);
+}
+BENCHMARK(BM_PlainReadNodes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick of BM_InsertNodesIntoGroup: the same 20,000 rows, values at hand.
+void BM_PlainInsertNodesIntoGroup(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    AppDatabase db(benchmarkHooks(dir));
+    const OutboundHandlerDao dao(db);
+    const std::vector<bench::PlainNode> nodes = bench::plainNodes(nodeCatalogue());
+    for (auto _ : state) {
+        db.run([&nodes](Connection& c) { bench::insertPlainNodesIntoGroup(c.handle(), nodes, "bench"); }).waitForFinished();
+        state.PauseTiming();
+        dao.deleteNodeGroup(QStringLiteral("bench")).waitForFinished();
+        db.remove(Query<OutboundHandlersTable>().where(OutboundHandlersTable().id > 0)).waitForFinished();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kNodes);
+}
+BENCHMARK(BM_PlainInsertNodesIntoGroup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kaliro::store
