@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace kaliro::nodes::editor {
 namespace {
 
@@ -119,18 +121,12 @@ TEST(NodeEditorChecks, Hysteria2NumberFields)
     for (const Case& c : cases) {
         zuel::proxy::Hysteria2ClientConfig message;
         Hysteria2Fields fields(message);
-        if (c.label == "Max Idle Timeout")
-            fields.maxIdleTimeout = c.text;
-        else if (c.label == "Keep Alive Period")
-            fields.keepAlivePeriod = c.text;
-        else if (c.label == "Tx")
-            fields.tx = c.text;
-        else if (c.label == "Rx")
-            fields.rx = c.text;
-        else
-            fields.windows[0] = c.text;
-        fields.maxIdleTimeout = c.label == "Max Idle Timeout" ? c.text : QStringLiteral("30");
-        fields.keepAlivePeriod = c.label == "Keep Alive Period" ? c.text : QStringLiteral("10");
+        const std::map<QString, QString*> byLabel{{"Max Idle Timeout", &fields.maxIdleTimeout},
+                                                  {"Keep Alive Period", &fields.keepAlivePeriod},
+                                                  {"Tx", &fields.tx},
+                                                  {"Rx", &fields.rx},
+                                                  {"Initial Stream Receive Window", &fields.windows[0]}};
+        *byLabel.at(c.label) = c.text;
         EXPECT_EQ(fields.validate().value(c.label), c.message) << c.label.toStdString() << " " << c.text.toStdString();
     }
 }
