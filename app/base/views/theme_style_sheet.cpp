@@ -20,7 +20,10 @@ QLabel[textStyle="display"] { font-size: 28pt; font-weight: 600; color: @onSurfa
 QLabel[textStyle="title"] { font-size: 14pt; font-weight: 500; }
 QLabel[textStyle="small"] { font-size: 8.5pt; color: @onSurfaceVariant; }
 QLabel[textStyle="secondary"] { color: @onSurfaceVariant; }
+QLabel[textStyle="error"] { font-size: 8.5pt; color: @error; }
 QFrame[divider="true"] { background: @outlineVariant; border: none; min-height: 1px; max-height: 1px; }
+QFrame[outlined="true"] { border: 1px solid @outlineVariant; border-radius: 10px; }
+QFrame[outlined="true"] QLabel { border: none; }
 
 QPushButton {
   background: @surfaceContainerHigh; color: @onSurface; border: 1px solid @outlineVariant;

@@ -1,0 +1,208 @@
+// The node editor driven through its widgets: typing, choosing, saving and what
+// reaches the node list.
+#include "app/core_messages/any_packing.h"
+#include "app/nodes/editor/views/node_editing.h"
+#include "app/nodes/editor/views/node_editor.h"
+#include "app/nodes/editor/views/node_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kaliro::nodes::editor {
+namespace {
+
+// Records what the editing functions post and keeps the shown editor alive.
+struct EditorHost {
+    std::unique_ptr<NodeEditor> editor;
+    std::vector<NodeListEvent> posted;
+    ShowNodeEditor show()
+    {
+        return [this](NodeEditor* shown) { editor.reset(shown); };
+    }
+    PostNodeEvent post()
+    {
+        return [this](NodeListEvent event) { posted.push_back(std::move(event)); };
+    }
+};
+
+void type(NodeEditor& editor, const QString& key, const QString& text)
+{
+    TextField* field = editor.form()->field(key);
+    ASSERT_NE(field, nullptr) << key.toStdString();
+    auto* line = field->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr) << key.toStdString();
+    line->clear();
+    QTest::keyClicks(line, text);
+}
+
+void choose(NodeEditor& editor, const QString& name, const QString& item)
+{
+    // Parts added to a shown form become visible once the queued show has run.
+    QCoreApplication::processEvents();
+    // The node's and the transport's drop-downs are both "Protocol": take the one offering the item.
+    for (QComboBox* box : editor.findChildren<QComboBox*>(name)) {
+        const int index = box->findText(item);
+        if (index >= 0 && box->isVisibleTo(&editor)) {
+            box->setCurrentIndex(index);
+            emit box->activated(index);
+            return;
+        }
+    }
+    ADD_FAILURE() << name.toStdString() << " offers no " << item.toStdString();
+}
+
+QString errorOf(NodeEditor& editor, const QString& key)
+{
+    TextField* field = editor.form()->field(key);
+    return field ? field->error() : QStringLiteral("<no field>");
+}
+
+TEST(NodeEditorView, WrongFieldsShowTheirMessagesAndNothingIsPosted)
+{
+    EditorHost host;
+    addNodesManually(host.show(), host.post());
+    ASSERT_TRUE(host.editor);
+    NodeEditor& editor = *host.editor;
+    editor.resize(480, 900);
+    editor.show();
+    type(editor, "Name", "dns");
+    type(editor, "Port", "1-2-3");
+    EXPECT_FALSE(editor.trySave());
+    EXPECT_TRUE(host.posted.empty());
+    EXPECT_EQ(errorOf(editor, "Name"), "Name cannot be \"direct\" or \"dns\"");
+    EXPECT_EQ(errorOf(editor, "Address"), "Server address cannot be empty");
+    EXPECT_EQ(errorOf(editor, "Port"), "Invalid port");
+    EXPECT_EQ(errorOf(editor, "protocol.UUID"), "UUID cannot be empty");
+
+    type(editor, "Name", "ok");
+    EXPECT_FALSE(editor.trySave());
+    EXPECT_EQ(errorOf(editor, "Name"), "") << "a corrected field loses its message on the next save";
+}
+
+TEST(NodeEditorView, NewVlessNodeOverWebsocketWithTlsIsPostedForTheList)
+{
+    EditorHost host;
+    addNodesManually(host.show(), host.post());
+    NodeEditor& editor = *host.editor;
+    editor.show();
+    choose(editor, "Protocol", "VLESS");
+    type(editor, "Name", "tokyo");
+    type(editor, "Address", "jp.example.com");
+    type(editor, "Port", "443,8443");
+    type(editor, "protocol.UUID", "a3482e88-686a-4a58-8126-99c9df64b7bf");
+    choose(editor, "Flow", "xtls-rprx-vision");
+    choose(editor, "Protocol", "WebSocket");
+    type(editor, "transport.sub.Path", "/ws");
+    choose(editor, "Security", "TLS");
+    type(editor, "transport.tls.Server Name", "jp.example.com");
+    type(editor, "transport.tls.Next Protocol", "h2,http/1.1");
+
+    ASSERT_TRUE(editor.trySave());
+    ASSERT_EQ(host.posted.size(), 1u);
+    const auto* added = std::get_if<AddNodeEvent>(&host.posted[0]);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->node.id, 0);
+    const zuel::OutboundHandlerConfig& config = added->node.config.outbound();
+    EXPECT_EQ(config.tag(), "tokyo");
+    EXPECT_EQ(config.ports_size(), 2);
+    const auto vless = core_messages::unpackAny<zuel::proxy::VlessClientConfig>(config.protocol());
+    EXPECT_EQ(vless.flow(), "xtls-rprx-vision");
+    EXPECT_EQ(config.transport().websocket().path(), "/ws");
+    EXPECT_EQ(config.transport().tls().servername(), "jp.example.com");
+    EXPECT_EQ(config.transport().tls().nextprotocol_size(), 2);
+}
+
+TEST(NodeEditorView, EditReopensTheStoredNodeAndSavesOverItsRow)
+{
+    zuel::OutboundHandlerConfig stored;
+    stored.set_tag("stored");
+    stored.set_address("1.2.3.4");
+    stored.set_port(8443);
+    zuel::proxy::TrojanClientConfig trojan;
+    trojan.set_password("pw");
+    trojan.set_special(true);
+    *stored.mutable_protocol() = core_messages::packAny(trojan);
+    stored.mutable_transport()->mutable_grpc()->set_servicename("svc");
+    stored.mutable_transport()->mutable_grpc()->set_multimode(true);
+    store::OutboundHandler row;
+    row.id = 5;
+    row.selected = true;
+    *row.config.mutable_outbound() = stored;
+
+    EditorHost host;
+    ASSERT_TRUE(editNode(row, host.show(), host.post()));
+    NodeEditor& editor = *host.editor;
+    EXPECT_EQ(editor.form()->field("Port")->text(), "8443");
+    EXPECT_EQ(editor.form()->field("protocol.Password")->text(), "pw");
+    EXPECT_EQ(editor.form()->field("transport.sub.Service Name")->text(), "svc");
+    type(editor, "transport.sub.Service Name", "other");
+    ASSERT_TRUE(editor.trySave());
+    ASSERT_EQ(host.posted.size(), 1u);
+    const auto* updated = std::get_if<UpdateNodeEvent>(&host.posted[0]);
+    ASSERT_NE(updated, nullptr);
+    EXPECT_EQ(updated->node.id, 5);
+    EXPECT_TRUE(updated->node.selected);
+    const zuel::OutboundHandlerConfig& saved = updated->node.config.outbound();
+    EXPECT_EQ(saved.transport().grpc().servicename(), "other");
+    EXPECT_TRUE(saved.transport().grpc().multimode()) << "settings the form does not show are kept";
+    EXPECT_TRUE(core_messages::unpackAny<zuel::proxy::TrojanClientConfig>(saved.protocol()).special());
+}
+
+TEST(NodeEditorView, HysteriaHasNoStreamAndUnloadableNodesDoNotOpen)
+{
+    EditorHost host;
+    addNodesManually(host.show(), host.post());
+    NodeEditor& editor = *host.editor;
+    choose(editor, "Protocol", "Hysteria2");
+    EXPECT_EQ(editor.findChildren<QComboBox*>("Security").size(), 0);
+    EXPECT_NE(editor.form()->field("protocol.tls.Server Name"), nullptr);
+    EXPECT_EQ(editor.form()->field("protocol.tls.Next Protocol"), nullptr);
+    type(editor, "protocol.Max Idle Timeout", "3");
+    EXPECT_FALSE(editor.trySave());
+    EXPECT_EQ(errorOf(editor, "protocol.Max Idle Timeout"), "需在[4, 120]之间");
+
+    store::OutboundHandler unknown;
+    unknown.config.mutable_outbound()->mutable_protocol()->set_type_url("type.googleapis.com/zuel.proxy.FreedomConfig");
+    EditorHost other;
+    EXPECT_FALSE(editNode(unknown, other.show(), other.post()));
+    EXPECT_FALSE(other.editor);
+    store::OutboundHandler chain;
+    chain.config.mutable_chain()->set_tag("chain");
+    EXPECT_FALSE(editNode(chain, other.show(), other.post()));
+}
+
+TEST(NodeEditorView, SplitHttpModeAndXmuxShowTheirParts)
+{
+    EditorHost host;
+    addNodesManually(host.show(), host.post());
+    NodeEditor& editor = *host.editor;
+    editor.show();
+    choose(editor, "Protocol", "SplitHTTP");
+    EXPECT_NE(editor.form()->field("transport.sub.download.Port"), nullptr) << "auto shows the download settings";
+    choose(editor, "Mode", "packet-up");
+    EXPECT_EQ(editor.form()->field("transport.sub.download.Port"), nullptr);
+    EXPECT_NE(editor.form()->field("transport.sub.scMaxEachPostBytes.From"), nullptr);
+    EXPECT_EQ(editor.findChildren<QCheckBox*>("noGRPCHeader").size(), 0);
+
+    QCoreApplication::processEvents();
+    auto* xmux = editor.findChild<QPushButton*>("xmuxButton");
+    ASSERT_NE(xmux, nullptr);
+    ASSERT_TRUE(xmux->isVisible());
+    EXPECT_EQ(xmux->text(), "显示");
+    EXPECT_EQ(editor.form()->field("transport.sub.hKeepAlivePeriod"), nullptr);
+    QTest::mouseClick(xmux, Qt::LeftButton);
+    EXPECT_EQ(xmux->text(), "隐藏");
+    type(editor, "transport.sub.maxConcurrency.From", "10");
+    type(editor, "transport.sub.maxConcurrency.To", "5");
+    EXPECT_FALSE(editor.trySave());
+    EXPECT_EQ(errorOf(editor, "transport.sub.maxConcurrency.From"), "Must be less than 5");
+    EXPECT_EQ(errorOf(editor, "transport.sub.maxConcurrency.To"), "Must be greater than 10");
+}
+
+}  // namespace
+}  // namespace kaliro::nodes::editor
