@@ -2,6 +2,7 @@
 
 #include "app/base/localization.h"
 #include "app/base/views/theme_icons.h"
+#include "app/frame/views/app_logo.h"
 #include "app/frame/views/shell_view_factories.h"
 
 #include <QEvent>
@@ -120,9 +121,12 @@ void PlaceholderPage::relabel()
 ShellViewFactories placeholderViewFactories()
 {
     return ShellViewFactories{
-        [](Size, bool, QWidget* parent) -> QWidget* {
+        [](Size size, bool, QWidget* parent) -> QWidget* {
+            // Small and middle buttons show an icon only: the logo stands in for it.
+            if (size != Size::large)
+                return appLogo(size == Size::middle ? 56 : 40, parent);
             auto* button = new PlaceholderPage(QStringLiteral("Connection"), QStringLiteral("连接"), parent);
-            button->setObjectName(QStringLiteral("connectionButtonPlaceholder"));
+            button->setFixedSize(200, 56);
             return button;
         },
         [](QWidget* parent) -> QWidget* {
