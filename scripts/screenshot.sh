@@ -42,12 +42,15 @@ trap cleanup EXIT
 
 display=91
 # name  language (stored position: 0 zh, 1 en)  theme (1 light, 2 dark)  width  height
+# The shell's three layouts: bottom bar (480), rail (1000), wide drawer (1700).
 shots=(
-  "home-en-wide-light 1 1 1280 800"
+  "home-en-widest-light 1 1 1700 800"
+  "home-en-wide-light 1 1 1000 800"
   "home-en-narrow-light 1 1 480 800"
-  "home-zh-wide-light 0 1 1280 800"
+  "home-zh-widest-light 0 1 1700 800"
+  "home-zh-wide-light 0 1 1000 800"
   "home-zh-narrow-light 0 1 480 800"
-  "home-en-wide-dark 1 2 1280 800"
+  "home-en-wide-dark 1 2 1000 800"
   "home-zh-narrow-dark 0 2 480 800"
 )
 for shot in "${shots[@]}"; do

@@ -3,20 +3,16 @@
 // Order: OpenSSL without its exit-time clean-up, the test-only log level, the messenger
 // for the app-wide instances, the core runner's registration (its elevation asked over
 // the plugin's channel), the system proxy's channel client, then main: initApp and,
-// once it has completed, the root view with the tray, the window's events and the exit
-// (which from then on also answers the host's notice that the session ends).
+// once it has completed, the root (runRootApp) with the tray, the window's events and the
+// exit (which from then on also answers the host's notice that the session ends).
 // The host shows its window when the root view is set, so the window appears with the
 // root's first frame. A failed start-up shows its reason and makes the host's event
 // loop return 1, which the host program returns from its main: the process ends with 1.
-#include "app/base/preference_store.h"
 #include "app/core_control/channels/system_proxy.h"
-#include "app/core_control/controller/core_controller.h"
 #include "app/core_control/runner/elvo_windows_impl.h"
+#include "app/frame/run_root_app.h"
 #include "app/frame/startup/app_globals.h"
 #include "app/frame/startup/app_main.h"
-#include "app/frame/startup/shutdown_notice.h"
-#include "app/frame/window/app_exit.h"
-#include "app/frame/views/root_view.h"
 #include "platform/embedding/app_entry.h"
 
 #include <QWidget>
@@ -37,16 +33,9 @@ extern "C" __attribute__((visibility("default"))) void kaliroAppEntry(kaliro::em
 
     QWidget* window = context->parentWidget()->window();
     frame::main(frame::StartupEnvironment::forProgram(window), frame::MainHooks::forProgram([context, window] {
-        auto* root = new RootView(context->parentWidget());
-        context->setRootView(root);
-        root->startShell(frame::ShellDependencies{
-            *preferenceStore(),
-            *core_control::coreController(),
-            frame::proxyStateController(),
-            [] { return core_control::ElvoWindowsPlatform::instance()->status(); },
-            [] { return frame::runningAsAdmin().value_or(false); },
-        });
-        frame::shutdownNoticeHandler()->setReceiver(root->windowTrayHost().exit());
+        // The connection button, the home panel and the pages are placeholders until
+        // their views are plugged in here.
+        frame::runRootApp(*context, frame::placeholderViewFactories());
         window->activateWindow();
     }));
 }

@@ -8,7 +8,7 @@
 #include <QDir>
 
 #include <algorithm>
-#include <QLabel>
+#include <QWidget>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -40,9 +40,9 @@ TEST(AppWindow, ShowsTheApplicationsRootViewAndShutsDownWhenClosed)
     ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Kaliro"));
     EXPECT_EQ(window.size(), QSize(800, 600));  // the application's start-up sets its stored size, 800 x 600 by default
-    auto* name = window.findChild<QLabel*>(QStringLiteral("applicationName"));
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text(), QStringLiteral("Kaliro"));
+    // The application's root, showing its shell with the navigation.
+    ASSERT_NE(window.findChild<QWidget*>(QStringLiteral("appRoot")), nullptr);
+    EXPECT_NE(window.findChild<QWidget*>(QStringLiteral("navigationControl")), nullptr);
 
     // The elevation check plugin is registered, and it answers as the host does.
     BinaryMessenger& messenger = window.engine()->messenger();
@@ -66,7 +66,7 @@ TEST(AppWindow, ShowsTheApplicationsRootViewAndShutsDownWhenClosed)
     window.close();
     ASSERT_TRUE(waitUntil([&] { return destroyed.count() == 1; }));
     EXPECT_EQ(window.engine(), nullptr);
-    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("applicationName")), nullptr);
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("appRoot")), nullptr);
 
     bool done = false;
     window.notifyShutdown([&] { done = true; });

@@ -15,7 +15,14 @@ QColor withAlpha(QColor color, double alpha)
 // Written with @role placeholders so the rules read like the design they follow.
 constexpr const char* kTemplate = R"(
 QWidget { color: @onSurface; }
-QWidget#rootView, QWidget#dragStrip { background: @surface; }
+QWidget#appRoot, QWidget#dragStrip, QWidget#compactTitleBar { background: @surface; }
+QWidget#wideNavigationDrawer, QWidget#compactNavigationRail, QWidget#navigationBar, QWidget#homePanelDrawer {
+  background: @surfaceContainerLow;
+}
+QToolButton#navigationEntry { border: none; border-radius: 16px; padding: 4px 12px; }
+QToolButton#navigationEntry:hover { background: @hoverOnSurface; }
+QToolButton#navigationEntry:checked { background: @selectedContainer; color: @primary; font-weight: 600; }
+QToolButton#navigationEntry[navigationForm="drawer"] { border-radius: 24px; padding: 12px 16px; }
 QLabel[textStyle="display"] { font-size: 28pt; font-weight: 600; color: @onSurface; }
 QLabel[textStyle="title"] { font-size: 14pt; font-weight: 500; }
 QLabel[textStyle="small"] { font-size: 8.5pt; color: @onSurfaceVariant; }
@@ -24,6 +31,7 @@ QLabel[textStyle="error"] { font-size: 8.5pt; color: @error; }
 QFrame[divider="true"] { background: @outlineVariant; border: none; min-height: 1px; max-height: 1px; }
 QFrame[outlined="true"] { border: 1px solid @outlineVariant; border-radius: 10px; }
 QFrame[outlined="true"] QLabel { border: none; }
+QFrame[verticalDivider="true"] { background: @outlineVariant; border: none; min-width: 1px; max-width: 1px; }
 
 QPushButton {
   background: @surfaceContainerHigh; color: @onSurface; border: 1px solid @outlineVariant;
@@ -132,6 +140,7 @@ QString themeStyleSheet(const ColorScheme& c)
         {QStringLiteral("hoverOnSurface"), withAlpha(c.onSurface, 0.08)},
         {QStringLiteral("pressOnSurface"), withAlpha(c.onSurface, 0.12)},
         {QStringLiteral("hoverPrimary"), withAlpha(c.primary, 0.08)},
+        {QStringLiteral("selectedContainer"), withAlpha(c.primary, 0.16)},
         {QStringLiteral("primaryHover"), c.primary.lighter(c.dark ? 90 : 110)},
         {QStringLiteral("disabledText"), withAlpha(c.onSurface, 0.38)},
         {QStringLiteral("disabledBorder"), withAlpha(c.onSurface, 0.12)},

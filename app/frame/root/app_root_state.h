@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/base/layout_model.h"
+#include "app/base/localization.h"
+#include "app/base/preference_enums.h"
+#include "app/frame/root/exit_listener.h"
+#include "app/frame/root/provider_registry.h"
+#include "app/store/dao/outbound_handler_dao.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kaliro {
+class PreferenceStore;
+}
+namespace kaliro::core_control {
+class ProxyStateController;
+class SubscriptionUpdaterLink;
+}
+namespace kaliro::nodes {
+class NodeListController;
+class NodeListCore;
+class SubscriptionsController;
+}
+
+namespace kaliro::frame {
+
+class AutoUpdateService;
+
+// What the root is made from: the app-wide instances in the program, doubles in tests.
+struct AppRootServices {
+    PreferenceStore& prefs;
+    store::AppDatabase& database;
+    // The node list's store access (the global outboundHandlerDao).
+    store::OutboundHandlerDao nodeListDao;
+    nodes::NodeListCore& nodeListCore;
+    core_control::SubscriptionUpdaterLink& subscriptionUpdater;
+    // The app-wide proxy state; asked for on the first lookup only.
+    std::function<core_control::ProxyStateController&()> proxyStateController;
+    // Absent in processes without one.
+    AutoUpdateService* autoUpdateService = nullptr;
+};
+
+// The root's state, widget-free: the language and theme the views show, the node list
+// and subscription controllers it creates and closes, the exit listener, and the
+// registry of the app-wide objects every view looks up by type (LayoutModel,
+// NodeListController, SubscriptionsController, DeploymentTracker, LogController,
+// ProxyStateController, AutoUpdateService).
+class AppRootState : public QObject {
+    Q_OBJECT
+public:
+    // Reads language and theme from the preferences, creates the node list controller
+    // and sends it its load event, then the subscriptions controller and the exit listener.
+    explicit AppRootState(AppRootServices services, QObject* parent = nullptr);
+    // Closes both controllers.
+    ~AppRootState() override;
+
+    // The chosen language; none follows the system's.
+    const std::optional<Language>& locale() const { return m_locale; }
+    ThemeMode themeMode() const { return m_themeMode; }
+    // The settings pages change these after storing the preference; each tells its
+    // listeners only when the value changes.
+    void setLocale(std::optional<Language> locale);
+    void setThemeMode(ThemeMode mode);
+
+    const ProviderRegistry& providers() const { return m_providers; }
+    LayoutModel& layoutModel() { return *m_layoutModel; }
+    ExitListener& exitListener() { return *m_exitListener; }
+
+signals:
+    void localeChanged();
+    void themeModeChanged();
+
+private:
+    std::optional<Language> m_locale;
+    ThemeMode m_themeMode;
+    std::unique_ptr<nodes::NodeListController> m_nodeList;
+    std::unique_ptr<nodes::SubscriptionsController> m_subscriptions;
+    ExitListener* m_exitListener;
+    LayoutModel* m_layoutModel;
+    ProviderRegistry m_providers;
+};
+
+}  // namespace kaliro::frame

@@ -1,0 +1,44 @@
+#include "app/frame/run_root_app.h"
+
+#include "app/base/preference_store.h"
+#include "app/core_control/controller/core_controller.h"
+#include "app/core_control/runner/elvo_windows_impl.h"
+#include "app/frame/router/app_router.h"
+#include "app/frame/router/route_config.h"
+#include "app/frame/startup/app_globals.h"
+#include "app/frame/startup/shutdown_notice.h"
+#include "app/frame/views/app_root.h"
+#include "app/nodes/node_list/node_list_core.h"
+#include "app/nodes/subscription_updater.h"
+#include "app/store/init_database.h"
+#include "platform/embedding/app_entry.h"
+
+namespace kaliro::frame {
+
+AppRoot* runRootApp(embedding::AppEntryContext& context, ShellViewFactories factories)
+{
+    // What the node list uses of the core controller; kept, like the root, for the process.
+    static auto* nodeListCore = new nodes::CoreControllerNodeListCore(*core_control::coreController());
+    auto state = std::make_unique<AppRootState>(AppRootServices{
+        *preferenceStore(),
+        store::appDatabase(),
+        outboundHandlerDao(),
+        *nodeListCore,
+        *subscriptionUpdater(),
+        []() -> core_control::ProxyStateController& { return proxyStateController(); },
+        autoUpdateService(),
+    });
+    auto* root = new AppRoot(context.parentWidget(), std::move(state), std::move(factories), routeConfig(), appRouter());
+    context.setRootView(root);
+    root->startShell(ShellDependencies{
+        *preferenceStore(),
+        *core_control::coreController(),
+        proxyStateController(),
+        [] { return core_control::ElvoWindowsPlatform::instance()->status(); },
+        [] { return runningAsAdmin().value_or(false); },
+    });
+    shutdownNoticeHandler()->setReceiver(root->windowTrayHost().exit());
+    return root;
+}
+
+}  // namespace kaliro::frame
