@@ -33,9 +33,7 @@ extern "C" __attribute__((visibility("default"))) void kaliroAppEntry(kaliro::em
 
     QWidget* window = context->parentWidget()->window();
     frame::main(frame::StartupEnvironment::forProgram(window), frame::MainHooks::forProgram([context, window] {
-        // The connection button, the home panel and the pages are placeholders until
-        // their views are plugged in here.
-        frame::runRootApp(*context, frame::placeholderViewFactories());
+        frame::runRootApp(*context);
         window->activateWindow();
     }));
 }

@@ -1,5 +1,7 @@
 #include "app/frame/run_root_app.h"
 
+#include "app/frame/app_views.h"
+
 #include "app/base/preference_store.h"
 #include "app/core_control/controller/core_controller.h"
 #include "app/core_control/runner/elvo_windows_impl.h"
@@ -15,7 +17,7 @@
 
 namespace kaliro::frame {
 
-AppRoot* runRootApp(embedding::AppEntryContext& context, ShellViewFactories factories)
+AppRoot* runRootApp(embedding::AppEntryContext& context)
 {
     // What the node list uses of the core controller; kept, like the root, for the process.
     static auto* nodeListCore = new nodes::CoreControllerNodeListCore(*core_control::coreController());
@@ -28,7 +30,10 @@ AppRoot* runRootApp(embedding::AppEntryContext& context, ShellViewFactories fact
         []() -> core_control::ProxyStateController& { return proxyStateController(); },
         autoUpdateService(),
     });
+    auto rootRef = std::make_shared<QPointer<AppRoot>>();
+    ShellViewFactories factories = appViewFactories(*state, rootRef);
     auto* root = new AppRoot(context.parentWidget(), std::move(state), std::move(factories), routeConfig(), appRouter());
+    *rootRef = root;
     context.setRootView(root);
     root->startShell(ShellDependencies{
         *preferenceStore(),

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/frame/views/shell_view_factories.h"
-
 namespace kaliro {
 class AppRoot;
 }
@@ -13,7 +11,8 @@ namespace kaliro::frame {
 
 // Sets up the application's root over the app-wide instances (initApp has made them) as
 // the host's root view, with the application's router, and starts the tray, the
-// window's events and the exit. The root lives until the process ends.
-AppRoot* runRootApp(embedding::AppEntryContext& context, ShellViewFactories factories);
+// window's events and the exit. The shell shows the application's views (app_views.h).
+// The root lives until the process ends.
+AppRoot* runRootApp(embedding::AppEntryContext& context);
 
 }  // namespace kaliro::frame

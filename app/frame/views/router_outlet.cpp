@@ -4,6 +4,8 @@
 #include "app/frame/views/app_shell.h"
 #include "app/frame/views/page_stack.h"
 
+#include <algorithm>
+
 namespace kaliro::frame {
 
 RouterOutlet::RouterOutlet(AppRouter& router, WindowFrame& window, const ShellViewFactories& factories, QWidget* parent)
@@ -25,7 +27,33 @@ void RouterOutlet::showState(const RouterState& state)
 {
     m_shell->showState(state);
     m_rootPages->setEntries(state.rootStack);
-    setCurrentWidget(m_rootPages->isEmpty() ? static_cast<QWidget*>(m_shell) : m_rootPages);
+    showTop();
+}
+
+void RouterOutlet::showTop()
+{
+    if (!m_formPages.empty())
+        setCurrentWidget(m_formPages.back());
+    else
+        setCurrentWidget(m_rootPages->isEmpty() ? static_cast<QWidget*>(m_shell) : m_rootPages);
+}
+
+void RouterOutlet::pushPage(QWidget* page)
+{
+    addWidget(page);
+    m_formPages.push_back(page);
+    showTop();
+}
+
+void RouterOutlet::removePage(QWidget* page)
+{
+    const auto found = std::find(m_formPages.begin(), m_formPages.end(), page);
+    if (found == m_formPages.end())
+        return;
+    m_formPages.erase(found);
+    removeWidget(page);
+    page->deleteLater();
+    showTop();
 }
 
 }  // namespace kaliro::frame

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/frame/views/shell_view_factories.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace kaliro {
+class AppRoot;
+}
+
+namespace kaliro::frame {
+
+class AppRootState;
+
+// The application's own views for the shell: the connection button and the home panel
+// over the app-wide proxy state, and the routed pages that exist (the others stay
+// placeholders). `root` is filled once the root exists; forms opened from the views
+// use its window, layout and root navigation.
+ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root);
+
+}  // namespace kaliro::frame
