@@ -6,6 +6,7 @@
 // results were applied and the shortest time between two applies, and the longest
 // gap of the UI thread's event loop (a 1 ms timer's late ticks).
 #include "app/base/app_directories.h"
+#include "app/base/futures.h"
 #include "app/core_control/api_client/core_client.h"
 #include "app/nodes/node_list/node_list_controller.h"
 #include "app/store/bench/benchmark_database.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 
 namespace kaliro::nodes {
 namespace {
@@ -74,18 +76,20 @@ quint16 listeningPort()
     return ntohs(address.sin_port);
 }
 
-template <typename T>
-T wait(QFuture<T> future)
-{
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return future.result();
-}
-
 void waitUntil(const std::function<bool()>& done)
 {
     while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+template <typename T>
+T wait(QFuture<T> future)
+{
+    waitUntil([&] { return future.isFinished(); });
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
 }
 
 int run()
@@ -143,6 +147,7 @@ int run()
     clock.start();
     beat.start(1);
     list.add(LatencyTestEvent{});
+    const qint64 started = clock.nsecsElapsed();
     waitUntil([&] { return shownAt >= 0; });
     qint64 storedAt = -1;
     while (storedAt < 0) {
@@ -160,6 +165,7 @@ int run()
     std::printf("nodes %d, cores %u\n", kNodes, std::thread::hardware_concurrency());
     std::printf("every result shown after %.0f ms, stored after %.0f ms\n", shownAt / 1e6, storedAt / 1e6);
     std::printf("results applied %zu times, at least %.1f ms apart\n", applies.size(), shortestBetween / 1e6);
+    std::printf("the test event itself took %.1f ms\n", started / 1e6);
     std::printf("longest event-loop gap %.1f ms (1 ms timer)\n", longestGap / 1e6);
     return 0;
 }
