@@ -270,6 +270,7 @@ TEST_F(CoreClientTest, ServerStreamsDeliverOnTheContextThread)
     QObject context;
     CoreClient client;
     // Opened before the client is ready: it waits, then fails with the server's answer.
+    core.fail("Api.SpeedTest", "no speed test now", 1, static_cast<int>(grpc::StatusCode::UNAVAILABLE));
     std::optional<QString> speedError;
     auto speed = client.speedTest(zuel::api::SpeedTestRequest(), &context, {.onMessage = {}, .onError = [&](const std::exception_ptr& e) {
         try {
@@ -280,7 +281,7 @@ TEST_F(CoreClientTest, ServerStreamsDeliverOnTheContextThread)
     }, .onDone = {}});
     ASSERT_EQ(failureOf(client.start()), QString());
     ASSERT_TRUE(waitUntil([&] { return speedError.has_value(); }));
-    EXPECT_EQ(*speedError, QStringLiteral("SpeedTest is not supported by the development core"));
+    EXPECT_EQ(*speedError, QStringLiteral("no speed test now"));
 
     // The running core's event stream: records in order, then its end when the core stops.
     auto material = generateTls();
