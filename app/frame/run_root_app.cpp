@@ -20,12 +20,14 @@ namespace kaliro::frame {
 AppRoot* runRootApp(embedding::AppEntryContext& context)
 {
     // What the node list uses of the core controller; kept, like the root, for the process.
-    static auto* nodeListCore = new nodes::CoreControllerNodeListCore(*core_control::coreController());
+    static auto* nodeListCore = new nodes::CoreControllerNodeListCore(
+        *core_control::coreController(), *core_control::ElvoWindowsPlatform::instance());
     auto state = std::make_unique<AppRootState>(AppRootServices{
         *preferenceStore(),
         store::appDatabase(),
         outboundHandlerDao(),
         *nodeListCore,
+        coreClient(),
         *subscriptionUpdater(),
         []() -> core_control::ProxyStateController& { return proxyStateController(); },
         autoUpdateService(),

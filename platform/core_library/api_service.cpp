@@ -4,6 +4,8 @@
 #include "platform/core_library/direct_download.h"
 #include "platform/core_library/tcp_probe.h"
 
+#include <filesystem>
+
 namespace kaliro::devcore {
 namespace {
 
@@ -18,11 +20,33 @@ const zuel::OutboundHandlerConfig* firstHop(const zuel::HandlerConfig& handler)
     return nullptr;
 }
 
+std::string tagOf(const zuel::HandlerConfig& handler)
+{
+    return handler.has_chain() ? handler.chain().tag() : handler.outbound().tag();
+}
+
 uint32_t portOf(const zuel::OutboundHandlerConfig& hop)
 {
     if (hop.port() != 0 || hop.ports_size() == 0)
         return hop.port();
     return hop.ports(0).from();
+}
+
+// A nominal speed for a handler whose first hop answers: the development core does
+// not proxy, so nothing is downloaded and this is no measurement.
+constexpr int32_t kNominalDown = 1048576;
+
+int32_t probedDown(const zuel::HandlerConfig& handler)
+{
+    const zuel::OutboundHandlerConfig* hop = firstHop(handler);
+    if (!hop)
+        return 0;
+    try {
+        probeTcp(hop->address(), portOf(*hop));
+        return kNominalDown;
+    } catch (const std::exception&) {
+        return 0;
+    }
 }
 
 }  // namespace
@@ -72,6 +96,8 @@ grpc::Status ApiService::HandlerUsable(Context* context, const zuel::api::Handle
     const zuel::OutboundHandlerConfig* hop = firstHop(request->handler());
     if (!hop)
         return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "the handler has no address");
+    if (auto scripted = scriptedAnswer("Api.HandlerUsable", hop->address(), response))
+        return *scripted;
     try {
         const ProbeResult probe = probeTcp(hop->address(), portOf(*hop));
         response->set_ping(static_cast<int32_t>(probe.milliseconds));
@@ -85,6 +111,8 @@ grpc::Status ApiService::HandlerUsable(Context* context, const zuel::api::Handle
 grpc::Status ApiService::RttTest(Context* context, const zuel::api::RttTestRequest* request, zuel::api::RttTestResponse* response)
 {
     DEVCORE_ENTER("RttTest");
+    if (auto scripted = scriptedAnswer("Api.RttTest", request->addr(), response))
+        return *scripted;
     try {
         response->set_ping(probeTcp(request->addr(), request->port()).milliseconds);
     } catch (const std::exception& e) {
@@ -93,15 +121,50 @@ grpc::Status ApiService::RttTest(Context* context, const zuel::api::RttTestReque
     return grpc::Status::OK;
 }
 
+// One result per handler, in request order, each as soon as it is known.
 grpc::Status ApiService::SpeedTest(Context* context, const zuel::api::SpeedTestRequest* request,
-                                   grpc::ServerWriter<zuel::api::SpeedTestResponse>*)
+                                   grpc::ServerWriter<zuel::api::SpeedTestResponse>* writer)
 {
-    DEVCORE_NOT_SUPPORTED("SpeedTest");
+    DEVCORE_ENTER("SpeedTest");
+    for (const zuel::HandlerConfig& handler : request->handlers()) {
+        const std::string tag = tagOf(handler);
+        const std::optional<KeyAnswer> answer = KeyScript::instance().answer("Api.SpeedTest", tag);
+        zuel::api::SpeedTestResponse result;
+        if (answer && answer->kind == KeyAnswer::Kind::omit)
+            continue;
+        if (answer && answer->kind == KeyAnswer::Kind::failure)
+            return grpc::Status(static_cast<grpc::StatusCode>(answer->code), answer->message);
+        if (answer && answer->kind == KeyAnswer::Kind::reply) {
+            if (!result.ParseFromString(answer->reply))
+                return grpc::Status(grpc::StatusCode::INTERNAL, "the scripted reply of Api.SpeedTest does not parse");
+        } else {
+            result.set_tag(tag);
+            result.set_down(probedDown(handler));
+        }
+        if (context->IsCancelled() || !writer->Write(result))
+            return grpc::Status(grpc::StatusCode::CANCELLED, "the speed test was cancelled");
+    }
+    return grpc::Status::OK;
 }
 
-grpc::Status ApiService::GeoIP(Context* context, const zuel::api::GeoIPRequest* request, zuel::api::GeoIPResponse*)
+// Like the real core it needs the geoip file; it reads nothing from it, so every
+// country is unknown (""). Scripts give countries per IP, and an omitted IP ends the
+// reply before it.
+grpc::Status ApiService::GeoIP(Context* context, const zuel::api::GeoIPRequest* request, zuel::api::GeoIPResponse* response)
 {
-    DEVCORE_NOT_SUPPORTED("GeoIP");
+    DEVCORE_ENTER("GeoIP");
+    std::error_code error;
+    if (m_geoipPath.empty() || !std::filesystem::is_regular_file(m_geoipPath, error))
+        return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, "no geoip file at \"" + m_geoipPath + "\"");
+    for (const std::string& ip : request->ips()) {
+        const std::optional<KeyAnswer> answer = KeyScript::instance().answer("Api.GeoIP", ip);
+        if (answer && answer->kind == KeyAnswer::Kind::omit)
+            break;
+        if (answer && answer->kind == KeyAnswer::Kind::failure)
+            return grpc::Status(static_cast<grpc::StatusCode>(answer->code), answer->message);
+        response->add_countries(answer && answer->kind == KeyAnswer::Kind::reply ? answer->reply : std::string());
+    }
+    return grpc::Status::OK;
 }
 
 grpc::Status ApiService::Decode(Context* context, const zuel::api::DecodeRequest* request, zuel::api::DecodeResponse*)

@@ -7,12 +7,16 @@
 namespace kaliro::devcore {
 
 // zuel.api.Api as the development core serves it. Latency and usability tests are
-// timed TCP connects; downloads are fetched directly (the development core does not
+// timed TCP connects; a speed test probes each handler's first hop; GeoIP needs the
+// geoip file to exist but knows no country; downloads are fetched directly (the development core does not
 // proxy, so the handlers are not used); methods whose work belongs to subsystems not
 // built yet fail with "... is not supported by the development core".
 class ApiService final : public zuel::api::Api::Service {
 public:
-    explicit ApiService(std::string clientCertPem) : m_clientCertPem(std::move(clientCertPem)) {}
+    ApiService(std::string clientCertPem, std::string geoipPath)
+        : m_clientCertPem(std::move(clientCertPem)), m_geoipPath(std::move(geoipPath))
+    {
+    }
 
     using Context = grpc::ServerContext;
     grpc::Status UpdateElvoStatus(Context*, const zuel::api::UpdateElvoStatusRequest*, zuel::api::Receipt*) override;
@@ -41,6 +45,7 @@ public:
 
 private:
     std::string m_clientCertPem;
+    std::string m_geoipPath;
 };
 
 }  // namespace kaliro::devcore

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core_library/call_script.h"
+#include "platform/core_library/key_script.h"
 #include "platform/core_library/mutual_tls_server.h"
 
 #include <google/protobuf/message.h>
@@ -21,6 +22,29 @@ inline std::optional<grpc::Status> enterCall(const grpc::ServerContext& context,
         return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "client certificate does not match");
     if (auto failure = CallScript::instance().enter(method, request.SerializeAsString()))
         return grpc::Status(static_cast<grpc::StatusCode>(failure->code), failure->message);
+    return std::nullopt;
+}
+
+// A unary method's scripted answer for `key` (its delay already waited), or none when
+// the method does its own work: nothing or only a delay is scripted, or an omission,
+// which only streams and lists know.
+template <typename Response>
+std::optional<grpc::Status> scriptedAnswer(const std::string& method, const std::string& key, Response* response)
+{
+    const std::optional<KeyAnswer> answer = KeyScript::instance().answer(method, key);
+    if (!answer)
+        return std::nullopt;
+    switch (answer->kind) {
+    case KeyAnswer::Kind::reply:
+        if (!response->ParseFromString(answer->reply))
+            return grpc::Status(grpc::StatusCode::INTERNAL, "the scripted reply of " + method + " does not parse");
+        return grpc::Status::OK;
+    case KeyAnswer::Kind::failure:
+        return grpc::Status(static_cast<grpc::StatusCode>(answer->code), answer->message);
+    case KeyAnswer::Kind::ownWork:
+    case KeyAnswer::Kind::omit:
+        break;
+    }
     return std::nullopt;
 }
 

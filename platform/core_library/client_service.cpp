@@ -112,6 +112,8 @@ grpc::Status ClientService::ToggleUserLog(Context* context, const ToggleUserLogR
 grpc::Status ClientService::RttTest(Context* context, const RttTestRequest* request, RttTestResponse* response)
 {
     DEVCORE_ENTER("RttTest");
+    if (auto scripted = scriptedAnswer("ClientService.RttTest", request->addr(), response))
+        return *scripted;
     try {
         response->set_ping(probeTcp(request->addr(), request->port()).milliseconds);
     } catch (const std::exception& e) {

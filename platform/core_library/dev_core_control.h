@@ -15,6 +15,16 @@ DEVCORE_EXPORT void DevCoreReset(void);
 // clears). An export returns `message` as its error text (GetElvoStatus returns it
 // as the state text); a gRPC method ends with status `code` and `message`.
 DEVCORE_EXPORT void DevCoreFail(const char* method, int32_t code, const char* message, int32_t times);
+// How `method` answers for `key`: the first hop's address for "Api.HandlerUsable",
+// "Api.RttTest" and "ClientService.RttTest", an IP for "Api.GeoIP", a handler's tag
+// for "Api.SpeedTest". After waiting `delayMs`, `kind` 0 does the method's own work,
+// 1 answers with `reply` (the serialized response; for Api.GeoIP the country text),
+// 2 fails with status `code` and `message` (Api.SpeedTest: the stream fails at that
+// handler, after the results before it; Api.GeoIP: the whole call), 3 omits the key
+// (Api.SpeedTest sends no result for it, Api.GeoIP's reply ends before it; unary
+// methods do their own work). Kept until reset; a later script for the key replaces it.
+DEVCORE_EXPORT void DevCoreScriptKey(const char* method, const char* key, int32_t kind, const void* reply, int32_t length,
+                                     int32_t code, const char* message, int32_t delayMs);
 // Calls of `method` wait (after being recorded) until it is released.
 DEVCORE_EXPORT void DevCoreHold(const char* method);
 DEVCORE_EXPORT void DevCoreRelease(const char* method);

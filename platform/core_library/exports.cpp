@@ -4,6 +4,7 @@
 #include "platform/core_library/api_servers.h"
 #include "platform/core_library/call_script.h"
 #include "platform/core_library/dev_core_control.h"
+#include "platform/core_library/key_script.h"
 #include "platform/core_library/running_core.h"
 #include "platform/core_library/service/service_state.h"
 #include "platform/core_library/tls_material.h"
@@ -11,6 +12,7 @@
 #include "platform/core_abi/core_library_abi.h"
 #include "zuel/tls.pb.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -166,6 +168,7 @@ ZUEL_EXPORT char* StopService(void)
 DEVCORE_EXPORT void DevCoreReset(void)
 {
     CallScript::instance().reset();
+    kaliro::devcore::KeyScript::instance().reset();
     kaliro::devcore::RunningCore::instance().resetExitCallbacks();
     kaliro::devcore::resetAllocationCounts();
 }
@@ -173,6 +176,22 @@ DEVCORE_EXPORT void DevCoreReset(void)
 DEVCORE_EXPORT void DevCoreFail(const char* method, int32_t code, const char* message, int32_t times)
 {
     CallScript::instance().failNext(method, {code, message ? message : ""}, times);
+}
+
+DEVCORE_EXPORT void DevCoreScriptKey(const char* method, const char* key, int32_t kind, const void* reply, int32_t length,
+                                     int32_t code, const char* message, int32_t delayMs)
+{
+    using kaliro::devcore::KeyAnswer;
+    if (!method || !key || kind < 0 || kind > static_cast<int32_t>(KeyAnswer::Kind::omit))
+        return;
+    KeyAnswer answer;
+    answer.kind = static_cast<KeyAnswer::Kind>(kind);
+    if (reply && length > 0)
+        answer.reply.assign(static_cast<const char*>(reply), static_cast<size_t>(length));
+    answer.code = code;
+    answer.message = message ? message : "";
+    answer.delay = std::chrono::milliseconds(std::max<int32_t>(delayMs, 0));
+    kaliro::devcore::KeyScript::instance().script(method, key, std::move(answer));
 }
 
 DEVCORE_EXPORT void DevCoreHold(const char* method)

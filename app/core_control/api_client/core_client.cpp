@@ -187,11 +187,13 @@ QFuture<zuel::api::GeoIPResponse> CoreClient::geoIP(const zuel::api::GeoIPReques
                       return QtFuture::makeReadyFuture();
                   const auto bar = showSnackbar(tr2(QStringLiteral("Downloading needed geo files..."), QStringLiteral("正在Geo文件...")),
                                                 std::chrono::seconds(60));
+                  // The progress message goes also when the download fails.
                   return self->m_geoData->downloadAndProcessGeo()
                       .then(QCoreApplication::instance(),
-                            [bar] {
+                            [bar](QFuture<void> download) {
                                 if (bar)
                                     hideSnackbar(*bar);
+                                download.waitForFinished();
                             })
                       .onFailed(QCoreApplication::instance(), [](const std::exception& e) {
                           const QString text = QString::fromStdString(e.what());

@@ -26,6 +26,7 @@ using namespace kaliro;
 using namespace kaliro::core_control;
 using kaliro::devcore::testing::DevCoreHandle;
 using kaliro::testenv::failureOf;
+using kaliro::testenv::get;
 using kaliro::testenv::waitFor;
 using kaliro::testenv::waitUntil;
 
@@ -171,24 +172,28 @@ TEST_F(CoreClientTest, GeoIPFetchesMissingGeoDataFirst)
     GeoDownload geo;
     CoreClient client(nullptr, &geo);
     ASSERT_EQ(failureOf(client.start()), QString());
-    const QString unsupported = QStringLiteral("GeoIP is not supported by the development core");
+    zuel::api::GeoIPRequest request;
+    request.add_ips("127.0.0.1");
+    const QString noFile = QStringLiteral("no geoip file at \"%1\"").arg(support.filePath(QStringLiteral("geoip.dat")));
 
     geo.error = QStringLiteral("no route");
-    EXPECT_EQ(failureOf(client.geoIP(zuel::api::GeoIPRequest())), unsupported);  // still asked after the failure
+    EXPECT_EQ(failureOf(client.geoIP(request)), noFile);  // still asked after the failure
     EXPECT_EQ(geo.calls, 1);
     EXPECT_EQ(notifier.barTexts(), (QStringList{QStringLiteral("Downloading needed geo files..."),
                                                 QStringLiteral("Failed to download GeoData: no route")}));
+    EXPECT_TRUE(notifier.bars().front().hidden) << "the progress message goes when the download fails";
     EXPECT_EQ(core.callCount("Api.GeoIP"), 1);
 
     geo.error.clear();
-    EXPECT_EQ(failureOf(client.geoIP(zuel::api::GeoIPRequest())), unsupported);
+    EXPECT_EQ(failureOf(client.geoIP(request)), noFile);
     ASSERT_EQ(notifier.bars().size(), 3u);
     EXPECT_TRUE(notifier.bars().back().hidden);  // taken down once the download succeeded
 
     QFile file(support.filePath(QStringLiteral("geoip.dat")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_EQ(failureOf(client.geoIP(zuel::api::GeoIPRequest())), unsupported);
+    const zuel::api::GeoIPResponse countries = get(client.geoIP(request));
+    EXPECT_EQ(countries.countries_size(), 1);
     EXPECT_EQ(geo.calls, 2);
     EXPECT_EQ(notifier.bars().size(), 3u);
 }
@@ -265,6 +270,7 @@ TEST_F(CoreClientTest, ServerStreamsDeliverOnTheContextThread)
     QObject context;
     CoreClient client;
     // Opened before the client is ready: it waits, then fails with the server's answer.
+    core.fail("Api.SpeedTest", "no speed test now", 1, static_cast<int>(grpc::StatusCode::UNAVAILABLE));
     std::optional<QString> speedError;
     auto speed = client.speedTest(zuel::api::SpeedTestRequest(), &context, {.onMessage = {}, .onError = [&](const std::exception_ptr& e) {
         try {
@@ -275,7 +281,7 @@ TEST_F(CoreClientTest, ServerStreamsDeliverOnTheContextThread)
     }, .onDone = {}});
     ASSERT_EQ(failureOf(client.start()), QString());
     ASSERT_TRUE(waitUntil([&] { return speedError.has_value(); }));
-    EXPECT_EQ(*speedError, QStringLiteral("SpeedTest is not supported by the development core"));
+    EXPECT_EQ(*speedError, QStringLiteral("no speed test now"));
 
     // The running core's event stream: records in order, then its end when the core stops.
     auto material = generateTls();

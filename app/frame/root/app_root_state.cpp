@@ -12,7 +12,7 @@ AppRootState::AppRootState(AppRootServices services, QObject* parent)
     : QObject(parent), m_locale(services.prefs.language()), m_themeMode(services.prefs.themeMode())
 {
     m_nodeList = std::make_unique<nodes::NodeListController>(
-        std::move(services.nodeListDao), services.nodeListCore, services.subscriptionUpdater, services.prefs);
+        std::move(services.nodeListDao), services.nodeListCore, services.coreClient, services.subscriptionUpdater, services.prefs);
     m_nodeList->add(nodes::LoadNodeListEvent{});
     m_subscriptions = std::make_unique<nodes::SubscriptionsController>(
         store::OutboundHandlerDao(services.database), services.subscriptionUpdater);

@@ -17,6 +17,7 @@ namespace kaliro {
 class PreferenceStore;
 }
 namespace kaliro::core_control {
+class CoreClient;
 class ProxyStateController;
 class SubscriptionUpdaterLink;
 }
@@ -37,6 +38,8 @@ struct AppRootServices {
     // The node list's store access (the global outboundHandlerDao).
     store::OutboundHandlerDao nodeListDao;
     nodes::NodeListCore& nodeListCore;
+    // The API server's client, for the node tests.
+    core_control::CoreClient& coreClient;
     core_control::SubscriptionUpdaterLink& subscriptionUpdater;
     // The app-wide proxy state; asked for on the first lookup only.
     std::function<core_control::ProxyStateController&()> proxyStateController;

@@ -29,8 +29,10 @@ void NodeListController::handle(const AddNodeEvent& e)
 {
     flow(this, m_dao.insertNode(e.node))
         .then([this](const store::OutboundHandler& stored) {
-            emitChanges({.nodes = sorted(m_state.nodes + NodeRows{makeRow(stored)})});
+            const NodeRow row = makeRow(stored);
+            emitChanges({.nodes = sorted(m_state.nodes + NodeRows{row})});
             tellCore();
+            findAreas(updateAreas({row}));
         })
         .onFailure([this](const std::exception_ptr& error) { logFailure(QStringLiteral("add a node"), error); });
 }
@@ -39,7 +41,14 @@ void NodeListController::handle(const AddNodesEvent& e)
 {
     flow(this, m_dao.insertNodesIntoGroup(e.nodes, e.groupName))
         .then([this] { return reload(); })
-        .then([this] { tellCore(); })
+        .then([this] {
+            tellCore();
+            store::NodeQuery untested;
+            untested.ok = 0;
+            untested.countryCode = QString();
+            return m_dao.queryNodes(untested);
+        })
+        .then([this](const QList<store::OutboundHandler>& untested) { findAreas(updateAreas(rowsOf(untested))); })
         .onFailure([this](const std::exception_ptr& error) { logFailure(QStringLiteral("add nodes"), error); });
 }
 
@@ -52,7 +61,10 @@ void NodeListController::handle(const UpdateNodeEvent& e)
         emitChanges({.nodes = sorted(std::move(rows))});
     }
     flow(this, m_dao.replaceNode(e.node))
-        .then([this] { tellCore(); })
+        .then([this, edited = makeRow(e.node)] {
+            tellCore();
+            findAreas(updateAreas({edited}));
+        })
         .onFailure([this](const std::exception_ptr& error) { logFailure(QStringLiteral("update a node"), error); });
 }
 

@@ -1,5 +1,7 @@
 #include "app/nodes/node_list/node_list_controller.h"
 
+#include "app/core_control/api_client/core_client.h"
+
 #include "app/base/app_logger.h"
 #include "app/base/error.h"
 #include "app/base/flow.h"
@@ -19,19 +21,28 @@ namespace {
 // Rows are this high in the list: a drag over the check boxes marks a run of rows.
 constexpr double kRowHeight = 50;
 constexpr std::chrono::milliseconds kDragThrottle(100);
+// Test results are applied at most once per tick.
+constexpr std::chrono::milliseconds kTestResultTick(100);
+// Node calls of latency tests and area updates at once.
+constexpr int kNodeCallsAtOnce = 32;
 
 }  // namespace
 
-NodeListController::NodeListController(store::OutboundHandlerDao dao, NodeListCore& core,
+NodeListController::NodeListController(store::OutboundHandlerDao dao, NodeListCore& core, core_control::CoreClient& client,
                                        core_control::SubscriptionUpdaterLink& updater, PreferenceStore& prefs,
-                                       SingleShotTimer* throttleTimer, QObject* parent)
+                                       SingleShotTimer* throttleTimer, SingleShotTimer* tickTimer, QObject* parent)
     : QObject(parent),
       m_dao(dao),
       m_core(core),
       m_prefs(prefs),
       m_ownThrottleTimer(throttleTimer ? nullptr : std::make_unique<QtSingleShotTimer>()),
       m_dragThrottle(throttleTimer ? *throttleTimer : *m_ownThrottleTimer, kDragThrottle,
-                     [this](const DragCheckEvent& e) { dragCheck(e); })
+                     [this](const DragCheckEvent& e) { dragCheck(e); }),
+      m_client(client),
+      m_ownTickTimer(tickTimer ? nullptr : std::make_unique<QtSingleShotTimer>()),
+      m_testBatch(tickTimer ? *tickTimer : *m_ownTickTimer, kTestResultTick,
+                  [this](QList<NodeTestOutcome> outcomes) { applyTestOutcomes(std::move(outcomes)); }),
+      m_nodeCalls(this, kNodeCallsAtOnce)
 {
     m_state.sort = validSort(m_prefs.nodeListSort());
     m_state.columnFlags = NodeColumnFlags::fromPreferences(m_prefs);
@@ -52,6 +63,7 @@ void NodeListController::close()
     m_inUseSubscription.cancel();
     m_subscriptionWatchSubscription.cancel();
     m_nodeGroupWatchSubscription.cancel();
+    m_speedTests.clear();
 }
 
 void NodeListController::add(NodeListEvent event)
@@ -130,7 +142,12 @@ void NodeListController::followInUse()
 
 void NodeListController::handle(const RefreshNodesEvent&)
 {
-    flow(this, reload()).onFailure([this](const std::exception_ptr& e) { logFailure(QStringLiteral("reload the nodes"), e); });
+    store::NodeQuery withoutCountry;
+    withoutCountry.countryCode = QString();
+    flow(this, reload())
+        .then([this, withoutCountry] { return m_dao.queryNodes(withoutCountry); })
+        .then([this](const QList<store::OutboundHandler>& nodes) { findAreas(updateAreas(rowsOf(nodes))); })
+        .onFailure([this](const std::exception_ptr& e) { logFailure(QStringLiteral("reload the nodes"), e); });
 }
 
 void NodeListController::handle(const ReloadNodeEvent& e)

@@ -3,9 +3,11 @@
 #include "app/base/preference_store.h"
 #include "app/base/replay_stream.h"
 #include "app/core_control/controller/controller_links.h"
+#include "app/nodes/node_list/node_call_limit.h"
 #include "app/nodes/node_list/node_list_core.h"
 #include "app/nodes/node_list/node_list_events.h"
 #include "app/nodes/node_list/node_list_state.h"
+#include "app/nodes/node_list/node_test_batch.h"
 #include "app/nodes/node_list/trailing_throttle.h"
 #include "app/nodes/node_selection_link.h"
 #include "app/store/dao/outbound_handler_dao.h"
@@ -14,7 +16,17 @@
 #include <QObject>
 #include <QSet>
 
+#include <map>
 #include <memory>
+
+namespace kaliro::core_control {
+class CoreClient;
+template <typename Response>
+class ServerStream;
+}
+namespace zuel::api {
+class SpeedTestResponse;
+}
 
 namespace kaliro::nodes {
 
@@ -27,9 +39,11 @@ namespace kaliro::nodes {
 class NodeListController : public QObject, public core_control::NodeReloadTarget, public NodeSelectionLink {
     Q_OBJECT
 public:
-    // `throttleTimer`: the window of drag checks; none: a QTimer of the controller's.
-    NodeListController(store::OutboundHandlerDao dao, NodeListCore& core, core_control::SubscriptionUpdaterLink& updater,
-                       PreferenceStore& prefs, SingleShotTimer* throttleTimer = nullptr, QObject* parent = nullptr);
+    // `client`: the API server's, for the node tests. `throttleTimer`: the window of
+    // drag checks, `tickTimer`: the tick of test results; none: QTimers of the controller's.
+    NodeListController(store::OutboundHandlerDao dao, NodeListCore& core, core_control::CoreClient& client,
+                       core_control::SubscriptionUpdaterLink& updater, PreferenceStore& prefs,
+                       SingleShotTimer* throttleTimer = nullptr, SingleShotTimer* tickTimer = nullptr, QObject* parent = nullptr);
     ~NodeListController() override;
 
     void add(NodeListEvent event);
@@ -90,6 +104,21 @@ private:
     void handle(const EnforceSingleSelectionEvent&);
     void deleteStored(const QList<qint64>& ids);
 
+    // Node tests (node_test_handlers.cpp).
+    void handle(const LatencyTestEvent& e);
+    void handle(const SpeedTestEvent& e);
+    void handle(const TestAreaEvent&);
+    void markTesting(const NodeRows& tested, bool listGiven, NodeTest test);
+    QFuture<void> testLatency(const store::OutboundHandler& node, bool rtt);
+    QFuture<int> rttOf(const store::OutboundHandler& node);
+    void speedResult(int test, const zuel::api::SpeedTestResponse& result);
+    void speedTestEnded(int test, const std::exception_ptr& error);
+    void applyTestOutcomes(QList<NodeTestOutcome> outcomes);
+    // The area update: logs "updateCountry error" and fails with the error.
+    QFuture<void> updateAreas(const NodeRows& rows);
+    // Lets an area update run on its own (its failure is logged where it happens).
+    void findAreas(QFuture<void> update);
+
     store::OutboundHandlerDao m_dao;
     NodeListCore& m_core;
     PreferenceStore& m_prefs;
@@ -101,6 +130,17 @@ private:
     QSet<qint64> m_speedTestingIds;
     std::unique_ptr<SingleShotTimer> m_ownThrottleTimer;
     TrailingThrottle<DragCheckEvent> m_dragThrottle;
+    core_control::CoreClient& m_client;
+    std::unique_ptr<SingleShotTimer> m_ownTickTimer;
+    NodeTestBatch m_testBatch;
+    NodeCallLimit m_nodeCalls;
+    // Running speed tests: their streams and the ids each still waits for.
+    struct SpeedTestRun {
+        std::shared_ptr<core_control::ServerStream<zuel::api::SpeedTestResponse>> stream;
+        QSet<qint64> waiting;
+    };
+    std::map<int, SpeedTestRun> m_speedTests;
+    int m_lastSpeedTest = 0;
     StreamSubscription m_updaterSubscription;
     StreamSubscription m_inUseSubscription;
     std::optional<store::Watch<store::SubscriptionGroup>> m_subscriptionWatch;

@@ -1,6 +1,7 @@
 #include "app/nodes/node_list/node_list_core.h"
 
 #include "app/core_control/controller/core_controller.h"
+#include "app/core_control/runner/elvo_windows_platform.h"
 #include "app/routing/built_in_rules.h"
 
 #include "zuel/clientgrpc.pb.h"
@@ -23,5 +24,22 @@ QFuture<void> CoreControllerNodeListCore::useRandomProxyBalancer()
 void CoreControllerNodeListCore::attachNodeList(core_control::NodeReloadTarget* nodeList) { m_controller.attachNodeList(nodeList); }
 
 void CoreControllerNodeListCore::detachNodeList(core_control::NodeReloadTarget* nodeList) { m_controller.detachNodeList(nodeList); }
+
+bool CoreControllerNodeListCore::coreConnected() { return m_platform.status() == core_control::ElvoStatus::connected; }
+
+QFuture<int> CoreControllerNodeListCore::rttTestThroughCore(const QString& address, quint32 port)
+{
+    return m_controller.rttTestThroughCore(address, port);
+}
+
+QFuture<void> CoreControllerNodeListCore::reportHandlerSpeed(const QString& tag, int down)
+{
+    return m_controller.reportHandlerSpeed(tag, down);
+}
+
+QFuture<std::optional<store::OutboundHandler>> CoreControllerNodeListCore::updateHandlerUsability(const store::OutboundHandler& node)
+{
+    return m_controller.updateHandlerUsability(node);
+}
 
 }  // namespace kaliro::nodes

@@ -2,8 +2,12 @@
 
 #include "app/base/replay_stream.h"
 #include "app/core_control/controller/controller_links.h"
+#include "app/store/rows.h"
 
 #include <QFuture>
+#include <QString>
+
+#include <optional>
 
 namespace zuel::clientgrpc {
 class HandlerBeingUsed;
@@ -11,6 +15,7 @@ class HandlerBeingUsed;
 
 namespace kaliro::core_control {
 class CoreController;
+class ElvoWindowsPlatform;
 }
 
 namespace kaliro::nodes {
@@ -28,20 +33,38 @@ public:
     virtual QFuture<void> useRandomProxyBalancer() = 0;
     virtual void attachNodeList(core_control::NodeReloadTarget* nodeList) = 0;
     virtual void detachNodeList(core_control::NodeReloadTarget* nodeList) = 0;
+
+    // Node tests.
+    // Polls the runner: the core is connected now.
+    virtual bool coreConnected() = 0;
+    // The running core times a TCP exchange; fails unless it is connected.
+    virtual QFuture<int> rttTestThroughCore(const QString& address, quint32 port) = 0;
+    // A measured speed (bytes per second), for the running core in automatic selector mode.
+    virtual QFuture<void> reportHandlerSpeed(const QString& tag, int down) = 0;
+    // The usability test through the API server, stored; none after logging its own error.
+    virtual QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler& node) = 0;
 };
 
 class CoreControllerNodeListCore : public NodeListCore {
 public:
-    explicit CoreControllerNodeListCore(core_control::CoreController& controller) : m_controller(controller) {}
+    CoreControllerNodeListCore(core_control::CoreController& controller, core_control::ElvoWindowsPlatform& platform)
+        : m_controller(controller), m_platform(platform)
+    {
+    }
 
     QFuture<void> notifyHandlerChange() override;
     const ReplayStream<zuel::clientgrpc::HandlerBeingUsed>& handlerInUseStream() const override;
     QFuture<void> useRandomProxyBalancer() override;
     void attachNodeList(core_control::NodeReloadTarget* nodeList) override;
     void detachNodeList(core_control::NodeReloadTarget* nodeList) override;
+    bool coreConnected() override;
+    QFuture<int> rttTestThroughCore(const QString& address, quint32 port) override;
+    QFuture<void> reportHandlerSpeed(const QString& tag, int down) override;
+    QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler& node) override;
 
 private:
     core_control::CoreController& m_controller;
+    core_control::ElvoWindowsPlatform& m_platform;
 };
 
 }  // namespace kaliro::nodes

@@ -44,11 +44,17 @@ struct DeleteUnusableNodesEvent {};
 struct SelectNodeEvent { NodeRow row; bool selected; };
 struct EnforceSingleSelectionEvent {};
 
+// Node tests; `rows`: none tests every shown row.
+struct LatencyTestEvent { std::optional<NodeRows> rows; };
+struct SpeedTestEvent { std::optional<NodeRows> rows; };
+struct TestAreaEvent {};
+
 using NodeListEvent =
     std::variant<LoadNodeListEvent, RefreshNodesEvent, ReloadNodeEvent, SortEvent, ColumnFlagsEvent, MultiSelectEvent,
                  CheckAllEvent, ToggleCheckEvent, DragCheckEvent, AddCheckedToGroupEvent, SelectorModeChangedEvent,
                  SelectGroupEvent, AddNodeGroupEvent, DeleteNodeGroupEvent, ToggleNodeGroupOnTopEvent,
                  ToggleSubscriptionOnTopEvent, DeleteSubscriptionEvent, AddNodeEvent, AddNodesEvent, UpdateNodeEvent,
-                 CopyNodeEvent, DeleteNodesEvent, DeleteUnusableNodesEvent, SelectNodeEvent, EnforceSingleSelectionEvent>;
+                 CopyNodeEvent, DeleteNodesEvent, DeleteUnusableNodesEvent, SelectNodeEvent, EnforceSingleSelectionEvent,
+                 LatencyTestEvent, SpeedTestEvent, TestAreaEvent>;
 
 }  // namespace kaliro::nodes

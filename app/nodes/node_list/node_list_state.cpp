@@ -46,6 +46,15 @@ bool NodeListState::operator==(const NodeListState& o) const
            areaTesting == o.areaTesting && sort == o.sort && multiSelect == o.multiSelect && columnFlags == o.columnFlags;
 }
 
+NodeRows rowsOf(const QList<store::OutboundHandler>& nodes)
+{
+    NodeRows rows;
+    rows.reserve(nodes.size());
+    for (const store::OutboundHandler& node : nodes)
+        rows.push_back(makeRow(node));
+    return rows;
+}
+
 qsizetype indexOfNode(const NodeRows& rows, qint64 id)
 {
     const auto it = std::find_if(rows.begin(), rows.end(), [id](const NodeRow& r) { return r->id == id; });

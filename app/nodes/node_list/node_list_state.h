@@ -18,6 +18,7 @@ using NodeRow = std::shared_ptr<const store::OutboundHandler>;
 using NodeRows = QList<NodeRow>;
 
 inline NodeRow makeRow(store::OutboundHandler node) { return std::make_shared<const store::OutboundHandler>(std::move(node)); }
+NodeRows rowsOf(const QList<store::OutboundHandler>& nodes);
 // The index of the row with the id, -1 when there is none.
 qsizetype indexOfNode(const NodeRows& rows, qint64 id);
 

@@ -44,6 +44,17 @@ public:
     {
         get<void (*)(const char*, int32_t, const char*, int32_t)>("DevCoreFail")(method.c_str(), code, message.c_str(), times);
     }
+    // DevCoreScriptKey: how `method` answers for `key` (dev_core_control.h).
+    void scriptReply(const std::string& method, const std::string& key, const std::string& reply, int32_t delayMs = 0)
+    {
+        scriptKey(method, key, 1, reply, 0, {}, delayMs);
+    }
+    void scriptFailure(const std::string& method, const std::string& key, const std::string& message, int32_t code = 14)
+    {
+        scriptKey(method, key, 2, {}, code, message, 0);
+    }
+    void scriptOmission(const std::string& method, const std::string& key) { scriptKey(method, key, 3, {}, 0, {}, 0); }
+    void scriptDelay(const std::string& method, const std::string& key, int32_t delayMs) { scriptKey(method, key, 0, {}, 0, {}, delayMs); }
     void hold(const std::string& method) { get<void (*)(const char*)>("DevCoreHold")(method.c_str()); }
     void release(const std::string& method) { get<void (*)(const char*)>("DevCoreRelease")(method.c_str()); }
     int callCount(const std::string& method) { return get<int32_t (*)(const char*)>("DevCoreCallCount")(method.c_str()); }
@@ -79,6 +90,13 @@ public:
     }
 
 private:
+    void scriptKey(const std::string& method, const std::string& key, int32_t kind, const std::string& reply, int32_t code,
+                   const std::string& message, int32_t delayMs)
+    {
+        get<void (*)(const char*, const char*, int32_t, const void*, int32_t, int32_t, const char*, int32_t)>("DevCoreScriptKey")(
+            method.c_str(), key.c_str(), kind, reply.data(), static_cast<int32_t>(reply.size()), code, message.c_str(), delayMs);
+    }
+
     template <typename F>
     F get(const char* name) const
     {

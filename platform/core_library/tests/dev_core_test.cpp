@@ -63,11 +63,12 @@ protected:
     }
 
     // Starts an API server for `certificate` and returns its port.
-    int startApi()
+    int startApi(const std::string& geoipPath = {})
     {
         const int port = freeLoopbackPort();
         zuel::api::ApiServerConfig config;
         config.set_listenaddr("127.0.0.1:" + std::to_string(port));
+        config.set_geoippath(geoipPath);
         config.set_clientcert(certificate.certificate());
         startApiServer(api, QByteArray::fromStdString(config.SerializeAsString()));
         return port;
@@ -173,6 +174,103 @@ TEST_F(DevCoreTest, ApiMethodsDoTheLeastRealWork)
     const grpc::Status scripted = stub->RttTest(&c4, zuel::api::RttTestRequest(), &rtt);
     EXPECT_EQ(scripted.error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED);
     EXPECT_EQ(scripted.error_message(), "scripted");
+}
+
+// Each node's outcome is scripted by its first hop, its IP or its tag; what is not
+// scripted does the method's own work.
+TEST_F(DevCoreTest, ScriptedKeysAnswerPerNode)
+{
+    QTemporaryDir support;
+    const QString geoip = support.filePath(QStringLiteral("geoip.dat"));
+    auto stub = apiStub(startApi(geoip.toStdString()), mutualTlsCredentials(certificate));
+    QTcpServer node;
+    ASSERT_TRUE(node.listen(QHostAddress::LocalHost, 0));
+    const auto handler = [&](const std::string& tag, const std::string& address) {
+        zuel::HandlerConfig h;
+        h.mutable_outbound()->set_tag(tag);
+        h.mutable_outbound()->set_address(address);
+        h.mutable_outbound()->set_port(node.serverPort());
+        return h;
+    };
+
+    zuel::api::HandlerUsableResponse scriptedUsable;
+    scriptedUsable.set_ping(77);
+    scriptedUsable.set_ip("127.0.0.9");
+    core.scriptReply("Api.HandlerUsable", "127.0.0.2", scriptedUsable.SerializeAsString());
+    core.scriptFailure("Api.HandlerUsable", "127.0.0.3", "node down");
+    struct UsableCase {
+        std::string address;
+        grpc::StatusCode code;
+        int ping;  // -1: measured
+        std::string ip;
+    };
+    for (const UsableCase& c : {UsableCase{"127.0.0.2", grpc::StatusCode::OK, 77, "127.0.0.9"},
+                                UsableCase{"127.0.0.3", grpc::StatusCode::UNAVAILABLE, 0, ""},
+                                UsableCase{"127.0.0.1", grpc::StatusCode::OK, -1, "127.0.0.1"}}) {
+        zuel::api::HandlerUsableRequest request;
+        *request.mutable_handler() = handler("n", c.address);
+        zuel::api::HandlerUsableResponse reply;
+        grpc::ClientContext context;
+        const grpc::Status status = stub->HandlerUsable(&context, request, &reply);
+        EXPECT_EQ(status.error_code(), c.code) << c.address;
+        if (c.ping >= 0)
+            EXPECT_EQ(reply.ping(), c.ping) << c.address;
+        else
+            EXPECT_GT(reply.ping(), 0) << c.address;
+        EXPECT_EQ(reply.ip(), c.ip) << c.address;
+    }
+
+    // Unscripted, a result per handler in request order: 127.0.0.4 has nothing listening.
+    zuel::api::SpeedTestResponse renamed;
+    renamed.set_tag("x7");
+    renamed.set_down(5);
+    core.scriptReply("Api.SpeedTest", "3", renamed.SerializeAsString());
+    core.scriptOmission("Api.SpeedTest", "4");
+    core.scriptFailure("Api.SpeedTest", "6", "stream broke");
+    zuel::api::SpeedTestRequest speed;
+    *speed.add_handlers() = handler("1", "127.0.0.1");
+    *speed.add_handlers() = handler("2", "127.0.0.4");
+    *speed.add_handlers() = handler("3", "127.0.0.1");
+    *speed.add_handlers() = handler("4", "127.0.0.1");
+    *speed.add_handlers() = handler("5", "127.0.0.1");
+    *speed.add_handlers() = handler("6", "127.0.0.1");
+    *speed.add_handlers() = handler("7", "127.0.0.1");
+    grpc::ClientContext speedContext;
+    auto reader = stub->SpeedTest(&speedContext, speed);
+    std::vector<std::pair<std::string, int>> results;
+    for (zuel::api::SpeedTestResponse r; reader->Read(&r);)
+        results.emplace_back(r.tag(), r.down());
+    const grpc::Status speedStatus = reader->Finish();
+    EXPECT_EQ(results, (std::vector<std::pair<std::string, int>>{{"1", 1048576}, {"2", 0}, {"x7", 5}, {"5", 1048576}}));
+    EXPECT_EQ(speedStatus.error_code(), grpc::StatusCode::UNAVAILABLE);
+    EXPECT_EQ(speedStatus.error_message(), "stream broke");
+
+    zuel::api::GeoIPRequest geo;
+    zuel::api::GeoIPResponse countries;
+    geo.add_ips("127.0.0.1");
+    grpc::ClientContext noFileContext;
+    EXPECT_EQ(stub->GeoIP(&noFileContext, geo, &countries).error_code(), grpc::StatusCode::FAILED_PRECONDITION)
+        << "no geoip file yet";
+    QFile file(geoip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    geo.clear_ips();
+    core.scriptReply("Api.GeoIP", "127.0.0.2", "JP");
+    core.scriptOmission("Api.GeoIP", "127.0.0.4");
+    for (const char* ip : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"})
+        geo.add_ips(ip);
+    grpc::ClientContext geoContext;
+    ASSERT_TRUE(stub->GeoIP(&geoContext, geo, &countries).ok());
+    EXPECT_EQ(std::vector<std::string>(countries.countries().begin(), countries.countries().end()),
+              (std::vector<std::string>{"", "JP", ""})) << "the reply ends before the omitted IP";
+
+    core.reset();
+    grpc::ClientContext againContext;
+    zuel::api::HandlerUsableRequest again;
+    *again.mutable_handler() = handler("n", "127.0.0.2");
+    zuel::api::HandlerUsableResponse againReply;
+    EXPECT_EQ(stub->HandlerUsable(&againContext, again, &againReply).error_code(), grpc::StatusCode::UNAVAILABLE)
+        << "a reset forgets the scripts: nothing listens on 127.0.0.2";
 }
 
 TEST_F(DevCoreTest, RunningCoreStreamsAndHolds)

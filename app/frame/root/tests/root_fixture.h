@@ -3,8 +3,9 @@
 #include "app/base/app_directories.h"
 #include "app/base/futures.h"
 #include "app/base/preference_store.h"
+#include "app/core_control/api_client/core_client.h"
 #include "app/frame/root/app_root_state.h"
-#include "app/nodes/node_list/node_list_core.h"
+#include "app/nodes/node_list/testing/idle_node_list_core.h"
 #include "app/store/migrations/default_data.h"
 #include "app/store/tests/store_fixture.h"
 
@@ -19,15 +20,13 @@
 namespace kaliro::frame::testing {
 
 // The core controller as the node list sees it: remembers which list it serves.
-class AttachingCore : public nodes::NodeListCore {
+class AttachingCore : public nodes::testing::IdleNodeListCore {
 public:
-    QFuture<void> notifyHandlerChange() override { return doneFuture(); }
     const ReplayStream<zuel::clientgrpc::HandlerBeingUsed>& handlerInUseStream() const override
     {
         ++inUseAsked;
         return inUse;
     }
-    QFuture<void> useRandomProxyBalancer() override { return doneFuture(); }
     void attachNodeList(core_control::NodeReloadTarget* list) override { attached = list; }
     void detachNodeList(core_control::NodeReloadTarget* list) override
     {
@@ -37,7 +36,6 @@ public:
 
     core_control::NodeReloadTarget* attached = nullptr;
     mutable int inUseAsked = 0;
-    ReplayStream<zuel::clientgrpc::HandlerBeingUsed> inUse;
 };
 
 class QuietUpdater : public core_control::SubscriptionUpdaterLink {
@@ -71,7 +69,7 @@ protected:
             h.insertDefaultData = [](sqlite3* handle) { store::insertDefaultData(handle); };
             m_db = std::make_unique<store::AppDatabase>(h);
         }
-        return AppRootServices{prefs, *m_db, store::OutboundHandlerDao(*m_db), core, updater,
+        return AppRootServices{prefs, *m_db, store::OutboundHandlerDao(*m_db), core, client, updater,
             [this]() -> core_control::ProxyStateController& {
                 ++proxyStateLookups;
                 throw std::logic_error("no proxy state in these tests");
@@ -79,6 +77,7 @@ protected:
     }
 
     AttachingCore core;
+    core_control::CoreClient client;
     QuietUpdater updater;
     int proxyStateLookups = 0;
 

@@ -4,11 +4,11 @@
 // States reach views through the event loop, so each measurement runs the loop until
 // the awaited state has been delivered; wall time is what counts.
 #include "app/base/preferences_file.h"
+#include "app/core_control/api_client/core_client.h"
 #include "app/nodes/node_list/node_list_controller.h"
 #include "app/nodes/node_list/node_sort.h"
+#include "app/nodes/node_list/testing/idle_node_list_core.h"
 #include "app/store/dao/bench/node_catalogue.h"
-
-#include "zuel/clientgrpc.pb.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -19,19 +19,6 @@ namespace kaliro::nodes {
 namespace {
 
 using store::bench::kNodes;
-
-// The core controller as the list sees it, with nothing running.
-class IdleCore : public NodeListCore {
-public:
-    QFuture<void> notifyHandlerChange() override { return QtFuture::makeReadyFuture(); }
-    const ReplayStream<zuel::clientgrpc::HandlerBeingUsed>& handlerInUseStream() const override { return m_inUse; }
-    QFuture<void> useRandomProxyBalancer() override { return QtFuture::makeReadyFuture(); }
-    void attachNodeList(core_control::NodeReloadTarget*) override {}
-    void detachNodeList(core_control::NodeReloadTarget*) override {}
-
-private:
-    ReplayStream<zuel::clientgrpc::HandlerBeingUsed> m_inUse;
-};
 
 class IdleUpdater : public core_control::SubscriptionUpdaterLink {
 public:
@@ -56,7 +43,7 @@ public:
     store::OutboundHandlerDao dao() { return store::OutboundHandlerDao(m_db); }
     std::unique_ptr<NodeListController> controller()
     {
-        return std::make_unique<NodeListController>(dao(), m_core, m_updater, m_prefs);
+        return std::make_unique<NodeListController>(dao(), m_core, m_client, m_updater, m_prefs);
     }
     store::OutboundHandlerGroup group(const char* name)
     {
@@ -71,7 +58,8 @@ private:
     store::AppDatabase m_db;
     std::shared_ptr<PreferencesFile> m_prefsFile;
     PreferenceStore m_prefs;
-    IdleCore m_core;
+    testing::IdleNodeListCore m_core;
+    core_control::CoreClient m_client;
     IdleUpdater m_updater;
 };
 

@@ -298,6 +298,8 @@ TEST_F(NodeListControllerTest, AddAndUpdateNodes)
     EXPECT_EQ(names(state().nodes), (QStringList{"one", "renamed", "three"}));
     EXPECT_TRUE(waitFor([&] { return core.notices == 3; }));
     EXPECT_EQ(nodeName(*get(dao().nodeById(edited.id))), QStringLiteral("renamed"));
+    // The added node, the three untested nodes without a country, the edited node.
+    EXPECT_TRUE(waitFor([&] { return core.usabilityTests == 5; })) << "new and edited nodes get their areas looked up";
 }
 
 TEST_F(NodeListControllerTest, ColumnFlagsAreStored)

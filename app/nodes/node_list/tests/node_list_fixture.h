@@ -3,6 +3,7 @@
 #include "app/base/app_directories.h"
 #include "app/base/futures.h"
 #include "app/base/recording_notifier.h"
+#include "app/core_control/api_client/core_client.h"
 #include "app/nodes/node_list/node_list_controller.h"
 #include "app/nodes/node_list/node_labels.h"
 #include "app/store/migrations/default_data.h"
@@ -32,6 +33,28 @@ public:
         ++randomBalancers;
         return doneFuture();
     }
+    bool coreConnected() override
+    {
+        ++statusPolls;
+        return connected;
+    }
+    QFuture<int> rttTestThroughCore(const QString& address, quint32 port) override
+    {
+        coreRtts << QStringLiteral("%1:%2").arg(address).arg(port);
+        return QtFuture::makeReadyFuture(coreRttPing);
+    }
+    QFuture<void> reportHandlerSpeed(const QString& tag, int down) override
+    {
+        speedReports << QStringLiteral("%1=%2").arg(tag).arg(down);
+        return doneFuture();
+    }
+    QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler& node) override
+    {
+        ++usabilityTests;
+        if (usability)
+            return usability(node);
+        return QtFuture::makeReadyFuture(std::optional<store::OutboundHandler>());
+    }
     void attachNodeList(core_control::NodeReloadTarget* list) override { attached = list; }
     void detachNodeList(core_control::NodeReloadTarget* list) override
     {
@@ -41,6 +64,14 @@ public:
 
     int notices = 0;
     int randomBalancers = 0;
+    bool connected = false;
+    int statusPolls = 0;
+    int coreRttPing = 0;
+    QStringList coreRtts;
+    QStringList speedReports;
+    int usabilityTests = 0;
+    // The core controller's usability test; none: every test fails.
+    std::function<QFuture<std::optional<store::OutboundHandler>>(const store::OutboundHandler&)> usability;
     core_control::NodeReloadTarget* attached = nullptr;
     ReplayStream<zuel::clientgrpc::HandlerBeingUsed> inUse;
 };
@@ -58,18 +89,35 @@ public:
     ReplayStream<int> refreshes;
 };
 
+// The start-up's geo data manager while no geo source exists: fails at once.
+class FailingGeoDownload : public core_control::GeoDataDownloader {
+public:
+    QFuture<void> downloadAndProcessGeo() override
+    {
+        ++calls;
+        return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::runtime_error("no geo source")));
+    }
+    int calls = 0;
+};
+
 class ManualTimer : public SingleShotTimer {
 public:
     void setOnTimeout(std::function<void()> onTimeout) override { m_onTimeout = std::move(onTimeout); }
     void start(std::chrono::milliseconds) override { running = true; }
     void stop() override { running = false; }
-    bool isActive() const override { return running; }
+    bool isActive() const override
+    {
+        ++activeQueries;
+        return running;
+    }
     void fire()
     {
         running = false;
         m_onTimeout();
     }
     bool running = false;
+    // The test-result tick asks once per result it takes: a count of results.
+    mutable int activeQueries = 0;
 
 private:
     std::function<void()> m_onTimeout;
@@ -135,7 +183,7 @@ protected:
             m_prefsFile->flush();
         m_prefsFile.reset();
         openPreferences();
-        m_controller = std::make_unique<NodeListController>(dao(), core, updater, *m_prefs, &timer);
+        m_controller = std::make_unique<NodeListController>(dao(), core, client, updater, *m_prefs, &timer, &tick);
         return *m_controller;
     }
     NodeListController& loaded()
@@ -167,8 +215,12 @@ protected:
     }
 
     RecordingCore core;
+    // Not started here: the node tests start it against the development core.
+    FailingGeoDownload geo;
+    core_control::CoreClient client{nullptr, &geo};
     FakeUpdater updater;
     ManualTimer timer;
+    ManualTimer tick;
     RecordingNotifier notifier;
 
 private:

@@ -1,0 +1,185 @@
+// A latency test of every node of a 1,000-node list, run by the node list as the
+// application runs it (32 calls at once, results applied once per 100 ms tick)
+// against the development core, which times a TCP connect per node to a loopback
+// socket of this program. Run by hand from the release build: bin/node_latency_bench.
+// Prints when every result was shown and when every result was stored, how often
+// results were applied and the shortest time between two applies, and the longest
+// gap of the UI thread's event loop (a 1 ms timer's late ticks).
+#include "app/base/app_directories.h"
+#include "app/base/futures.h"
+#include "app/core_control/api_client/core_client.h"
+#include "app/nodes/node_list/node_list_controller.h"
+#include "app/store/bench/benchmark_database.h"
+
+#include "zuel/clientgrpc.pb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <type_traits>
+
+namespace kaliro::nodes {
+namespace {
+
+constexpr int kNodes = 1000;
+
+// The core controller while the core is not running.
+class IdleCore : public NodeListCore {
+public:
+    QFuture<void> notifyHandlerChange() override { return doneFuture(); }
+    const ReplayStream<zuel::clientgrpc::HandlerBeingUsed>& handlerInUseStream() const override { return m_inUse; }
+    QFuture<void> useRandomProxyBalancer() override { return doneFuture(); }
+    void attachNodeList(core_control::NodeReloadTarget*) override {}
+    void detachNodeList(core_control::NodeReloadTarget*) override {}
+    bool coreConnected() override { return false; }
+    QFuture<int> rttTestThroughCore(const QString&, quint32) override { return QtFuture::makeReadyFuture(0); }
+    QFuture<void> reportHandlerSpeed(const QString&, int) override { return doneFuture(); }
+    QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler&) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<store::OutboundHandler>());
+    }
+
+private:
+    ReplayStream<zuel::clientgrpc::HandlerBeingUsed> m_inUse;
+};
+
+class NoUpdates : public core_control::SubscriptionUpdaterLink {
+public:
+    void notifyUpdated() override {}
+    StreamSubscription listenForHandlerChanges(QObject*, std::function<void()>) override { return {}; }
+};
+
+// A socket that the kernel completes connections for (its backlog holds them all):
+// the probes measure the connect, nothing needs to accept.
+quint16 listeningPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4096) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    return ntohs(address.sin_port);
+}
+
+void waitUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+template <typename T>
+T wait(QFuture<T> future)
+{
+    waitUntil([&] { return future.isFinished(); });
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+int run()
+{
+    QTemporaryDir dir;
+    setAppSupportDirectory(dir.path());
+    store::AppDatabase db(store::bench::benchmarkHooks(dir));
+    store::OutboundHandlerDao dao(db);
+    const quint16 port = listeningPort();
+    QList<store::OutboundHandler> nodes;
+    for (int i = 0; i < kNodes; ++i) {
+        store::HandlerConfig config;
+        config.mutable_outbound()->set_tag("node " + std::to_string(i));
+        config.mutable_outbound()->set_address("127.0.0.1");
+        config.mutable_outbound()->set_port(port);
+        nodes << store::OutboundHandler(config);
+    }
+    wait(dao.insertNodeGroup(QStringLiteral("bench")));
+    wait(dao.insertNodesIntoGroup(nodes, QStringLiteral("bench")));
+
+    const QString prefsPath = dir.filePath(QStringLiteral("preferences.json"));
+    PreferenceStore prefs(std::make_shared<PreferencesFile>(prefsPath, PreferencesFile::readValues(prefsPath)));
+    IdleCore core;
+    NoUpdates updates;
+    core_control::CoreClient client;
+    wait(client.start());
+    NodeListController list(dao, core, client, updates, prefs);
+    list.add(LoadNodeListEvent{});
+    waitUntil([&] { return list.state().nodes.size() == kNodes; });
+
+    QElapsedTimer clock;
+    qint64 longestGap = 0, lastBeat = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastBeat);
+        lastBeat = now;
+    });
+    std::vector<qint64> applies;
+    qint64 shownAt = -1;
+    QObject context;
+    bool marked = false;
+    auto states = list.stream().subscribe(&context, [&](const NodeListState& s) {
+        const auto tested = std::count_if(s.nodes.begin(), s.nodes.end(), [](const NodeRow& r) { return !r->latencyTesting; });
+        if (!marked) {
+            marked = tested == 0;
+            return;
+        }
+        applies.push_back(clock.nsecsElapsed());
+        if (tested == kNodes && shownAt < 0)
+            shownAt = clock.nsecsElapsed();
+    });
+
+    clock.start();
+    beat.start(1);
+    list.add(LatencyTestEvent{});
+    const qint64 started = clock.nsecsElapsed();
+    waitUntil([&] { return shownAt >= 0; });
+    qint64 storedAt = -1;
+    while (storedAt < 0) {
+        const QList<store::OutboundHandler> stored = wait(dao.queryNodes());
+        if (std::all_of(stored.begin(), stored.end(), [](const store::OutboundHandler& n) { return n.ok == 1 && n.ping > 0; }))
+            storedAt = clock.nsecsElapsed();
+    }
+    beat.stop();
+
+    qint64 shortestBetween = -1;
+    for (size_t i = 1; i < applies.size(); ++i) {
+        const qint64 between = applies[i] - applies[i - 1];
+        shortestBetween = shortestBetween < 0 ? between : std::min(shortestBetween, between);
+    }
+    std::printf("nodes %d, cores %u\n", kNodes, std::thread::hardware_concurrency());
+    std::printf("every result shown after %.0f ms, stored after %.0f ms\n", shownAt / 1e6, storedAt / 1e6);
+    std::printf("results applied %zu times, at least %.1f ms apart\n", applies.size(), shortestBetween / 1e6);
+    std::printf("the test event itself took %.1f ms\n", started / 1e6);
+    std::printf("longest event-loop gap %.1f ms (1 ms timer)\n", longestGap / 1e6);
+    return 0;
+}
+
+}  // namespace
+}  // namespace kaliro::nodes
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        return kaliro::nodes::run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,329 @@
+// The node tests of NodeListController: latency, speed and area.
+#include "app/nodes/node_list/node_list_controller.h"
+
+#include "app/base/app_logger.h"
+#include "app/base/error.h"
+#include "app/base/flow.h"
+#include "app/base/localization.h"
+#include "app/base/notifier.h"
+#include "app/core_control/api_client/core_client.h"
+#include "app/core_control/config/outbound_sections.h"
+#include "app/store/row_values.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace kaliro::nodes {
+namespace {
+
+zuel::HandlerConfig handlerOf(const store::OutboundHandler& node)
+{
+    return core_control::handlerConfigOfNode(core_control::NodeRow{node.id, node.config});
+}
+
+qint64 now() { return QDateTime::currentSecsSinceEpoch(); }
+
+// What a latency test gives: the ping, and on the Real path the exit address.
+struct LatencyReply {
+    int ping = 0;
+    std::optional<QString> ip;
+};
+
+NodeTestOutcome latencyOutcome(qint64 id, const LatencyReply& reply)
+{
+    const bool usable = reply.ping > 0;
+    NodeTestOutcome o{.id = id, .test = NodeTest::latency};
+    o.shown.ok = usable ? 1 : -1;
+    o.shown.ping = reply.ping;
+    o.stored.ok = *o.shown.ok;
+    o.stored.ping = reply.ping;
+    o.stored.pingTestTime = now();
+    if (!usable) {
+        o.shown.speed = 0;
+        o.stored.speed = 0.0;
+    }
+    if (reply.ip)
+        o.stored.serverIp = *reply.ip;
+    return o;
+}
+
+NodeTestOutcome latencyFailure(qint64 id)
+{
+    NodeTestOutcome o{.id = id, .test = NodeTest::latency};
+    o.shown = {.ok = 0, .ping = 0, .speed = 0};
+    o.stored.ok = 0;
+    o.stored.ping = 0;
+    o.stored.speed = 0.0;
+    o.stored.serverIp = QString();
+    return o;
+}
+
+}  // namespace
+
+void NodeListController::markTesting(const NodeRows& tested, bool listGiven, NodeTest test)
+{
+    QSet<qint64> ids;
+    for (const NodeRow& row : tested)
+        ids.insert(row->id);
+    NodeRows rows = m_state.nodes;
+    const store::OutboundHandlerChanges mark =
+        test == NodeTest::latency ? store::OutboundHandlerChanges{.latencyTesting = true} : store::OutboundHandlerChanges{.speedTesting = true};
+    // Without a list every shown row is tested; with one, rows not shown are tested but not marked.
+    for (NodeRow& row : rows)
+        if (!listGiven || ids.contains(row->id))
+            row = makeRow(store::copyWith(*row, mark));
+    emitChanges({.nodes = std::move(rows)});
+    (test == NodeTest::latency ? m_latencyTestingIds : m_speedTestingIds).unite(ids);
+}
+
+void NodeListController::handle(const LatencyTestEvent& e)
+{
+    const NodeRows tested = e.rows.value_or(m_state.nodes);
+    markTesting(tested, e.rows.has_value(), NodeTest::latency);
+    QList<qint64> ids;
+    for (const NodeRow& row : tested)
+        ids.push_back(row->id);
+    flow(this, m_dao.updateNodesTestResult(ids, {.ping = 0, .ok = 0}))
+        .onFailure([this](const std::exception_ptr& error) { logFailure(QStringLiteral("clear the latencies"), error); });
+    const bool rtt = m_prefs.pingMode() == PingMode::Rtt;
+    for (const NodeRow& row : tested)
+        m_nodeCalls.add([this, row, rtt] { return testLatency(*row, rtt); });
+}
+
+QFuture<int> NodeListController::rttOf(const store::OutboundHandler& node)
+{
+    // A chain is timed on its first hop; a port range on its first port.
+    const zuel::HandlerConfig& config = node.config;
+    const zuel::OutboundHandlerConfig* hop = config.has_chain() ? (config.chain().handlers_size() > 0 ? &config.chain().handlers(0) : nullptr)
+                                                                : &config.outbound();
+    const quint32 port = !hop ? 0 : hop->port() != 0 || hop->ports_size() == 0 ? hop->port() : hop->ports(0).from();
+    if (!hop || port == 0)
+        return QtFuture::makeExceptionalFuture<int>(std::make_exception_ptr(Error(QStringLiteral("the node has no port to test"))));
+    const QString address = QString::fromStdString(hop->address());
+    if (m_core.coreConnected())
+        return m_core.rttTestThroughCore(address, port);
+    zuel::api::RttTestRequest request;
+    request.set_addr(hop->address());
+    request.set_port(port);
+    return m_client.rttTest(request);
+}
+
+QFuture<void> NodeListController::testLatency(const store::OutboundHandler& node, bool rtt)
+{
+    QFuture<LatencyReply> reply;
+    if (rtt) {
+        reply = rttOf(node).then([](int ping) { return LatencyReply{ping, std::nullopt}; });
+    } else {
+        zuel::api::HandlerUsableRequest request;
+        *request.mutable_handler() = handlerOf(node);
+        reply = m_client.handlerUsable(request).then([](const zuel::api::HandlerUsableResponse& r) {
+            return LatencyReply{r.ping(), QString::fromStdString(r.ip())};
+        });
+    }
+    Completer<void> handled;
+    whenFinished(reply, this, [this, handled, id = node.id](const Outcome<LatencyReply>& outcome) {
+        if (outcome.ok()) {
+            m_testBatch.add(latencyOutcome(id, *outcome.value));
+        } else {
+            appLogger().error(QStringLiteral("statusTest error"), errorText(outcome.error));
+            m_testBatch.add(latencyFailure(id));
+        }
+        handled.succeed();
+    });
+    return handled.future();
+}
+
+void NodeListController::handle(const SpeedTestEvent& e)
+{
+    const NodeRows tested = e.rows.value_or(m_state.nodes);
+    markTesting(tested, e.rows.has_value(), NodeTest::speed);
+    QList<qint64> ids;
+    zuel::api::SpeedTestRequest request;
+    for (const NodeRow& row : tested) {
+        ids.push_back(row->id);
+        *request.add_handlers() = handlerOf(*row);
+    }
+    flow(this, m_dao.updateNodesTestResult(ids, {.speed = 0}))
+        .onFailure([this](const std::exception_ptr& error) { logFailure(QStringLiteral("clear the speeds"), error); });
+    const int test = ++m_lastSpeedTest;
+    SpeedTestRun& run = m_speedTests[test];
+    run.waiting = QSet<qint64>(ids.begin(), ids.end());
+    run.stream = m_client.speedTest(request, this,
+                                    {.onMessage = [this, test](const zuel::api::SpeedTestResponse& r) { speedResult(test, r); },
+                                     .onError = [this, test](const std::exception_ptr& error) { speedTestEnded(test, error); },
+                                     .onDone = [this, test] { speedTestEnded(test, nullptr); }});
+}
+
+void NodeListController::speedResult(int test, const zuel::api::SpeedTestResponse& result)
+{
+    auto run = m_speedTests.find(test);
+    if (run == m_speedTests.end())
+        return;
+    const QString tag = QString::fromStdString(result.tag());
+    bool decimal = false;
+    const qint64 id = tag.toLongLong(&decimal, 10);
+    if (!decimal) {
+        speedTestEnded(test, std::make_exception_ptr(Error(QStringLiteral("the speed result's tag \"%1\" is not a node id").arg(tag))));
+        return;
+    }
+    run->second.waiting.remove(id);
+    const int down = result.down();
+    const bool usable = down >= 1;
+    const double speed = down / 1024.0 / 1024.0 * 8;
+    NodeTestOutcome o{.id = id, .test = NodeTest::speed};
+    o.shown.ok = usable ? 1 : -1;
+    o.shown.speed = speed;
+    o.stored.ok = *o.shown.ok;
+    o.stored.speed = speed;
+    o.stored.speedTestTime = now();
+    if (!usable) {
+        o.shown.ping = 0;
+        o.stored.ping = 0;
+    }
+    o.afterStored = [this, tag, down] { return m_core.reportHandlerSpeed(tag, down); };
+    m_testBatch.add(std::move(o));
+}
+
+// The end of a speed test. After a failure the results already written stay and the
+// other nodes keep speed 0; without one, nodes the core gave no result for lose
+// their spinners too (speed stays 0).
+void NodeListController::speedTestEnded(int test, const std::exception_ptr& error)
+{
+    auto found = m_speedTests.find(test);
+    if (found == m_speedTests.end())
+        return;
+    SpeedTestRun run = std::move(found->second);
+    m_speedTests.erase(found);
+    if (run.stream)
+        run.stream->cancel();
+    if (error) {
+        appLogger().error(QStringLiteral("speedTest error"), errorText(error));
+        m_testBatch.flush();
+        for (qint64 id : run.waiting)
+            m_speedTestingIds.remove(id);
+        flow(this, reload()).onFailure([this](const std::exception_ptr& e) { logFailure(QStringLiteral("reload the nodes"), e); });
+        return;
+    }
+    // Their speed was cleared in the store when the test started.
+    for (qint64 id : run.waiting)
+        m_testBatch.add({.id = id, .test = NodeTest::speed, .shown = {.speed = 0}});
+}
+
+void NodeListController::applyTestOutcomes(QList<NodeTestOutcome> outcomes)
+{
+    NodeRows rows = m_state.nodes;
+    bool shown = false;
+    QList<std::pair<qint64, store::OutboundHandlersCompanion>> writes;
+    QList<std::function<QFuture<void>()>> afterStored;
+    for (NodeTestOutcome& o : outcomes) {
+        store::OutboundHandlerChanges changes = o.shown;
+        if (o.test == NodeTest::latency) {
+            m_latencyTestingIds.remove(o.id);
+            changes.latencyTesting = false;
+        } else {
+            m_speedTestingIds.remove(o.id);
+            changes.speedTesting = false;
+        }
+        // A row deleted meanwhile is gone from the list and the store: it stays gone.
+        const qsizetype i = indexOfNode(rows, o.id);
+        if (i >= 0) {
+            rows[i] = makeRow(store::copyWith(*rows[i], changes));
+            shown = true;
+        }
+        if (!store::columnMap(o.stored).isEmpty())
+            writes.push_back({o.id, std::move(o.stored)});
+        if (o.afterStored)
+            afterStored.push_back(std::move(o.afterStored));
+    }
+    if (shown)
+        emitChanges({.nodes = sorted(std::move(rows))});
+    if (writes.isEmpty())
+        return;
+    flow(this, m_dao.updateNodes(writes))
+        .then([this, afterStored] {
+            for (const auto& after : afterStored)
+                flow(this, after()).onFailure([this](const std::exception_ptr& e) { logFailure(QStringLiteral("report a speed"), e); });
+        })
+        .onFailure([this](const std::exception_ptr& e) { logFailure(QStringLiteral("store test results"), e); });
+}
+
+QFuture<void> NodeListController::updateAreas(const NodeRows& rows)
+{
+    // Rows with an exit address, in the order their usability tests end.
+    if (rows.isEmpty())
+        return doneFuture();
+    auto found = std::make_shared<QList<store::OutboundHandler>>();
+    auto remaining = std::make_shared<qsizetype>(rows.size());
+    Completer<void> tested;
+    for (const NodeRow& row : rows) {
+        m_nodeCalls.add([this, row, found, remaining, tested] {
+            Completer<void> handled;
+            whenFinished(m_core.updateHandlerUsability(*row), this,
+                         [found, remaining, tested, handled](const Outcome<std::optional<store::OutboundHandler>>& outcome) {
+                             if (outcome.ok() && *outcome.value && !(*outcome.value)->serverIp.isEmpty())
+                                 found->push_back(**outcome.value);
+                             if (--*remaining == 0)
+                                 tested.succeed();
+                             handled.succeed();
+                         });
+            return handled.future();
+        });
+    }
+    Completer<void> done;
+    flow(this, tested.future())
+        .then([this, found]() -> QFuture<zuel::api::GeoIPResponse> {
+            if (found->isEmpty())
+                return QtFuture::makeReadyFuture(zuel::api::GeoIPResponse());
+            zuel::api::GeoIPRequest request;
+            for (const store::OutboundHandler& node : *found)
+                request.add_ips(node.serverIp.toStdString());
+            return m_client.geoIP(request);
+        })
+        .then([this, found](const zuel::api::GeoIPResponse& reply) {
+            QList<std::pair<qint64, store::OutboundHandlersCompanion>> writes;
+            const qsizetype answered = std::min<qsizetype>(found->size(), reply.countries_size());
+            for (qsizetype i = 0; i < answered; ++i) {
+                const std::string& country = reply.countries(static_cast<int>(i));
+                if (country.empty())
+                    continue;
+                store::OutboundHandlersCompanion values;
+                values.countryCode = QString::fromStdString(country);
+                writes.push_back({(*found)[i].id, values});
+            }
+            const qsizetype asked = found->size();
+            QFuture<void> written = writes.isEmpty() ? doneFuture() : m_dao.updateNodes(writes);
+            return flow(this, written)
+                .then([asked, answered] {
+                    if (answered < asked)
+                        throw Error(QStringLiteral("the core gave %1 countries for %2 addresses").arg(answered).arg(asked));
+                })
+                .future();
+        })
+        .then([this] { return reload(); })
+        .then([done] { done.succeed(); })
+        .onFailure([done](const std::exception_ptr& error) {
+            appLogger().error(QStringLiteral("updateCountry error"), errorText(error));
+            done.fail(error);
+        });
+    return done.future();
+}
+
+void NodeListController::findAreas(QFuture<void> update)
+{
+    flow(this, std::move(update)).onFailure([](const std::exception_ptr&) {});
+}
+
+void NodeListController::handle(const TestAreaEvent&)
+{
+    emitChanges({.areaTesting = true});
+    whenFinished(updateAreas(m_state.nodes), this, [this](const Outcome<void>& outcome) {
+        if (!outcome.ok()) {
+            appLogger().error(QStringLiteral("populateCountry error"), errorText(outcome.error));
+            showSnackbar(tr2(QStringLiteral("Failed to update areas"), QStringLiteral("更新地区失败")));
+        }
+        emitChanges({.areaTesting = false});
+    });
+}
+
+}  // namespace kaliro::nodes

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/base/futures.h"
+#include "app/base/replay_stream.h"
+#include "app/nodes/node_list/node_list_core.h"
+
+#include "zuel/clientgrpc.pb.h"
+
+namespace kaliro::nodes::testing {
+
+// The core controller as the node list sees it with no core running: every call is
+// answered at once and nothing is in use. Tests and benchmarks that do not exercise
+// the core derive from it.
+class IdleNodeListCore : public NodeListCore {
+public:
+    QFuture<void> notifyHandlerChange() override { return doneFuture(); }
+    const ReplayStream<zuel::clientgrpc::HandlerBeingUsed>& handlerInUseStream() const override { return inUse; }
+    QFuture<void> useRandomProxyBalancer() override { return doneFuture(); }
+    void attachNodeList(core_control::NodeReloadTarget*) override {}
+    void detachNodeList(core_control::NodeReloadTarget*) override {}
+    bool coreConnected() override { return false; }
+    QFuture<int> rttTestThroughCore(const QString&, quint32) override { return QtFuture::makeReadyFuture(0); }
+    QFuture<void> reportHandlerSpeed(const QString&, int) override { return doneFuture(); }
+    QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler&) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<store::OutboundHandler>());
+    }
+
+    ReplayStream<zuel::clientgrpc::HandlerBeingUsed> inUse;
+};
+
+}  // namespace kaliro::nodes::testing
