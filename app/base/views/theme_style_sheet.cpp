@@ -33,6 +33,17 @@ QPushButton[variant="filled"] { background: @primary; color: @onPrimary; border:
 QPushButton[variant="filled"]:hover { background: @primaryHover; }
 QPushButton[variant="text"] { background: transparent; color: @primary; border: none; padding: 8px 12px; }
 QPushButton[variant="text"]:hover { background: @hoverPrimary; }
+QPushButton[variant="chip"] { border-radius: 8px; padding: 4px 12px; min-height: 20px; background: transparent; }
+QPushButton[variant="chip"]:checked { background: @secondaryContainer; color: @onSecondaryContainer; border-color: @secondaryContainer; }
+QPushButton[variant="error"] { background: @errorContainer; color: @onErrorContainer; border: none; }
+
+QToolButton[variant="icon"] { background: transparent; border: none; border-radius: 18px; padding: 6px; }
+QToolButton[variant="icon"]:hover { background: @hoverOnSurface; }
+QToolButton[variant="icon"]::menu-indicator { image: none; }
+QFrame#nodeTableHeader {
+  background: @surfaceContainer; border: none; border-bottom: 1px solid @outlineVariant;
+  border-top-left-radius: 12px; border-top-right-radius: 12px;
+}
 
 QToolButton#titleBarButton {
   background: transparent; border: none; border-radius: 8px; padding: 6px; min-width: 20px; min-height: 20px;
@@ -92,6 +103,10 @@ QString themeStyleSheet(const ColorScheme& c)
         {QStringLiteral("primary"), c.primary},
         {QStringLiteral("onPrimary"), c.onPrimary},
         {QStringLiteral("error"), c.error},
+        {QStringLiteral("errorContainer"), c.errorContainer},
+        {QStringLiteral("onErrorContainer"), c.onErrorContainer},
+        {QStringLiteral("secondaryContainer"), c.secondaryContainer},
+        {QStringLiteral("onSecondaryContainer"), c.onSecondaryContainer},
         {QStringLiteral("inverseSurface"), c.inverseSurface},
         {QStringLiteral("inverseOnSurface"), c.inverseOnSurface},
         {QStringLiteral("hoverOnSurface"), withAlpha(c.onSurface, 0.08)},
