@@ -19,15 +19,21 @@ std::optional<QString> flagCode(const QString& countryCode)
 
 QPixmap NodeFlagCache::flag(const QString& countryCode, QSize size, qreal devicePixelRatio)
 {
-    const std::optional<QString> code = flagCode(countryCode);
-    QString resource = code ? QStringLiteral(":/assets/icons/flags/%1.svg").arg(*code) : QString();
-    const bool placeholder = resource.isEmpty() || !QFile::exists(resource);
-    if (placeholder)
-        resource = QStringLiteral(":/assets/icons/nodes/flag_placeholder.svg");
-    const QString key = QStringLiteral("%1/%2x%3@%4").arg(resource).arg(size.width()).arg(size.height()).arg(devicePixelRatio);
-    auto it = m_pixmaps.constFind(key);
-    if (it == m_pixmaps.constEnd())
-        it = m_pixmaps.insert(key, render(resource, size, devicePixelRatio, placeholder));
+    // The table draws every flag at one size; another size or screen starts over.
+    if (size != m_size || devicePixelRatio != m_devicePixelRatio) {
+        m_pixmaps.clear();
+        m_size = size;
+        m_devicePixelRatio = devicePixelRatio;
+    }
+    const QString code = flagCode(countryCode).value_or(QString());
+    auto it = m_pixmaps.constFind(code);
+    if (it == m_pixmaps.constEnd()) {
+        QString resource = QStringLiteral(":/assets/icons/flags/%1.svg").arg(code);
+        const bool placeholder = code.isEmpty() || !QFile::exists(resource);
+        if (placeholder)
+            resource = QStringLiteral(":/assets/icons/nodes/flag_placeholder.svg");
+        it = m_pixmaps.insert(code, render(resource, size, devicePixelRatio, placeholder));
+    }
     return *it;
 }
 

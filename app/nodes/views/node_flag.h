@@ -14,7 +14,7 @@ namespace kaliro::nodes {
 // letters a-z; none otherwise (no outside text ever becomes a path).
 std::optional<QString> flagCode(const QString& countryCode);
 
-// Flags drawn once per code and size. Each flag is rendered into a pixmap of its
+// Flags drawn once per code. Each flag is rendered into a pixmap of its
 // own (4:3 inside `size`), which clips what Qt Svg 6.4 would draw past the flag's
 // edge: it ignores clipPath, which a quarter of the flags rely on. Codes without a
 // flag file, and the empty code, give the placeholder.
@@ -27,7 +27,9 @@ private:
     QPixmap render(const QString& resource, QSize size, qreal devicePixelRatio, bool placeholder) const;
 
     QColor m_placeholderColor;
-    QHash<QString, QPixmap> m_pixmaps;
+    QSize m_size;
+    qreal m_devicePixelRatio = 0;
+    QHash<QString, QPixmap> m_pixmaps;  // by flagCode, "" for the placeholder
 };
 
 }  // namespace kaliro::nodes

@@ -35,6 +35,13 @@ QSet<qint64> idsOf(const NodeRows& rows)
     return ids;
 }
 
+// Both lists hold the same ids in the same order: only row contents can differ.
+bool sameIds(const NodeRows& a, const NodeRows& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](const NodeRow& x, const NodeRow& y) { return x->id == y->id; });
+}
+
 QString cellText(Col column, const store::OutboundHandler& node)
 {
     switch (column) {
@@ -65,9 +72,12 @@ void NodeTableModel::setInputs(NodeTableInputs next)
         endResetModel();
         return;
     }
-    removeMissing(next.rows);
-    reorderCommon(next.rows);
-    insertNew(next.rows);
+    // A test result or a mark changes rows in place; the id diff is skipped then.
+    if (!sameIds(m_inputs.rows, next.rows)) {
+        removeMissing(next.rows);
+        reorderCommon(next.rows);
+        insertNew(next.rows);
+    }
     // Row for row, the list now holds the ids of `next`: the kept rows with their
     // previous values, the inserted ones with their new values.
     const NodeRows before = std::exchange(m_inputs.rows, {});

@@ -44,8 +44,9 @@ NodeTableView::NodeTableView(NodeListActions actions, QWidget* parent)
     setViewportMargins(kTableSideGap, 0, kTableSideGap, 0);
     m_spinnerTimer.setInterval(kSpinnerInterval);
     connect(&m_spinnerTimer, &QTimer::timeout, this, &NodeTableView::advanceSpinner);
-    for (const auto signal : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-        connect(m_model, signal, this, &NodeTableView::followTesting);
+    // Every kind of update can start or end a row's test.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &NodeTableView::followTesting);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &NodeTableView::followTesting);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &NodeTableView::followTesting);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &NodeTableView::followTesting);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &NodeTableView::followTesting);

@@ -176,8 +176,8 @@ TEST_F(NodesPageTest, HeaderClicksFollowTheColumnsSortCycle)
         s.sort = c.current;
         publish(s);
         const QList<SortHeaderCell*> cells = p.header().findChildren<SortHeaderCell*>();
-        // Cells follow the visible columns: Area, Remark, Protocol, Usable, Latency.
-        ASSERT_EQ(cells.size(), 5);
+        // Cells follow the visible columns: Area, Remark, Protocol, Usable, Speed, Latency.
+        ASSERT_EQ(cells.size(), 6);
         SortHeaderCell* cell = cells[c.clicked == Col::remark ? 1 : 3];
         recorder.events.clear();
         QTest::mouseClick(cell, Qt::LeftButton);
