@@ -58,9 +58,14 @@ bool GroupBar::showsChips() const { return !m_chipArea->isHidden(); }
 void GroupBar::setGroups(const QList<store::NodeListGroup>& groups, const std::optional<store::NodeListGroup>& selected,
                          std::optional<double> windowWidth)
 {
-    m_groups = groups;
-    m_selectedName = selected ? std::optional(groupName(*selected)) : std::nullopt;
+    std::optional<QString> selectedName = selected ? std::optional(groupName(*selected)) : std::nullopt;
     const bool chips = !isNarrowWindow(LayoutModel{windowWidth});
+    // A resize of the same width class keeps the chips and their scroll position.
+    if (groups == m_groups && selectedName == m_selectedName && chips == showsChips() && m_built)
+        return;
+    m_built = true;
+    m_groups = groups;
+    m_selectedName = std::move(selectedName);
     m_chipArea->setVisible(chips);
     m_dropDown->setVisible(!chips);
     if (chips)

@@ -44,6 +44,7 @@ private:
     QHBoxLayout* m_chipRow;
     QList<QPushButton*> m_chips;
     QComboBox* m_dropDown;
+    bool m_built = false;
 };
 
 }  // namespace kaliro::nodes

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -125,6 +126,18 @@ TEST_F(NodesPageTest, ChipsFromSixHundredADropDownBelow)
         EXPECT_EQ(recorder.last<SelectGroupEvent>()->group, std::nullopt);
         p.groupBar().chips()[0]->click();
         EXPECT_EQ(recorder.last<SelectGroupEvent>()->group, s.groups[0]);
+        // A resize keeps the chips, and so their scroll position; a new selection redraws them.
+        const QPointer<QPushButton> first = p.groupBar().chips()[0];
+        layout.width = 900;
+        p.resize(900, 600);
+        settle();
+        EXPECT_FALSE(first.isNull());
+        s.selectedGroup = s.groups[0];
+        publish(s);
+        EXPECT_TRUE(p.groupBar().chips()[0]->isChecked());
+        EXPECT_FALSE(p.groupBar().chips()[1]->isChecked());
+        s.selectedGroup = s.groups[1];
+        publish(s);
     }
     NodesPage& p = page(599);
     EXPECT_FALSE(p.groupBar().showsChips());
