@@ -52,10 +52,10 @@ QPushButton[variant="chip"] {
   padding: 5px 14px; min-height: 20px; font-weight: 500;
 }
 QPushButton[variant="chip"]:hover { background: @hoverOnSurface; }
-QPushButton[variant="chip"][selected="true"] {
+QPushButton[variant="chip"][selected="true"], QPushButton[variant="chip"]:checked {
   background: @secondaryContainer; color: @onSecondaryContainer; border-color: @secondaryContainer;
 }
-QPushButton[variant="chip"][selected="true"]:hover { background: @secondaryContainerHover; }
+QPushButton[variant="chip"][selected="true"]:hover, QPushButton[variant="chip"]:checked:hover { background: @secondaryContainerHover; }
 
 QFrame#card { background: @surfaceContainerLow; border: 1px solid @outlineVariant; border-radius: 12px; }
 QFrame#innerCard { background: @surfaceContainer; border: none; border-radius: 10px; }
@@ -73,6 +73,15 @@ QToolButton[variant="tonalIcon"]:hover { background: @secondaryContainerHover; }
 QToolButton[variant="plainIcon"] { background: transparent; border: none; border-radius: 16px; padding: 6px; }
 QToolButton[variant="plainIcon"]:hover { background: @hoverOnSurface; }
 QToolButton::menu-indicator { image: none; width: 0; }
+QPushButton[variant="error"] { background: @errorContainer; color: @onErrorContainer; border: none; }
+
+QToolButton[variant="icon"] { background: transparent; border: none; border-radius: 18px; padding: 6px; }
+QToolButton[variant="icon"]:hover { background: @hoverOnSurface; }
+QToolButton[variant="icon"]::menu-indicator { image: none; }
+QFrame#nodeTableHeader {
+  background: @surfaceContainer; border: none; border-bottom: 1px solid @outlineVariant;
+  border-top-left-radius: 12px; border-top-right-radius: 12px;
+}
 
 QToolButton#titleBarButton {
   background: transparent; border: none; border-radius: 8px; padding: 6px; min-width: 20px; min-height: 20px;
@@ -135,6 +144,10 @@ QString themeStyleSheet(const ColorScheme& c)
         {QStringLiteral("onSecondaryContainer"), c.onSecondaryContainer},
         {QStringLiteral("secondaryContainerHover"), c.secondaryContainer.darker(c.dark ? 80 : 106)},
         {QStringLiteral("error"), c.error},
+        {QStringLiteral("errorContainer"), c.errorContainer},
+        {QStringLiteral("onErrorContainer"), c.onErrorContainer},
+        {QStringLiteral("secondaryContainer"), c.secondaryContainer},
+        {QStringLiteral("onSecondaryContainer"), c.onSecondaryContainer},
         {QStringLiteral("inverseSurface"), c.inverseSurface},
         {QStringLiteral("inverseOnSurface"), c.inverseOnSurface},
         {QStringLiteral("hoverOnSurface"), withAlpha(c.onSurface, 0.08)},

@@ -1,0 +1,192 @@
+// Draws the Nodes page and its menus offscreen, in English and Chinese, at widths
+// 599, 600 and 1100, over a store in a temporary directory holding sample nodes
+// (some with the flags jp, sg, tw, us and de), in the light theme, and writes them as PNGs.
+// Usage: nodes_page_screens <output directory>
+#include "app/base/app_directories.h"
+#include "app/base/futures.h"
+#include "app/base/localization.h"
+#include "app/base/preference_store.h"
+#include "app/base/preferences_file.h"
+#include "app/base/views/theme.h"
+#include "app/nodes/node_list/node_list_controller.h"
+#include "app/nodes/views/group_bar.h"
+#include "app/nodes/views/node_table_view.h"
+#include "app/nodes/views/nodes_menu.h"
+#include "app/nodes/views/nodes_page.h"
+#include "app/store/app_database.h"
+#include "app/store/migrations/default_data.h"
+
+#include "zuel/clientgrpc.pb.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kaliro::nodes {
+namespace {
+
+// No core runs: the list is told nothing is in use.
+class IdleCore : public NodeListCore {
+public:
+    QFuture<void> notifyHandlerChange() override { return doneFuture(); }
+    const ReplayStream<zuel::clientgrpc::HandlerBeingUsed>& handlerInUseStream() const override { return m_inUse; }
+    QFuture<void> useRandomProxyBalancer() override { return doneFuture(); }
+    void attachNodeList(core_control::NodeReloadTarget*) override {}
+    void detachNodeList(core_control::NodeReloadTarget*) override {}
+
+private:
+    ReplayStream<zuel::clientgrpc::HandlerBeingUsed> m_inUse;
+};
+
+class NoUpdater : public core_control::SubscriptionUpdaterLink {
+public:
+    void notifyUpdated() override {}
+    StreamSubscription listenForHandlerChanges(QObject*, std::function<void()>) override { return {}; }
+};
+
+QList<store::OutboundHandler> sampleNodes()
+{
+    const struct {
+        const char* name;
+        const char* country;
+        qint64 ok, ping;
+        double speed;
+    } samples[] = {
+        {"Tokyo 01", "JP", 1, 62, 12.5},
+        {"Singapore premium line with a name far too long for its cell", "sg", 1, 88, 0},
+        {"Taipei", "tw", -1, 0, 0},
+        {"New York", "us", 1, 190, 3.25},
+        {"Frankfurt", "de", 0, 0, 0},
+        {"No country", "", 0, 0, 0},
+        {"Unknown code", "x1", 1, 240, 0},
+    };
+    QList<store::OutboundHandler> nodes;
+    int i = 0;
+    for (const auto& s : samples) {
+        store::HandlerConfig config;
+        config.mutable_outbound()->set_tag(s.name);
+        config.mutable_outbound()->set_address("127.0.0." + std::to_string(++i));
+        config.mutable_outbound()->set_port(static_cast<uint32_t>(8000 + i));
+        config.mutable_outbound()->mutable_protocol()->set_type_url(
+            i % 2 ? "type.googleapis.com/zuel.proxy.VlessClientConfig" : "type.googleapis.com/zuel.proxy.TrojanClientConfig");
+        store::OutboundHandler node(config);
+        node.countryCode = QString::fromLatin1(s.country);
+        node.ok = s.ok;
+        node.ping = s.ping;
+        node.speed = s.speed;
+        nodes << node;
+    }
+    return nodes;
+}
+
+bool waitFor(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(10'000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+bool save(const QPixmap& picture, const QString& path)
+{
+    const bool ok = picture.save(path);
+    QTextStream(stdout) << (ok ? path : QStringLiteral("could not write ") + path) << Qt::endl;
+    return ok;
+}
+
+int run(const QString& outDir)
+{
+    QTemporaryDir dir;
+    setAppSupportDirectory(dir.path());
+    store::OpenHooks hooks;
+    hooks.databasePath = [&dir] { return dir.filePath(QString::fromLatin1(store::kDatabaseFileName)); };
+    hooks.temporaryDirectory = [] { return QDir::tempPath(); };
+    hooks.migrateSchema = [](sqlite3*, int) {};
+    hooks.upgradeDropsSecrets = [](int) { return false; };
+    hooks.insertDefaultData = [](sqlite3* db) { store::insertDefaultData(db); };
+    store::AppDatabase db(hooks);
+    const store::OutboundHandlerDao dao(db);
+    dao.insertNodesIntoGroup(sampleNodes(), QStringLiteral("default")).waitForFinished();
+
+    const QString prefsPath = dir.filePath(QStringLiteral("preferences.json"));
+    PreferenceStore prefs(std::make_shared<PreferencesFile>(prefsPath, PreferencesFile::readValues(prefsPath)));
+    IdleCore core;
+    NoUpdater updater;
+    NodeListController controller(dao, core, updater, prefs);
+    controller.add(LoadNodeListEvent{});
+    controller.add(AddNodeGroupEvent{QStringLiteral("Streaming")});
+    const auto loaded = [&] {
+        const NodeListState& s = controller.state();
+        return s.nodes.size() == sampleNodes().size() &&
+               std::ranges::any_of(s.groups, [](const auto& g) { return groupName(g) == QLatin1String("Streaming"); });
+    };
+    if (!waitFor(loaded)) {
+        QTextStream(stderr) << "the node list did not load: " << controller.state().nodes.size() << " nodes, "
+                            << controller.state().groups.size() << " groups" << Qt::endl;
+        return 1;
+    }
+
+    core_control::ProxyState connected;
+    connected.status = core_control::ZuelStatus::connected;
+    connected.usesProxySelector = true;
+    const ReplayStream<core_control::ProxyState> proxy{connected};
+    bool ok = true;
+    for (const Language language : {Language::english, Language::chinese}) {
+        setCurrentLocalizations(AppLocalizations{language});
+        applyTheme(themeFor(ThemeMode::light, language));
+        const QString lang = language == Language::english ? QStringLiteral("en") : QStringLiteral("zh");
+        for (const int width : {599, 600, 1100}) {
+            LayoutModel layout{width};
+            NodesPage page(controllerActions(controller), controller.stream(), proxy, layout,
+                           [](bool filled, QWidget* parent) {
+                               return new QPushButton(filled ? QStringLiteral("+ Add nodes") : QStringLiteral("+"), parent);
+                           });
+            page.resize(width, 640);
+            page.show();
+            waitFor([&] { return page.table().model()->rowCount() > 0; });
+            QCoreApplication::processEvents();
+            const QString stem = QStringLiteral("%1/nodes-%2-%3").arg(outDir, lang).arg(width);
+            ok &= save(page.grab(), stem + QStringLiteral(".png"));
+            std::unique_ptr<QMenu> menu(page.menu().buildMenu(nullptr));
+            ok &= save(menu->grab(), stem + QStringLiteral("-menu.png"));
+            std::unique_ptr<QMenu> rowMenu(page.table().rowMenu(0, nullptr));
+            ok &= save(rowMenu->grab(), stem + QStringLiteral("-row-menu.png"));
+            if (width == 1100) {
+                std::unique_ptr<QMenu> chipMenu(page.groupBar().chipMenu(controller.state().groups.last(), nullptr));
+                ok &= save(chipMenu->grab(), stem + QStringLiteral("-chip-menu.png"));
+                controller.add(MultiSelectEvent{true});
+                waitFor([&] { return controller.state().multiSelect; });
+                controller.add(CheckAllEvent{});
+                waitFor([&] { return !controller.state().nodes.isEmpty() && controller.state().nodes.first()->marked; });
+                QCoreApplication::processEvents();
+                ok &= save(page.grab(), stem + QStringLiteral("-multi-select.png"));
+                controller.add(MultiSelectEvent{false});
+                waitFor([&] { return !controller.state().multiSelect; });
+            }
+        }
+    }
+    controller.close();
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace kaliro::nodes
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: nodes_page_screens <output directory>\n", stderr);
+        return 2;
+    }
+    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+    return kaliro::nodes::run(QString::fromLocal8Bit(argv[1]));
+}
