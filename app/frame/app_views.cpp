@@ -12,6 +12,8 @@
 #include "app/nodes/editor/views/node_editing.h"
 #include "app/nodes/editor/views/node_editor.h"
 #include "app/nodes/node_list/node_list_controller.h"
+#include "app/nodes/views/node_list_actions.h"
+#include "app/nodes/views/nodes_page.h"
 #include "app/store/init_database.h"
 
 namespace kaliro::frame {
@@ -41,6 +43,18 @@ nodes::editor::ShowNodeEditor showNodeEditor(std::shared_ptr<QPointer<AppRoot>> 
     };
 }
 
+// The add-nodes menu: the clipboard import is still to come; "Input Manually" opens the
+// node editor and adds what it saves to the list.
+AddNodesActions addNodesActions(const std::shared_ptr<QPointer<AppRoot>>& root, nodes::NodeListController& nodeList)
+{
+    AddNodesActions actions = comingAddNodesActions(formHost(*root));
+    actions.inputManually = [root, &nodeList] {
+        nodes::editor::addNodesManually(showNodeEditor(root),
+            [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); });
+    };
+    return actions;
+}
+
 }  // namespace
 
 ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
@@ -54,7 +68,21 @@ ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointe
         [&nodeList](QWidget* parent) -> QWidget* {
             return new HomePanel(proxyStateController(), store::appDatabase(), &nodeList, parent);
         },
-        [](const Page&, bool, QWidget*) -> QWidget* { return nullptr; },
+        [&state, &nodeList, root](const Page& page, bool, QWidget* parent) -> QWidget* {
+            if (page.id != PageId::nodesPage)
+                return nullptr;
+            auto addButton = [root, &nodeList](bool filled, QWidget* buttonParent) -> QWidget* {
+                return new AddNodesButton(filled, addNodesActions(root, nodeList), buttonParent);
+            };
+            nodes::NodeListActions actions = nodes::controllerActions(nodeList);
+            // Chains open in the chain editor, which is still to come.
+            actions.editNode = [root, &nodeList](nodes::NodeRow row) {
+                nodes::editor::editNode(*row, showNodeEditor(root),
+                    [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); });
+            };
+            return new nodes::NodesPage(std::move(actions), nodeList.stream(),
+                proxyStateController().stateStream(), state.layoutModel(), addButton, nodes::NodesPage::defaultAskText(), parent);
+        },
     };
 }
 

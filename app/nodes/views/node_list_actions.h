@@ -10,14 +10,16 @@ namespace kaliro::nodes {
 
 class NodeListController;
 
-// Where the node views send what the user does: events of the node list, and the
-// node tests (none: every shown node; a row: that node). A test left unset is
-// simply not started.
+// Where the node views send what the user does: events of the node list, the node
+// tests (none: every shown node; a row: that node) and the row menu's Edit, which
+// opens the editor. A test left unset is simply not started; without `editNode`
+// the row menu offers no Edit.
 struct NodeListActions {
     std::function<void(NodeListEvent)> post;
     std::function<void(std::optional<NodeRow>)> testLatency;
     std::function<void(std::optional<NodeRow>)> testSpeed;
     std::function<void()> testArea;
+    std::function<void(NodeRow)> editNode;
 
     void send(NodeListEvent event) const
     {
@@ -41,7 +43,7 @@ struct NodeListActions {
     }
 };
 
-// Events posted to the controller; the tests are for the caller to add.
+// Events and node tests posted to the controller.
 NodeListActions controllerActions(NodeListController& controller);
 
 }  // namespace kaliro::nodes

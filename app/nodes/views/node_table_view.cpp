@@ -154,6 +154,8 @@ QMenu* NodeTableView::rowMenu(int rowIndex, QWidget* parent)
 {
     const NodeRow row = m_model->rowAt(rowIndex);
     auto* menu = new QMenu(parent);
+    if (m_actions.editNode)
+        menu->addAction(tr2(QStringLiteral("Edit"), QStringLiteral("编辑")), this, [this, row] { m_actions.editNode(row); });
     menu->addAction(tr2(QStringLiteral("Copy"), QStringLiteral("复制")), this, [this, row] { m_actions.send(CopyNodeEvent{row}); });
     menu->addSeparator();
     menu->addAction(tr2(QStringLiteral("Delete"), QStringLiteral("删除")), this,

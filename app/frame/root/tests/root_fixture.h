@@ -5,7 +5,7 @@
 #include "app/base/preference_store.h"
 #include "app/core_control/api_client/core_client.h"
 #include "app/frame/root/app_root_state.h"
-#include "app/nodes/node_list/testing/idle_node_list_core.h"
+#include "app/nodes/node_list/testing/idle_doubles.h"
 #include "app/store/migrations/default_data.h"
 #include "app/store/tests/store_fixture.h"
 
@@ -36,12 +36,6 @@ public:
 
     core_control::NodeReloadTarget* attached = nullptr;
     mutable int inUseAsked = 0;
-};
-
-class QuietUpdater : public core_control::SubscriptionUpdaterLink {
-public:
-    void notifyUpdated() override {}
-    StreamSubscription listenForHandlerChanges(QObject*, std::function<void()>) override { return {}; }
 };
 
 // A real store file with the default rows and a real preferences file, in a temporary
@@ -78,7 +72,7 @@ protected:
 
     AttachingCore core;
     core_control::CoreClient client;
-    QuietUpdater updater;
+    nodes::testing::IdleSubscriptionUpdater updater;
     int proxyStateLookups = 0;
 
 private:

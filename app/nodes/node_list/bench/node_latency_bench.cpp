@@ -9,6 +9,7 @@
 #include "app/base/futures.h"
 #include "app/core_control/api_client/core_client.h"
 #include "app/nodes/node_list/node_list_controller.h"
+#include "app/nodes/node_list/testing/idle_doubles.h"
 #include "app/store/bench/benchmark_database.h"
 
 #include "zuel/clientgrpc.pb.h"
@@ -34,32 +35,6 @@ namespace kaliro::nodes {
 namespace {
 
 constexpr int kNodes = 1000;
-
-// The core controller while the core is not running.
-class IdleCore : public NodeListCore {
-public:
-    QFuture<void> notifyHandlerChange() override { return doneFuture(); }
-    const ReplayStream<zuel::clientgrpc::HandlerBeingUsed>& handlerInUseStream() const override { return m_inUse; }
-    QFuture<void> useRandomProxyBalancer() override { return doneFuture(); }
-    void attachNodeList(core_control::NodeReloadTarget*) override {}
-    void detachNodeList(core_control::NodeReloadTarget*) override {}
-    bool coreConnected() override { return false; }
-    QFuture<int> rttTestThroughCore(const QString&, quint32) override { return QtFuture::makeReadyFuture(0); }
-    QFuture<void> reportHandlerSpeed(const QString&, int) override { return doneFuture(); }
-    QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler&) override
-    {
-        return QtFuture::makeReadyFuture(std::optional<store::OutboundHandler>());
-    }
-
-private:
-    ReplayStream<zuel::clientgrpc::HandlerBeingUsed> m_inUse;
-};
-
-class NoUpdates : public core_control::SubscriptionUpdaterLink {
-public:
-    void notifyUpdated() override {}
-    StreamSubscription listenForHandlerChanges(QObject*, std::function<void()>) override { return {}; }
-};
 
 // A socket that the kernel completes connections for (its backlog holds them all):
 // the probes measure the connect, nothing needs to accept.
@@ -112,8 +87,8 @@ int run()
 
     const QString prefsPath = dir.filePath(QStringLiteral("preferences.json"));
     PreferenceStore prefs(std::make_shared<PreferencesFile>(prefsPath, PreferencesFile::readValues(prefsPath)));
-    IdleCore core;
-    NoUpdates updates;
+    testing::IdleNodeListCore core;
+    testing::IdleSubscriptionUpdater updates;
     core_control::CoreClient client;
     wait(client.start());
     NodeListController list(dao, core, client, updates, prefs);

@@ -7,7 +7,7 @@
 #include "app/core_control/api_client/core_client.h"
 #include "app/nodes/node_list/node_list_controller.h"
 #include "app/nodes/node_list/node_sort.h"
-#include "app/nodes/node_list/testing/idle_node_list_core.h"
+#include "app/nodes/node_list/testing/idle_doubles.h"
 #include "app/store/dao/bench/node_catalogue.h"
 
 #include <QEventLoop>
@@ -19,12 +19,6 @@ namespace kaliro::nodes {
 namespace {
 
 using store::bench::kNodes;
-
-class IdleUpdater : public core_control::SubscriptionUpdaterLink {
-public:
-    void notifyUpdated() override {}
-    StreamSubscription listenForHandlerChanges(QObject*, std::function<void()>) override { return {}; }
-};
 
 // A store of 10,000 nodes, half of them in the group "half" and the other half in
 // "other half", and preferences in a temporary directory.
@@ -60,7 +54,7 @@ private:
     PreferenceStore m_prefs;
     testing::IdleNodeListCore m_core;
     core_control::CoreClient m_client;
-    IdleUpdater m_updater;
+    testing::IdleSubscriptionUpdater m_updater;
 };
 
 // Sends the event and runs the event loop until a state that `done` accepts has

@@ -36,6 +36,7 @@ struct RecordingActions {
     QList<std::optional<qint64>> latencyTests;  // none: all nodes
     QList<std::optional<qint64>> speedTests;
     int areaTests = 0;
+    QList<qint64> edits;
 
     NodeListActions actions()
     {
@@ -44,6 +45,7 @@ struct RecordingActions {
         a.testLatency = [this](std::optional<NodeRow> r) { latencyTests.append(r ? std::optional((*r)->id) : std::nullopt); };
         a.testSpeed = [this](std::optional<NodeRow> r) { speedTests.append(r ? std::optional((*r)->id) : std::nullopt); };
         a.testArea = [this] { ++areaTests; };
+        a.editNode = [this](NodeRow r) { edits.append(r->id); };
         return a;
     }
     template <typename E>

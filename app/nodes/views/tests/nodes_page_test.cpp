@@ -309,7 +309,9 @@ TEST_F(NodesPageTest, RowTapsAndRowMenu)
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(0, ping)).center());
     EXPECT_EQ(recorder.latencyTests, (QList<std::optional<qint64>>{1}));
     std::unique_ptr<QMenu> menu(table.rowMenu(1, nullptr));
-    EXPECT_EQ(texts(menu.get()), (QStringList{"Copy", "Delete"}));
+    EXPECT_EQ(texts(menu.get()), (QStringList{"Edit", "Copy", "Delete"}));
+    entry(menu.get(), "Edit")->trigger();
+    EXPECT_EQ(recorder.edits, QList<qint64>{2});
     entry(menu.get(), "Copy")->trigger();
     EXPECT_EQ(recorder.last<CopyNodeEvent>()->row->id, 2);
     entry(menu.get(), "Delete")->trigger();

@@ -8,15 +8,15 @@
 #include "app/base/preference_store.h"
 #include "app/base/preferences_file.h"
 #include "app/base/views/theme.h"
+#include "app/core_control/api_client/core_client.h"
 #include "app/nodes/node_list/node_list_controller.h"
+#include "app/nodes/node_list/testing/idle_doubles.h"
 #include "app/nodes/views/group_bar.h"
 #include "app/nodes/views/node_table_view.h"
 #include "app/nodes/views/nodes_menu.h"
 #include "app/nodes/views/nodes_page.h"
 #include "app/store/app_database.h"
 #include "app/store/migrations/default_data.h"
-
-#include "zuel/clientgrpc.pb.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -31,25 +31,6 @@
 
 namespace kaliro::nodes {
 namespace {
-
-// No core runs: the list is told nothing is in use.
-class IdleCore : public NodeListCore {
-public:
-    QFuture<void> notifyHandlerChange() override { return doneFuture(); }
-    const ReplayStream<zuel::clientgrpc::HandlerBeingUsed>& handlerInUseStream() const override { return m_inUse; }
-    QFuture<void> useRandomProxyBalancer() override { return doneFuture(); }
-    void attachNodeList(core_control::NodeReloadTarget*) override {}
-    void detachNodeList(core_control::NodeReloadTarget*) override {}
-
-private:
-    ReplayStream<zuel::clientgrpc::HandlerBeingUsed> m_inUse;
-};
-
-class NoUpdater : public core_control::SubscriptionUpdaterLink {
-public:
-    void notifyUpdated() override {}
-    StreamSubscription listenForHandlerChanges(QObject*, std::function<void()>) override { return {}; }
-};
 
 QList<store::OutboundHandler> sampleNodes()
 {
@@ -117,9 +98,10 @@ int run(const QString& outDir)
 
     const QString prefsPath = dir.filePath(QStringLiteral("preferences.json"));
     PreferenceStore prefs(std::make_shared<PreferencesFile>(prefsPath, PreferencesFile::readValues(prefsPath)));
-    IdleCore core;
-    NoUpdater updater;
-    NodeListController controller(dao, core, updater, prefs);
+    testing::IdleNodeListCore core;
+    testing::IdleSubscriptionUpdater updater;
+    core_control::CoreClient client;
+    NodeListController controller(dao, core, client, updater, prefs);
     controller.add(LoadNodeListEvent{});
     controller.add(AddNodeGroupEvent{QStringLiteral("Streaming")});
     const auto loaded = [&] {

@@ -2,11 +2,15 @@
 
 #include "app/base/futures.h"
 #include "app/base/replay_stream.h"
+#include "app/core_control/controller/controller_links.h"
 #include "app/nodes/node_list/node_list_core.h"
 
 #include "zuel/clientgrpc.pb.h"
 
 namespace kaliro::nodes::testing {
+
+// Doubles of what the node list hears from, for tests, benchmarks and tools that do
+// not exercise it.
 
 // The core controller as the node list sees it with no core running: every call is
 // answered at once and nothing is in use. Tests and benchmarks that do not exercise
@@ -27,6 +31,13 @@ public:
     }
 
     ReplayStream<zuel::clientgrpc::HandlerBeingUsed> inUse;
+};
+
+// A subscription updater that never updates.
+class IdleSubscriptionUpdater : public core_control::SubscriptionUpdaterLink {
+public:
+    void notifyUpdated() override {}
+    StreamSubscription listenForHandlerChanges(QObject*, std::function<void()>) override { return {}; }
 };
 
 }  // namespace kaliro::nodes::testing
