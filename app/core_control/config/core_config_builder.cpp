@@ -13,8 +13,10 @@
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPromise>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -42,13 +44,21 @@ void makeOwnerOnlyPath(const QString& path)
             throw std::runtime_error(("cannot create the directory " + dir).toStdString());
 }
 
+// Thrown into a build whose builder went away before the build finished.
+std::runtime_error builderGone() { return std::runtime_error("the configuration builder is gone"); }
+
 // Runs `step` on `context`'s thread once `future` has finished, successful or not;
-// anything `step` throws (the future's own failure included) fails the build.
+// anything `step` throws (the future's own failure included) fails the build, and so
+// does the context's going away first. The continuation lives on the application
+// object, since a continuation whose own context is gone when its future finishes
+// aborts inside Qt.
 template <typename T, typename Run, typename Step>
 void whenDone(QFuture<T> future, QObject* context, const std::shared_ptr<Run>& run, Step step)
 {
-    future.then(context, [run, step](QFuture<T> done) {
+    future.then(QCoreApplication::instance(), [run, step, guard = QPointer<QObject>(context)](QFuture<T> done) {
         try {
+            if (!guard)
+                throw builderGone();
             step(done);
         } catch (...) {
             run->fail(std::current_exception());
@@ -208,7 +218,10 @@ QFuture<BuiltConfig> CoreConfigBuilder::build(const std::optional<QByteArray>& c
                                               const std::optional<RunningCorePorts>& running)
 {
     const bool forStart = !running;
-    return buildConfigMessage(certificate, running).then(this, [this, forStart](const zuel::ElvoConfig& message) {
+    return buildConfigMessage(certificate, running).then(QCoreApplication::instance(),
+                                                         [this, guard = QPointer<QObject>(this), forStart](const zuel::ElvoConfig& message) {
+        if (!guard)
+            throw builderGone();
         BuiltConfig built{message, serialize(message)};
         try {
             const QString directory = m_environment.supportDirectory();
