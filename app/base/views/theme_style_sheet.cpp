@@ -107,6 +107,8 @@ QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
   padding: 6px 10px; selection-background-color: @primary; selection-color: @onPrimary;
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus { border: 2px solid @primary; padding: 5px 9px; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 20px; border: none; background: transparent; }
+QComboBox::down-arrow { image: url(:/assets/icons/drop_down_arrow.svg); width: 12px; height: 12px; }
 
 QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
 QScrollBar::handle:vertical { background: @outlineVariant; border-radius: 5px; min-height: 32px; }

@@ -1,6 +1,7 @@
 #include "app/nodes/editor/views/form_part.h"
 
-#include <QCheckBox>
+#include "app/base/views/toggle_switch.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,15 +61,15 @@ void FormPart::addPart(QBoxLayout* layout, const QString& prefix, FormPart* part
     m_parts.append({prefix, part});
 }
 
-QCheckBox* FormPart::addSwitch(QBoxLayout* layout, const QString& label, bool on, std::function<void(bool)> toggled)
+QAbstractButton* FormPart::addSwitch(QBoxLayout* layout, const QString& label, bool on, std::function<void(bool)> toggled)
 {
     auto* row = new QHBoxLayout;
     auto* caption = new QLabel(label, this);
-    auto* toggle = new QCheckBox(this);
+    auto* toggle = new ToggleSwitch(this);
     toggle->setObjectName(label);
     toggle->setChecked(on);
     toggle->setAccessibleName(label);
-    connect(toggle, &QCheckBox::toggled, this, std::move(toggled));
+    connect(toggle, &QAbstractButton::toggled, this, std::move(toggled));
     row->addWidget(caption);
     row->addStretch(1);
     row->addWidget(toggle);

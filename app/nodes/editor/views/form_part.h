@@ -12,7 +12,7 @@
 #include <functional>
 
 class QBoxLayout;
-class QCheckBox;
+class QAbstractButton;
 class QComboBox;
 class QVBoxLayout;
 
@@ -35,7 +35,7 @@ protected:
     TextField* addText(QBoxLayout* layout, const QString& key, QString& bound, const TextFieldOptions& options = {});
     void addPart(QBoxLayout* layout, const QString& prefix, FormPart* part);
     // A row of a label and a switch; the switch reports each toggle.
-    QCheckBox* addSwitch(QBoxLayout* layout, const QString& label, bool on, std::function<void(bool)> toggled);
+    QAbstractButton* addSwitch(QBoxLayout* layout, const QString& label, bool on, std::function<void(bool)> toggled);
     // A labelled drop-down; picks report the chosen index.
     QComboBox* addChoice(QBoxLayout* layout, const QString& label, const QStringList& items, int current,
                          std::function<void(int)> picked, int maxWidth = 0);

@@ -5,7 +5,7 @@
 #include "app/nodes/editor/views/node_editor.h"
 #include "app/nodes/editor/views/node_form.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -187,7 +187,7 @@ TEST(NodeEditorView, SplitHttpModeAndXmuxShowTheirParts)
     choose(editor, "Mode", "packet-up");
     EXPECT_EQ(editor.form()->field("transport.sub.download.Port"), nullptr);
     EXPECT_NE(editor.form()->field("transport.sub.scMaxEachPostBytes.From"), nullptr);
-    EXPECT_EQ(editor.findChildren<QCheckBox*>("noGRPCHeader").size(), 0);
+    EXPECT_EQ(editor.findChildren<QAbstractButton*>("noGRPCHeader").size(), 0);
 
     QCoreApplication::processEvents();
     auto* xmux = editor.findChild<QPushButton*>("xmuxButton");
