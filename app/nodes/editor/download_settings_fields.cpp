@@ -7,23 +7,6 @@ namespace kaliro::nodes::editor {
 
 using zuel::transport::protocols::splithttp::DownConfig;
 
-namespace {
-
-SecurityChoice storedChoice(const DownConfig& stored)
-{
-    switch (stored.security_case()) {
-    case DownConfig::kTls:
-        return SecurityChoice::tls;
-    case DownConfig::kReality:
-        return SecurityChoice::reality;
-    case DownConfig::SECURITY_NOT_SET:
-        break;
-    }
-    return SecurityChoice::none;
-}
-
-}  // namespace
-
 DownloadSettingsFields::DownloadSettingsFields(const DownConfig* stored)
 {
     if (stored)
@@ -31,9 +14,7 @@ DownloadSettingsFields::DownloadSettingsFields(const DownConfig* stored)
     address = QString::fromStdString(m_stored.address());
     port = m_stored.port() == 0 ? QString() : QString::number(m_stored.port());
     m_xhttp = std::make_unique<SplitHttpFields>(&m_stored.xhttpconfig(), true);
-    m_security = std::make_unique<SecurityFields>(storedChoice(m_stored),
-                                                  m_stored.has_tls() ? &m_stored.tls() : nullptr,
-                                                  m_stored.has_reality() ? &m_stored.reality() : nullptr);
+    m_security = securityFieldsOf(m_stored);
 }
 
 FieldErrors DownloadSettingsFields::validate()
@@ -53,17 +34,7 @@ DownConfig DownloadSettingsFields::buildConfig() const
     config.set_address(address.toStdString());
     config.set_port(core_messages::checkedUint32(parseIntegerLiteral(port).value_or(0), "DownConfig.port"));
     *config.mutable_xhttpconfig() = m_xhttp->buildConfig();
-    switch (m_security->choice()) {
-    case SecurityChoice::tls:
-        *config.mutable_tls() = m_security->tlsConfig();
-        break;
-    case SecurityChoice::reality:
-        *config.mutable_reality() = m_security->realityConfig();
-        break;
-    case SecurityChoice::none:
-        config.clear_security();
-        break;
-    }
+    writeSecurity(*m_security, config);
     return config;
 }
 

@@ -43,4 +43,41 @@ private:
     std::unique_ptr<RealityFields> m_realityFields;
 };
 
+// The choice a stored message holds in its TLS-or-REALITY field (a transport's, or a
+// split HTTP download connection's).
+template <typename Message>
+SecurityChoice storedSecurityChoice(const Message& stored)
+{
+    if (stored.has_tls())
+        return SecurityChoice::tls;
+    if (stored.has_reality())
+        return SecurityChoice::reality;
+    return SecurityChoice::none;
+}
+
+// The security fields over a stored message's choice and its TLS and REALITY settings.
+template <typename Message>
+std::unique_ptr<SecurityFields> securityFieldsOf(const Message& stored)
+{
+    return std::make_unique<SecurityFields>(storedSecurityChoice(stored), stored.has_tls() ? &stored.tls() : nullptr,
+                                            stored.has_reality() ? &stored.reality() : nullptr);
+}
+
+// Writes the chosen security into a message with a TLS-or-REALITY field; none clears it.
+template <typename Message>
+void writeSecurity(const SecurityFields& security, Message& config)
+{
+    switch (security.choice()) {
+    case SecurityChoice::tls:
+        *config.mutable_tls() = security.tlsConfig();
+        break;
+    case SecurityChoice::reality:
+        *config.mutable_reality() = security.realityConfig();
+        break;
+    case SecurityChoice::none:
+        config.clear_security();
+        break;
+    }
+}
+
 }  // namespace kaliro::nodes::editor

@@ -36,29 +36,11 @@ QList<TransportKind> offeredTransports()
             TransportConfig::PROTOCOL_NOT_SET};
 }
 
-namespace {
-
-SecurityChoice storedChoice(const TransportConfig& stored)
-{
-    switch (stored.security_case()) {
-    case TransportConfig::kTls:
-        return SecurityChoice::tls;
-    case TransportConfig::kReality:
-        return SecurityChoice::reality;
-    case TransportConfig::SECURITY_NOT_SET:
-        break;
-    }
-    return SecurityChoice::none;
-}
-
-}  // namespace
-
 TransportFields::TransportFields(const TransportConfig* stored)
 {
     if (stored)
         m_stored = *stored;
-    m_security = std::make_unique<SecurityFields>(storedChoice(m_stored), m_stored.has_tls() ? &m_stored.tls() : nullptr,
-                                                  m_stored.has_reality() ? &m_stored.reality() : nullptr);
+    m_security = securityFieldsOf(m_stored);
     setKind(m_stored.protocol_case());
 }
 
@@ -127,17 +109,7 @@ TransportConfig TransportFields::buildConfig() const
                 *config.mutable_splithttp() = form->buildConfig();
         },
         m_subForm);
-    switch (m_security->choice()) {
-    case SecurityChoice::tls:
-        *config.mutable_tls() = m_security->tlsConfig();
-        break;
-    case SecurityChoice::reality:
-        *config.mutable_reality() = m_security->realityConfig();
-        break;
-    case SecurityChoice::none:
-        config.clear_security();
-        break;
-    }
+    writeSecurity(*m_security, config);
     return config;
 }
 
