@@ -5,6 +5,9 @@ namespace kaliro {
 QtSingleShotTimer::QtSingleShotTimer()
 {
     m_timer.setSingleShot(true);
+    // A coarse timer may end a wait up to 5 % early; these waits are minimums (a
+    // tick of test results, a throttle's window, a pause before a restart).
+    m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
         if (m_onTimeout)
             m_onTimeout();

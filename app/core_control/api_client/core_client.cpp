@@ -30,6 +30,7 @@ constexpr int kPortAttempts = 5;
 CoreClient::CoreClient(ElvoStatusSource* statusSource, GeoDataDownloader* geoData, QObject* parent)
     : QObject(parent), m_statusSource(statusSource), m_geoData(geoData)
 {
+    m_callStarts.setMaxThreadCount(1);
     keepCallbackQueueAlive();
 }
 

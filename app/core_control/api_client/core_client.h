@@ -10,6 +10,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
+#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -59,12 +60,16 @@ public:
 
     // Further Api methods: waits for ready, then issues
     // `stub->async()->Method(context, request, response, done)` through `start`.
+    // Calls start on a thread of their own, one after the other in the order they
+    // were made: the process's first call sets up gRPC's callback machinery (tens of
+    // milliseconds) and every start costs about half a millisecond, which a test of
+    // many nodes would otherwise spend on the UI thread.
     template <typename Response, typename Request, typename Start>
     QFuture<Response> call(const Request& request, Start start)
     {
         auto api = m_api;
         return m_ready.future()
-            .then([api, request, start] {
+            .then(&m_callStarts, [api, request, start] {
                 return unaryCall<Response>(request, [&](auto* context, auto* req, auto* resp, auto done) {
                     start(api->stub->async(), context, req, resp, std::move(done));
                 });
@@ -91,6 +96,7 @@ private:
     StreamSubscription m_statusSubscription;
     std::optional<ElvoStatus> m_lastStatus;
     QFuture<void> m_statusSent = QtFuture::makeReadyFuture();
+    QThreadPool m_callStarts;  // one thread: calls start in order
 };
 
 }  // namespace kaliro::core_control

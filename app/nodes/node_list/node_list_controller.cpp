@@ -93,12 +93,19 @@ QFuture<NodeRows> NodeListController::loadGroupNodes()
     const bool all = !group || std::holds_alternative<store::AllNodesGroup>(*group);
     return flow(this, all ? m_dao.queryNodes() : m_dao.nodesOfGroup(*group))
         .then([this](const QList<store::OutboundHandler>& stored) {
-            NodeRows rows;
-            rows.reserve(stored.size());
-            for (store::OutboundHandler node : stored) {
-                node.speedTesting = m_speedTestingIds.contains(node.id);
-                node.latencyTesting = m_latencyTestingIds.contains(node.id);
-                rows.push_back(makeRow(std::move(node)));
+            NodeRows rows = rowsOf(stored);
+            if (m_speedTestingIds.isEmpty() && m_latencyTestingIds.isEmpty())
+                return rows;
+            // Rows whose test still runs keep their spinners.
+            for (NodeRow& row : rows) {
+                const bool speed = m_speedTestingIds.contains(row->id);
+                const bool latency = m_latencyTestingIds.contains(row->id);
+                if (!speed && !latency)
+                    continue;
+                store::OutboundHandler node = *row;
+                node.speedTesting = speed;
+                node.latencyTesting = latency;
+                row = makeRow(std::move(node));
             }
             return rows;
         })

@@ -48,10 +48,13 @@ bool NodeListState::operator==(const NodeListState& o) const
 
 NodeRows rowsOf(const QList<store::OutboundHandler>& nodes)
 {
+    // Every row points into one shared, never changed copy of the list, which lives
+    // as long as any of its rows: a read of 10,000 nodes copies no configuration.
+    const auto list = std::make_shared<const QList<store::OutboundHandler>>(nodes);
     NodeRows rows;
-    rows.reserve(nodes.size());
-    for (const store::OutboundHandler& node : nodes)
-        rows.push_back(makeRow(node));
+    rows.reserve(list->size());
+    for (const store::OutboundHandler& node : *list)
+        rows.push_back(NodeRow(list, &node));
     return rows;
 }
 

@@ -108,12 +108,18 @@ int run()
     qint64 shownAt = -1;
     QObject context;
     bool marked = false;
+    const NodeRow* lastRows = nullptr;
     auto states = list.stream().subscribe(&context, [&](const NodeListState& s) {
         const auto tested = std::count_if(s.nodes.begin(), s.nodes.end(), [](const NodeRow& r) { return !r->latencyTesting; });
+        // A state that leaves the rows as they were (a group list read again) applies nothing.
+        const bool sameRows = s.nodes.constData() == lastRows;
+        lastRows = s.nodes.constData();
         if (!marked) {
             marked = tested == 0;
             return;
         }
+        if (sameRows)
+            return;
         applies.push_back(clock.nsecsElapsed());
         if (tested == kNodes && shownAt < 0)
             shownAt = clock.nsecsElapsed();
