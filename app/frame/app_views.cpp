@@ -10,7 +10,6 @@
 #include "app/frame/views/app_root.h"
 #include "app/frame/views/router_outlet.h"
 #include "app/nodes/editor/views/node_editing.h"
-#include "app/nodes/editor/views/node_editor.h"
 #include "app/nodes/node_list/node_list_controller.h"
 #include "app/nodes/views/node_list_actions.h"
 #include "app/nodes/views/nodes_page.h"
@@ -27,16 +26,16 @@ FormDialogHost formHost(const QPointer<AppRoot>& root)
     return FormDialogHost{root, &root->state().layoutModel(), &root->routerOutlet()};
 }
 
-// The node editor as a page in narrow windows and a dialog otherwise; Save stores the
-// node only when every field passes, and the editor stays open with its messages if not.
-nodes::editor::ShowNodeEditor showNodeEditor(std::shared_ptr<QPointer<AppRoot>> root)
+// The editor's views as a page in narrow windows and a dialog otherwise; Save stores
+// only what the view accepts, and the view stays open with its messages if not.
+nodes::editor::ShowEditorView showNodeEditor(std::shared_ptr<QPointer<AppRoot>> root)
 {
-    return [root](nodes::editor::NodeEditor* editor) {
+    return [root](nodes::editor::EditorView view) {
         FormDialogRequest request;
-        request.form = editor;
-        request.title = editor->title();
-        request.save = [editor](QWidget*, const FormCloser& close) {
-            if (editor->trySave())
+        request.form = view.widget;
+        request.title = view.title;
+        request.save = [save = std::move(view.save)](QWidget*, const FormCloser& close) {
+            if (save())
                 close(QVariant(true));
         };
         (void)showFormDialog(formHost(*root), std::move(request));
@@ -44,12 +43,13 @@ nodes::editor::ShowNodeEditor showNodeEditor(std::shared_ptr<QPointer<AppRoot>> 
 }
 
 // The add-nodes menu: the clipboard import is still to come; "Input Manually" opens the
-// node editor and adds what it saves to the list.
+// node and chain editor and adds what it saves to the list.
 AddNodesActions addNodesActions(const std::shared_ptr<QPointer<AppRoot>>& root, nodes::NodeListController& nodeList)
 {
     AddNodesActions actions = comingAddNodesActions(formHost(*root));
     actions.inputManually = [root, &nodeList] {
-        nodes::editor::addNodesManually(showNodeEditor(root),
+        // A chain's hops are picked from the groups as the list shows them now.
+        nodes::editor::addNodesManually({store::outboundHandlerDao(), nodeList.state().groups}, showNodeEditor(root),
             [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); });
     };
     return actions;
@@ -75,9 +75,8 @@ ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointe
                 return new AddNodesButton(filled, addNodesActions(root, nodeList), buttonParent);
             };
             nodes::NodeListActions actions = nodes::controllerActions(nodeList);
-            // Chains open in the chain editor, which is still to come.
             actions.editNode = [root, &nodeList](nodes::NodeRow row) {
-                nodes::editor::editNode(*row, showNodeEditor(root),
+                nodes::editor::editNode(*row, {store::outboundHandlerDao(), nodeList.state().groups}, showNodeEditor(root),
                     [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); });
             };
             return new nodes::NodesPage(std::move(actions), nodeList.stream(),

@@ -13,4 +13,11 @@ store::OutboundHandler newNodeRow(const zuel::OutboundHandlerConfig& config);
 // stay, the test results and the country start again empty.
 store::OutboundHandler editedNodeRow(const store::OutboundHandler& edited, const zuel::OutboundHandlerConfig& config);
 
+// A chain made in the chain editor: a new node like newNodeRow.
+store::OutboundHandler newChainRow(const zuel::ChainHandlerConfig& chain);
+
+// The edited chain saved back over its row: the id and selection stay; its
+// subscription link, test results and country go.
+store::OutboundHandler editedChainRow(const store::OutboundHandler& edited, const zuel::ChainHandlerConfig& chain);
+
 }  // namespace kaliro::nodes::editor

@@ -1,26 +1,38 @@
 #pragma once
 
+#include "app/nodes/editor/views/chain_hop_inserter.h"
 #include "app/nodes/node_list/node_list_events.h"
 #include "app/store/rows.h"
 
+#include <QString>
+
 #include <functional>
+
+class QWidget;
 
 namespace kaliro::nodes::editor {
 
-class NodeEditor;
-
-// Shows the editor as a page on a narrow window and as a dialog otherwise, and
-// takes it over (parents it). Its Save button calls editor->trySave(), its Cancel
-// or close button editor->cancel(); it closes on NodeEditor::saved or ::cancelled.
-using ShowNodeEditor = std::function<void(NodeEditor* editor)>;
+// One of the editor's views as its host gets it: the host takes the widget over,
+// shows it under `title` as a page on a narrow window and as a dialog otherwise,
+// calls `save` from its Save button and closes when that returns true. Cancel and
+// the close button close it without a result.
+struct EditorView {
+    QWidget* widget = nullptr;
+    QString title;
+    std::function<bool()> save;
+};
+using ShowEditorView = std::function<void(EditorView view)>;
 using PostNodeEvent = std::function<void(NodeListEvent event)>;
 
-// "Input Manually": a new node; a saved one is posted as AddNodeEvent (stored into "Default").
-void addNodesManually(const ShowNodeEditor& show, const PostNodeEvent& post);
+// "Input Manually": AddNodePage on its Node tab. A saved node or chain is posted as
+// AddNodeEvent with a new row (stored into "Default").
+void addNodesManually(const HopSource& hops, const ShowEditorView& show, const PostNodeEvent& post);
 
-// Edit of a single node's row: a saved node is posted as UpdateNodeEvent over the
-// same row. A chain row is not opened here, nor a node whose stored settings the
-// editor cannot show (a message bar says why); both return false.
-bool editNode(const store::OutboundHandler& node, const ShowNodeEditor& show, const PostNodeEvent& post);
+// Edit of a node's row: a single node in the node editor, a chain in ChainProxyPage;
+// the result is posted as UpdateNodeEvent over the same row. A node whose stored
+// settings the editor cannot show is not opened (a message bar says why) and
+// returns false.
+bool editNode(const store::OutboundHandler& node, const HopSource& hops, const ShowEditorView& show,
+              const PostNodeEvent& post);
 
 }  // namespace kaliro::nodes::editor

@@ -1,9 +1,11 @@
 // Writes a picture of the node form for every protocol and every transport, in
-// English and Chinese, 480 and 900 wide, light and dark, into the given directory.
+// English and Chinese, 480 and 900 wide, light and dark, into the given directory,
+// and the pictures of the chain editor (chain_screenshots.h).
 #include "app/base/localization.h"
 #include "app/base/views/theme.h"
 #include "app/nodes/editor/node_fields.h"
 #include "app/nodes/editor/views/node_form.h"
+#include "app/nodes/editor/views/tests/chain_screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,10 +76,13 @@ int main(int argc, char** argv)
         {"httpupgrade", P::vmess, zuel::TransportConfig::kHttpupgrade, SecurityChoice::none},
         {"splithttp", P::vmess, zuel::TransportConfig::kSplithttp, SecurityChoice::tls},
     };
+    bool ok = true;
     for (Language language : {Language::english, Language::chinese}) {
         setCurrentLocalizations(AppLocalizations{language});
         for (bool dark : {false, true}) {
             applyTheme(dark ? buildDarkTheme(language) : buildLightTheme(language));
+            ok &= writeChainScreenshots(dir, QStringLiteral("%1_%2").arg(AppLocalizations{language}.localeName(),
+                                                                       dark ? QStringLiteral("dark") : QStringLiteral("light")));
             for (int width : {480, 900}) {
                 for (const Shot& shot : shots) {
                     const QString file = QStringLiteral("%1_%2_%3_%4.png")
@@ -89,5 +94,5 @@ int main(int argc, char** argv)
             }
         }
     }
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -1,9 +1,7 @@
 // The node editor driven through its widgets: typing, choosing, saving and what
 // reaches the node list.
 #include "app/core_messages/any_packing.h"
-#include "app/nodes/editor/views/node_editing.h"
-#include "app/nodes/editor/views/node_editor.h"
-#include "app/nodes/editor/views/node_form.h"
+#include "app/nodes/editor/views/tests/editor_view_fixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -16,60 +14,18 @@
 namespace kaliro::nodes::editor {
 namespace {
 
-// Records what the editing functions post and keeps the shown editor alive.
-struct EditorHost {
-    std::unique_ptr<NodeEditor> editor;
-    std::vector<NodeListEvent> posted;
-    ShowNodeEditor show()
-    {
-        return [this](NodeEditor* shown) { editor.reset(shown); };
-    }
-    PostNodeEvent post()
-    {
-        return [this](NodeListEvent event) { posted.push_back(std::move(event)); };
-    }
-};
+using namespace testing;
 
-void type(NodeEditor& editor, const QString& key, const QString& text)
-{
-    TextField* field = editor.form()->field(key);
-    ASSERT_NE(field, nullptr) << key.toStdString();
-    auto* line = field->findChild<QLineEdit*>();
-    ASSERT_NE(line, nullptr) << key.toStdString();
-    line->clear();
-    QTest::keyClicks(line, text);
-}
+using NodeEditorView = EditorViewTest;
 
-void choose(NodeEditor& editor, const QString& name, const QString& item)
-{
-    // Parts added to a shown form become visible once the queued show has run.
-    QCoreApplication::processEvents();
-    // The node's and the transport's drop-downs are both "Protocol": take the one offering the item.
-    for (QComboBox* box : editor.findChildren<QComboBox*>(name)) {
-        const int index = box->findText(item);
-        if (index >= 0 && box->isVisibleTo(&editor)) {
-            box->setCurrentIndex(index);
-            emit box->activated(index);
-            return;
-        }
-    }
-    ADD_FAILURE() << name.toStdString() << " offers no " << item.toStdString();
-}
-
-QString errorOf(NodeEditor& editor, const QString& key)
-{
-    TextField* field = editor.form()->field(key);
-    return field ? field->error() : QStringLiteral("<no field>");
-}
-
-TEST(NodeEditorView, WrongFieldsShowTheirMessagesAndNothingIsPosted)
+TEST_F(NodeEditorView, WrongFieldsShowTheirMessagesAndNothingIsPosted)
 {
     EditorHost host;
-    addNodesManually(host.show(), host.post());
-    ASSERT_TRUE(host.editor);
-    NodeEditor& editor = *host.editor;
-    editor.resize(480, 900);
-    editor.show();
+    addNodesManually(hops(), host.show(), host.post());
+    ASSERT_TRUE(host.widget);
+    NodeEditor& editor = host.nodeEditor();
+    host.widget->resize(480, 900);
+    host.widget->show();
     type(editor, "Name", "dns");
     type(editor, "Port", "1-2-3");
     EXPECT_FALSE(editor.trySave());
@@ -84,12 +40,12 @@ TEST(NodeEditorView, WrongFieldsShowTheirMessagesAndNothingIsPosted)
     EXPECT_EQ(errorOf(editor, "Name"), "") << "a corrected field loses its message on the next save";
 }
 
-TEST(NodeEditorView, NewVlessNodeOverWebsocketWithTlsIsPostedForTheList)
+TEST_F(NodeEditorView, NewVlessNodeOverWebsocketWithTlsIsPostedForTheList)
 {
     EditorHost host;
-    addNodesManually(host.show(), host.post());
-    NodeEditor& editor = *host.editor;
-    editor.show();
+    addNodesManually(hops(), host.show(), host.post());
+    NodeEditor& editor = host.nodeEditor();
+    host.widget->show();
     choose(editor, "Protocol", "VLESS");
     type(editor, "Name", "tokyo");
     type(editor, "Address", "jp.example.com");
@@ -103,8 +59,7 @@ TEST(NodeEditorView, NewVlessNodeOverWebsocketWithTlsIsPostedForTheList)
     type(editor, "transport.tls.Next Protocol", "h2,http/1.1");
 
     ASSERT_TRUE(editor.trySave());
-    ASSERT_EQ(host.posted.size(), 1u);
-    const auto* added = std::get_if<AddNodeEvent>(&host.posted[0]);
+    const auto* added = host.postedOnly<AddNodeEvent>();
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->node.id, 0);
     const zuel::OutboundHandlerConfig& config = added->node.config.outbound();
@@ -117,7 +72,7 @@ TEST(NodeEditorView, NewVlessNodeOverWebsocketWithTlsIsPostedForTheList)
     EXPECT_EQ(config.transport().tls().nextprotocol_size(), 2);
 }
 
-TEST(NodeEditorView, EditReopensTheStoredNodeAndSavesOverItsRow)
+TEST_F(NodeEditorView, EditReopensTheStoredNodeAndSavesOverItsRow)
 {
     zuel::OutboundHandlerConfig stored;
     stored.set_tag("stored");
@@ -135,15 +90,14 @@ TEST(NodeEditorView, EditReopensTheStoredNodeAndSavesOverItsRow)
     *row.config.mutable_outbound() = stored;
 
     EditorHost host;
-    ASSERT_TRUE(editNode(row, host.show(), host.post()));
-    NodeEditor& editor = *host.editor;
+    ASSERT_TRUE(editNode(row, hops(), host.show(), host.post()));
+    NodeEditor& editor = host.nodeEditor();
     EXPECT_EQ(editor.form()->field("Port")->text(), "8443");
     EXPECT_EQ(editor.form()->field("protocol.Password")->text(), "pw");
     EXPECT_EQ(editor.form()->field("transport.sub.Service Name")->text(), "svc");
     type(editor, "transport.sub.Service Name", "other");
     ASSERT_TRUE(editor.trySave());
-    ASSERT_EQ(host.posted.size(), 1u);
-    const auto* updated = std::get_if<UpdateNodeEvent>(&host.posted[0]);
+    const auto* updated = host.postedOnly<UpdateNodeEvent>();
     ASSERT_NE(updated, nullptr);
     EXPECT_EQ(updated->node.id, 5);
     EXPECT_TRUE(updated->node.selected);
@@ -153,11 +107,11 @@ TEST(NodeEditorView, EditReopensTheStoredNodeAndSavesOverItsRow)
     EXPECT_TRUE(core_messages::unpackAny<zuel::proxy::TrojanClientConfig>(saved.protocol()).special());
 }
 
-TEST(NodeEditorView, HysteriaHasNoStreamAndUnloadableNodesDoNotOpen)
+TEST_F(NodeEditorView, HysteriaHasNoStreamAndUnloadableNodesDoNotOpen)
 {
     EditorHost host;
-    addNodesManually(host.show(), host.post());
-    NodeEditor& editor = *host.editor;
+    addNodesManually(hops(), host.show(), host.post());
+    NodeEditor& editor = host.nodeEditor();
     choose(editor, "Protocol", "Hysteria2");
     EXPECT_EQ(editor.findChildren<QComboBox*>("Security").size(), 0);
     EXPECT_NE(editor.form()->field("protocol.tls.Server Name"), nullptr);
@@ -169,19 +123,16 @@ TEST(NodeEditorView, HysteriaHasNoStreamAndUnloadableNodesDoNotOpen)
     store::OutboundHandler unknown;
     unknown.config.mutable_outbound()->mutable_protocol()->set_type_url("type.googleapis.com/zuel.proxy.FreedomConfig");
     EditorHost other;
-    EXPECT_FALSE(editNode(unknown, other.show(), other.post()));
-    EXPECT_FALSE(other.editor);
-    store::OutboundHandler chain;
-    chain.config.mutable_chain()->set_tag("chain");
-    EXPECT_FALSE(editNode(chain, other.show(), other.post()));
+    EXPECT_FALSE(editNode(unknown, hops(), other.show(), other.post()));
+    EXPECT_FALSE(other.widget);
 }
 
-TEST(NodeEditorView, SplitHttpModeAndXmuxShowTheirParts)
+TEST_F(NodeEditorView, SplitHttpModeAndXmuxShowTheirParts)
 {
     EditorHost host;
-    addNodesManually(host.show(), host.post());
-    NodeEditor& editor = *host.editor;
-    editor.show();
+    addNodesManually(hops(), host.show(), host.post());
+    NodeEditor& editor = host.nodeEditor();
+    host.widget->show();
     choose(editor, "Protocol", "SplitHTTP");
     EXPECT_NE(editor.form()->field("transport.sub.download.Port"), nullptr) << "auto shows the download settings";
     choose(editor, "Mode", "packet-up");

@@ -1,0 +1,226 @@
+#include "app/nodes/editor/views/tests/chain_screenshots.h"
+
+#include "app/base/app_directories.h"
+#include "app/base/layout_model.h"
+#include "app/base/views/form_dialog.h"
+#include "app/core_messages/any_packing.h"
+#include "app/nodes/editor/views/add_node_page.h"
+#include "app/nodes/editor/views/chain_editor.h"
+#include "app/nodes/editor/views/chain_hop_tile.h"
+#include "app/nodes/editor/views/chain_proxy_page.h"
+#include "app/store/app_database.h"
+#include "app/store/bench/benchmark_database.h"
+#include "app/store/migrations/default_data.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <functional>
+#include <iostream>
+
+using namespace kaliro;
+using namespace kaliro::nodes::editor;
+
+namespace {
+
+zuel::OutboundHandlerConfig hop(const char* tag, const char* address, const google::protobuf::Message& settings)
+{
+    zuel::OutboundHandlerConfig config;
+    config.set_tag(tag);
+    config.set_address(address);
+    auto* ports = config.add_ports();
+    ports->set_from(443);
+    ports->set_to(443);
+    *config.mutable_protocol() = core_messages::packAny(settings);
+    return config;
+}
+
+zuel::ChainHandlerConfig sampleChain()
+{
+    zuel::proxy::VmessClientConfig vmess;
+    vmess.set_id("a3482e88-686a-4a58-8126-99c9df64b7bf");
+    vmess.set_security(zuel::proxy::SecurityType_AUTO);
+    zuel::proxy::TrojanClientConfig trojan;
+    trojan.set_password("secret");
+    zuel::proxy::ShadowsocksClientConfig shadowsocks;
+    shadowsocks.set_ciphertype(zuel::proxy::AES_256_GCM);
+    zuel::ChainHandlerConfig chain;
+    chain.set_tag("Home → Tokyo → exit");
+    *chain.add_handlers() = hop("Tokyo 01 premium line with a name far too long for its tile", "jp.example.com", vmess);
+    zuel::OutboundHandlerConfig osaka = hop("Osaka", "osaka.example.com", trojan);
+    osaka.mutable_transport()->mutable_websocket()->set_path("/ws");
+    osaka.mutable_transport()->mutable_tls()->set_servername("osaka.example.com");
+    *chain.add_handlers() = osaka;
+    *chain.add_handlers() = hop("Exit", "203.0.113.7", shadowsocks);
+    return chain;
+}
+
+QList<store::OutboundHandler> sampleNodes()
+{
+    QList<store::OutboundHandler> nodes;
+    const zuel::ChainHandlerConfig chain = sampleChain();
+    for (const zuel::OutboundHandlerConfig& config : chain.handlers()) {
+        store::HandlerConfig handler;
+        *handler.mutable_outbound() = config;
+        nodes << store::OutboundHandler(handler);
+    }
+    return nodes;
+}
+
+// Layouts settle over several rounds of posted events; reads arrive from the store's worker.
+void settle(const std::function<bool()>& done = [] { return true; })
+{
+    const QDeadlineTimer deadline(5'000);
+    for (int round = 0; round < 10 || (!done() && !deadline.hasExpired()); ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Holds a page as the root navigation would: filling the window.
+class ShotNavigator final : public PageNavigator {
+public:
+    explicit ShotNavigator(QWidget* window) : m_window(window) {}
+    void pushPage(QWidget* page) override
+    {
+        page->setParent(m_window);
+        page->setGeometry(m_window->rect());
+        page->show();
+    }
+    void removePage(QWidget* page) override { delete page; }
+
+private:
+    QWidget* m_window;
+};
+
+// Shows `view` as the app does at `width` (a page below 600, a dialog from there),
+// lets `prepare` set it up and saves the picture.
+bool shoot(QWidget* view, const QString& title, int width, const std::function<void()>& prepare, const QString& path)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("appRoot"));
+    window.setAttribute(Qt::WA_StyledBackground);
+    window.resize(width, 820);
+    window.show();
+    const LayoutModel layout{width};
+    ShotNavigator navigator(&window);
+    FormDialogRequest request;
+    request.form = view;
+    request.title = title;
+    request.save = [](QWidget*, const FormCloser&) {};
+    (void)showFormDialog({&window, &layout, &navigator}, std::move(request));
+    settle();
+    prepare();
+    settle();
+    auto* dialog = window.findChild<QDialog*>();
+    const bool ok = (dialog ? dialog->grab() : window.grab()).save(path);
+    std::cout << (ok ? "" : "could not write ") << path.toStdString() << '\n';
+    return ok;
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& globalPos)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, widget->mapFromGlobal(globalPos), globalPos, button, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The first hop taken by its handle and held between the second and the third, once
+// its shadow has grown.
+void holdDrag(ChainEditor* editor)
+{
+    const QList<ChainHopTile*> tiles = editor->tiles();
+    QWidget* handle = tiles[0]->dragHandle();
+    const QPoint start = handle->mapToGlobal(handle->rect().center());
+    const QPoint between = tiles[2]->mapToGlobal(QPoint(0, -8));
+    sendMouse(handle, QEvent::MouseButtonPress, start);
+    sendMouse(handle, QEvent::MouseMove, start + QPoint(0, 12));
+    sendMouse(handle, QEvent::MouseMove, QPoint(start.x(), between.y()));
+    const QDeadlineTimer lifted(300);
+    settle([&] { return lifted.hasExpired(); });
+}
+
+// The add button's menu with "Use Existing Node" and a group's nodes open beside it.
+bool shootMenus(ChainHopInserter* inserter, const QString& path)
+{
+    QMenu* menu = inserter->menu();
+    menu->popup(inserter->button()->mapToGlobal(QPoint(0, inserter->button()->height())));
+    settle();
+    QMenu* groups = menu->actions().at(1)->menu();
+    groups->popup(menu->geometry().topRight());
+    settle([&] { return !groups->actions().isEmpty(); });
+    QMenu* nodes = nullptr;
+    for (QAction* group : groups->actions())
+        if (group->text() == QLatin1String("Streaming"))
+            nodes = group->menu();
+    if (nodes) {
+        nodes->popup(groups->geometry().topRight());
+        settle([&] { return !nodes->actions().isEmpty(); });
+    }
+    const QList<QMenu*> shown = nodes ? QList<QMenu*>{menu, groups, nodes} : QList<QMenu*>{menu, groups};
+    int width = 0, height = 0;
+    for (QMenu* m : shown) {
+        width += m->width() + 8;
+        height = std::max(height, m->height());
+    }
+    QPixmap picture(width, height);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    int x = 0;
+    for (QMenu* m : shown) {
+        painter.drawPixmap(x, 0, m->grab());
+        x += m->width() + 8;
+    }
+    painter.end();
+    for (QMenu* m : shown)
+        m->hide();
+    const bool ok = picture.save(path);
+    std::cout << (ok ? "" : "could not write ") << path.toStdString() << '\n';
+    return ok;
+}
+
+}  // namespace
+
+bool writeChainScreenshots(const QDir& dir, const QString& suffix)
+{
+    QTemporaryDir storeDir;
+    setAppSupportDirectory(storeDir.path());
+    store::OpenHooks hooks = store::bench::benchmarkHooks(storeDir);
+    // SQLite takes its temporary directory once per process; each call's store goes away.
+    hooks.temporaryDirectory = [] { return QDir::tempPath(); };
+    hooks.insertDefaultData = [](sqlite3* db) { store::insertDefaultData(db); };
+    store::AppDatabase db(hooks);
+    const store::OutboundHandlerDao dao(db);
+    dao.insertNodesIntoGroup(sampleNodes(), QStringLiteral("Streaming")).waitForFinished();
+    QList<store::NodeListGroup> groups;
+    for (const store::OutboundHandlerGroup& group : dao.nodeGroups().result())
+        groups << group;
+    const HopSource source{dao, groups};
+    const zuel::ChainHandlerConfig chain = sampleChain();
+
+    bool ok = true;
+    for (const int width : {480, 1000}) {
+        const QString stem = QStringLiteral("%1_%2").arg(suffix).arg(width);
+        auto* node = new AddNodePage(AddNodePage::Tab::node, source);
+        ok &= shoot(node, QString(), width, [] {}, dir.filePath(QStringLiteral("add_node_%1.png").arg(stem)));
+        auto* empty = new AddNodePage(AddNodePage::Tab::chainProxy, source);
+        ok &= shoot(empty, QString(), width, [] {}, dir.filePath(QStringLiteral("chain_empty_%1.png").arg(stem)));
+        auto* stored = new ChainProxyPage(chain, source);
+        ok &= shoot(stored, ChainProxyPage::title(), width, [stored] { stored->editor()->tiles().at(1)->setExpanded(true); },
+                    dir.filePath(QStringLiteral("chain_three_hops_%1.png").arg(stem)));
+        auto* dragged = new ChainProxyPage(chain, source);
+        ok &= shoot(dragged, ChainProxyPage::title(), width, [dragged] { holdDrag(dragged->editor()); },
+                    dir.filePath(QStringLiteral("chain_drag_%1.png").arg(stem)));
+        auto* menus = new ChainProxyPage(chain, source);
+        bool menusOk = true;
+        ok &= shoot(menus, ChainProxyPage::title(), width, [&] {
+            menusOk = shootMenus(menus->editor()->inserter(1), dir.filePath(QStringLiteral("chain_menu_%1.png").arg(stem)));
+        }, dir.filePath(QStringLiteral("chain_menu_page_%1.png").arg(stem)));
+        ok &= menusOk;
+    }
+    return ok;
+}
