@@ -7,20 +7,20 @@
 
 namespace kaliro {
 namespace {
-std::mutex g_mutex;
+std::mutex g_directoriesMutex;
 QString g_supportDirectory;
 QString g_cacheOverride;
 }  // namespace
 
 QString appSupportDirectory()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_directoriesMutex);
     return g_supportDirectory;
 }
 
 void setAppSupportDirectory(const QString& path)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_directoriesMutex);
     g_supportDirectory = path;
 }
 
@@ -32,7 +32,7 @@ QString platformSupportDirectory()
 QString appCacheDirPath()
 {
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_directoriesMutex);
         if (!g_cacheOverride.isEmpty())
             return g_cacheOverride;
     }
@@ -44,7 +44,7 @@ QString appCacheDirPath()
 
 void setAppCacheDirOverride(const QString& path)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_directoriesMutex);
     g_cacheOverride = path;
 }
 

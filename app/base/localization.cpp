@@ -8,19 +8,19 @@
 
 namespace kaliro {
 namespace {
-std::mutex g_mutex;
+std::mutex g_localizationMutex;
 std::optional<AppLocalizations> g_current;
 }  // namespace
 
 std::optional<AppLocalizations> currentLocalizations()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_localizationMutex);
     return g_current;
 }
 
 void setCurrentLocalizations(std::optional<AppLocalizations> localizations)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_localizationMutex);
     g_current = localizations;
 }
 

@@ -6,7 +6,7 @@
 
 namespace kaliro {
 namespace {
-std::mutex g_mutex;
+std::mutex g_sinkMutex;
 ErrorReportSink g_sink;
 }  // namespace
 
@@ -14,7 +14,7 @@ void reportError(const QString& tag, const QString& error)
 {
     ErrorReportSink sink;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_sinkMutex);
         sink = g_sink;
     }
     if (sink)
@@ -29,7 +29,7 @@ void reportError(const QString& tag, const std::exception& error)
 
 ErrorReportSink setErrorReportSink(ErrorReportSink sink)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_sinkMutex);
     std::swap(g_sink, sink);
     return sink;
 }

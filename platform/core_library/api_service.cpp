@@ -224,4 +224,7 @@ grpc::Status ApiService::UploadLog(Context* context, const zuel::api::UploadLogR
     DEVCORE_NOT_SUPPORTED("UploadLog");
 }
 
+#undef DEVCORE_ENTER
+#undef DEVCORE_NOT_SUPPORTED
+
 }  // namespace kaliro::devcore

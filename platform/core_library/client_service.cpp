@@ -136,4 +136,6 @@ grpc::Status ClientService::UserLogStream(Context* context, const UserLogStreamR
     return m_userLog.serve(context, writer);
 }
 
+#undef DEVCORE_ENTER
+
 }  // namespace kaliro::devcore

@@ -7,6 +7,7 @@
 #include "app/core_messages/node_factories.h"
 #include "app/core_messages/proxy_factories.h"
 #include "app/core_messages/selector_factories.h"
+#include "wire_bytes.h"
 
 #include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
@@ -18,18 +19,14 @@
 namespace kaliro::core_messages {
 namespace {
 
+using testing::boxed;
+
 struct FactoryCase {
     const char* name;
     std::function<std::unique_ptr<google::protobuf::Message>()> build;
     // Every field the factory must set, in text format; anything else set fails.
     const char* expected;
 };
-
-template <typename T>
-std::unique_ptr<google::protobuf::Message> boxed(T message)
-{
-    return std::make_unique<T>(std::move(message));
-}
 
 std::vector<FactoryCase> factoryCases()
 {

@@ -21,6 +21,7 @@
 namespace kaliro::core_messages {
 namespace {
 
+using testing::boxed;
 using testing::fromHex;
 using testing::toHex;
 
@@ -29,12 +30,6 @@ struct WireCase {
     std::function<std::unique_ptr<google::protobuf::Message>()> build;
     std::string expectedHex;
 };
-
-template <typename T>
-std::unique_ptr<google::protobuf::Message> boxed(T message)
-{
-    return std::make_unique<T>(std::move(message));
-}
 
 std::string hexOfAsciiPrefixed(std::string_view hexPrefix, std::string_view ascii, std::string_view hexSuffix = {})
 {

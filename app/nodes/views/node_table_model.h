@@ -14,12 +14,12 @@ namespace kaliro::nodes {
 // use (0: none, already judged by connection and selector mode) and what decides the
 // left-edge marker of a manually chosen node.
 struct NodeTableInputs {
-    NodeRows rows;
-    QList<Col> columns;
+    NodeRows rows{};
+    QList<Col> columns{};
     qint64 inUseNodeId = 0;
     bool showActive = true;
     ProxySelectorMode selectorMode = ProxySelectorMode::manual;
-    std::optional<double> windowWidth;
+    std::optional<double> windowWidth{};
 };
 
 // The node table as a model: one row per node, one column per visible column. A new

@@ -15,6 +15,8 @@
 
 namespace kaliro::store {
 namespace {
+
+using migrations::quotedIdentifier;
 using migrations::SqlParameter;
 
 // ignore: created once, then the user's. replace: rewritten whole on every
@@ -32,7 +34,6 @@ struct DefaultRow {
 const SqlParameter kNull;
 const SqlParameter kFalse = std::int64_t{0};
 
-QString quoted(const QString& identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
 
 QString insertStatement(const DefaultRow& row)
 {
@@ -40,13 +41,13 @@ QString insertStatement(const DefaultRow& row)
     QStringList placeholders;
     QStringList updates;
     for (const auto& [column, value] : row.columns) {
-        columns << quoted(column);
+        columns << quotedIdentifier(column);
         placeholders << QStringLiteral("?");
         if (column != QLatin1String("name"))
-            updates << QStringLiteral("%1 = excluded.%1").arg(quoted(column));
+            updates << QStringLiteral("%1 = excluded.%1").arg(quotedIdentifier(column));
     }
     const QString into = QStringLiteral("INTO %1 (%2) VALUES (%3)")
-                             .arg(quoted(row.table), columns.join(QStringLiteral(", ")),
+                             .arg(quotedIdentifier(row.table), columns.join(QStringLiteral(", ")),
                                   placeholders.join(QStringLiteral(", ")));
     if (row.mode == InsertMode::ignore)
         return QStringLiteral("INSERT OR IGNORE ") + into;

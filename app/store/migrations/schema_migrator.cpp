@@ -6,13 +6,12 @@
 
 namespace kaliro::store::migrations {
 namespace {
-QString quoted(const QString& identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
 
 QString quotedList(const QStringList& names)
 {
     QStringList quotedNames;
     for (const QString& name : names)
-        quotedNames << quoted(name);
+        quotedNames << quotedIdentifier(name);
     return quotedNames.join(QStringLiteral(", "));
 }
 
@@ -51,17 +50,17 @@ void SchemaMigrator::createAllTables()
 
 void SchemaMigrator::addColumn(const TableShape& table, const QString& columnName)
 {
-    execute(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2;").arg(quoted(table.name), table.column(columnName).definition()));
+    execute(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2;").arg(quotedIdentifier(table.name), table.column(columnName).definition()));
 }
 
 void SchemaMigrator::dropColumn(const TableShape& table, const QString& columnName)
 {
-    execute(m_db, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoted(table.name), quoted(columnName)));
+    execute(m_db, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quotedIdentifier(table.name), quotedIdentifier(columnName)));
 }
 
 void SchemaMigrator::dropTable(const QString& tableName)
 {
-    execute(m_db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(quoted(tableName)));
+    execute(m_db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(quotedIdentifier(tableName)));
 }
 
 void SchemaMigrator::rebuildTable(const TableShape& table)
@@ -84,14 +83,14 @@ void SchemaMigrator::rebuildTable(const TableShape& table)
     createTable(temporary);
 
     const QString columns = quotedList(table.columnNames());
-    execute(m_db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3;").arg(quoted(temporaryName), columns, quoted(table.name)));
+    execute(m_db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3;").arg(quotedIdentifier(temporaryName), columns, quotedIdentifier(table.name)));
     dropTable(table.name);
 
     // Legacy mode renames the table alone, without rewriting references to the
     // old name elsewhere in the schema, which now point at the new table anyway.
     {
         const LegacyAlterTable legacy(m_db);
-        execute(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(quoted(temporaryName), quoted(table.name)));
+        execute(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(quotedIdentifier(temporaryName), quotedIdentifier(table.name)));
     }
 
     for (const QString& sql : dependents)

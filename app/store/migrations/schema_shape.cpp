@@ -1,5 +1,6 @@
 #include "app/store/migrations/schema_shape.h"
 
+#include "app/store/migrations/sql_statement.h"
 #include "app/store/store_error.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@ QString sqlType(ColumnShape::Type type)
     return {};
 }
 
-QString quoted(const QString& identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
 
 ColumnShape makeColumn(const QString& name, ColumnShape::Type type, bool nullable, const QString& defaultExpression,
                        const QString& constraint)
@@ -39,7 +39,7 @@ ColumnShape makeColumn(const QString& name, ColumnShape::Type type, bool nullabl
 
 QString ColumnShape::definition() const
 {
-    QString sql = quoted(name) + QLatin1Char(' ') + sqlType(type) +
+    QString sql = quotedIdentifier(name) + QLatin1Char(' ') + sqlType(type) +
                   (nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
     if (!defaultExpression.isEmpty())
         sql += QStringLiteral(" DEFAULT ") + defaultExpression;
@@ -65,7 +65,7 @@ ColumnShape integerColumn(const QString& name, bool nullable, const QString& def
 ColumnShape booleanColumn(const QString& name, const QString& defaultExpression)
 {
     return makeColumn(name, ColumnShape::Type::boolean, false, defaultExpression,
-                      QStringLiteral("CHECK (%1 IN (0, 1))").arg(quoted(name)));
+                      QStringLiteral("CHECK (%1 IN (0, 1))").arg(quotedIdentifier(name)));
 }
 
 ColumnShape textColumn(const QString& name, bool nullable, const QString& defaultExpression, const QString& constraint)
@@ -106,7 +106,7 @@ QString TableShape::createStatement() const
     for (const ColumnShape& c : columns)
         parts << c.definition();
     parts << constraints;
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);").arg(quoted(name), parts.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);").arg(quotedIdentifier(name), parts.join(QStringLiteral(", ")));
 }
 
 SchemaSnapshot::SchemaSnapshot(int version, std::vector<TableShape> tables)

@@ -24,6 +24,8 @@ void throwSqliteError(sqlite3* db, int resultCode, const QString& sql)
     throw StoreError(resultCode & 0xff, extended, message);
 }
 
+QString quotedIdentifier(const QString& identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
+
 void execute(sqlite3* db, const QString& sql) { SqlStatement(db, sql).run(); }
 
 SqlStatement::SqlStatement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql)

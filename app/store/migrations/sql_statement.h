@@ -19,6 +19,9 @@ using SqlParameter = std::variant<std::monostate, std::int64_t, double, QString,
 // the statement it came from.
 [[noreturn]] void throwSqliteError(sqlite3* db, int resultCode, const QString& sql);
 
+// The identifier in double quotes, for the table and column names of the schema.
+QString quotedIdentifier(const QString& identifier);
+
 // Runs one statement that returns no rows.
 void execute(sqlite3* db, const QString& sql);
 

@@ -1,6 +1,7 @@
 #include "app/nodes/views/group_nodes_menu.h"
 
 #include "app/nodes/node_list/node_labels.h"
+#include "app/nodes/views/tests/node_views_fixture.h"
 #include "app/store/tests/store_fixture.h"
 
 #include <QSet>
@@ -12,7 +13,8 @@ namespace {
 
 using store::testing::StoreTest;
 using testenv::get;
-using testenv::waitUntil;
+using testing::texts;
+using testing::tickedTexts;
 
 store::OutboundHandler single(const char* tag)
 {
@@ -28,14 +30,6 @@ store::OutboundHandler chain(const char* tag)
     store::HandlerConfig config;
     config.mutable_chain()->set_tag(tag);
     return store::OutboundHandler(config);
-}
-
-QStringList texts(const QMenu* menu)
-{
-    QStringList t;
-    for (const QAction* a : menu->actions())
-        t << a->text() + (a->isChecked() ? QStringLiteral(" ✓") : QString());
-    return t;
 }
 
 class GroupNodesMenuTest : public StoreTest {
@@ -89,7 +83,8 @@ TEST_F(GroupNodesMenuTest, EachOpeningReadsTheGroupsOnceAndBuildsOnlyTheOpenedSu
     EXPECT_TRUE(menu.actions().at(1)->menu()->actions().isEmpty());  // not opened: no items
 
     QMenu* a = submenu(menu, 0);
-    EXPECT_EQ(texts(a), (QStringList{QStringLiteral("a1"), QStringLiteral("a2 ✓")}));  // the chain is not offered
+    EXPECT_EQ(texts(a), (QStringList{QStringLiteral("a1"), QStringLiteral("a2")}));  // the chain is not offered
+    EXPECT_EQ(tickedTexts(a), QStringList{QStringLiteral("a2")});
     a->actions().at(0)->trigger();
     EXPECT_EQ(picked, QList<QString>{QStringLiteral("a1")});
 
@@ -98,7 +93,7 @@ TEST_F(GroupNodesMenuTest, EachOpeningReadsTheGroupsOnceAndBuildsOnlyTheOpenedSu
     get(dao().insertNodesIntoGroup({single("b2")}, QStringLiteral("b")));
     open(menu, 2);
     EXPECT_EQ(menu.readCount(), 2);
-    EXPECT_EQ(texts(submenu(menu, 0)), (QStringList{QStringLiteral("a1 ✓"), QStringLiteral("a2")}));
+    EXPECT_EQ(tickedTexts(submenu(menu, 0)), QStringList{QStringLiteral("a1")});
     EXPECT_EQ(texts(submenu(menu, 1)), (QStringList{QStringLiteral("b1"), QStringLiteral("b2")}));
 }
 

@@ -4,6 +4,8 @@
 #include "app/nodes/views/node_list_actions.h"
 
 #include <QList>
+#include <QMenu>
+#include <QStringList>
 
 #include <variant>
 
@@ -28,6 +30,26 @@ inline NodeRow changed(const NodeRow& row, const std::function<void(store::Outbo
     store::OutboundHandler copy = *row;
     change(copy);
     return makeRow(std::move(copy));
+}
+
+// The texts of a menu's items, separators left out.
+inline QStringList texts(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* a : menu->actions())
+        if (!a->isSeparator())
+            out << a->text();
+    return out;
+}
+
+// The texts of a menu's ticked items.
+inline QStringList tickedTexts(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* a : menu->actions())
+        if (a->isChecked())
+            out << a->text();
+    return out;
 }
 
 // Records what the views send, events and tests alike.

@@ -25,6 +25,7 @@ namespace {
 using testing::changed;
 using testing::nodeRow;
 using testing::RecordingActions;
+using testing::texts;
 
 store::NodeListGroup nodeGroup(const char* name, bool top = false)
 {
@@ -40,15 +41,6 @@ store::NodeListGroup subscriptionGroup(const char* name)
     s.id = 7;
     s.name = QString::fromLatin1(name);
     return store::SubscriptionGroup(s);
-}
-
-QStringList texts(const QMenu* menu)
-{
-    QStringList out;
-    for (const QAction* a : menu->actions())
-        if (!a->isSeparator())
-            out << a->text();
-    return out;
 }
 
 QAction* entry(const QMenu* menu, const QString& text)
