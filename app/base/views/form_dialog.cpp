@@ -117,8 +117,11 @@ void showAsDialog(QWidget* window, FormDialogRequest request, const std::shared_
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(0);
-    column->addWidget(titleLabel(request.title, dialog));
-    column->addSpacing(10);
+    // A form that names itself (a tab bar) is shown without an empty title line.
+    if (!request.title.isEmpty()) {
+        column->addWidget(titleLabel(request.title, dialog));
+        column->addSpacing(10);
+    }
     auto* scroll = new QScrollArea(dialog);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -58,8 +58,13 @@ void GroupNodesMenu::fillGroup(QMenu* submenu, const GroupNodes& group)
     submenu->clear();
     if (!group.nodes)
         return;
+    // Menus are at most 280 wide: a long name is elided and shown whole as the tooltip.
+    constexpr int kLabelWidth = 220;
+    submenu->setToolTipsVisible(true);
     for (const store::OutboundHandler& node : *group.nodes) {
-        QAction* item = submenu->addAction(m_options.label ? m_options.label(node) : nodeName(node));
+        const QString label = m_options.label ? m_options.label(node) : nodeName(node);
+        QAction* item = submenu->addAction(submenu->fontMetrics().elidedText(label, Qt::ElideRight, kLabelWidth));
+        item->setToolTip(label);
         if (m_options.ticked) {
             item->setCheckable(true);
             item->setChecked(m_options.ticked(node));
