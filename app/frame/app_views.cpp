@@ -5,12 +5,14 @@
 #include "app/frame/home/add_nodes_button.h"
 #include "app/frame/home/connection_button.h"
 #include "app/frame/home/home_panel.h"
+#include "app/frame/home/node_selection_card.h"
 #include "app/frame/root/app_root_state.h"
 #include "app/frame/startup/app_globals.h"
 #include "app/frame/views/app_root.h"
 #include "app/frame/views/router_outlet.h"
 #include "app/nodes/editor/views/node_editing.h"
 #include "app/nodes/node_list/node_list_controller.h"
+#include "app/nodes/selectors/views/selectors_page.h"
 #include "app/nodes/views/node_list_actions.h"
 #include "app/nodes/views/nodes_page.h"
 #include "app/store/init_database.h"
@@ -55,6 +57,19 @@ AddNodesActions addNodesActions(const std::shared_ptr<QPointer<AppRoot>>& root, 
     return actions;
 }
 
+// The selectors page (the routing page's "Selector" section, which is all of it for
+// now); the proxy selector's card is the home panel's node selection card.
+QWidget* selectorsPage(nodes::NodeListController& nodeList, QWidget* parent)
+{
+    const nodes::selectors::SelectorViewContext context{&store::appDatabase(), [&nodeList] { return nodeList.state().groups; }};
+    return new nodes::selectors::SelectorsPage(context, nodes::selectors::corePushes(*core_control::coreController()),
+        [context, &nodeList](QWidget* cardParent) -> QWidget* {
+            return new NodeSelectionCard(proxyStateController(), context, &nodeList, NodeSelectionCard::Placement::selectorsPage,
+                                         cardParent);
+        },
+        nodes::selectors::SelectorsPage::defaultAskName(), parent);
+}
+
 }  // namespace
 
 ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
@@ -66,9 +81,12 @@ ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointe
                 [](const core_control::ProxyStateEvent& event) { proxyStateController().add(event); }, parent);
         },
         [&nodeList](QWidget* parent) -> QWidget* {
-            return new HomePanel(proxyStateController(), store::appDatabase(), &nodeList, parent);
+            return new HomePanel(proxyStateController(), store::appDatabase(), &nodeList,
+                                 [&nodeList] { return nodeList.state().groups; }, parent);
         },
         [&state, &nodeList, root](const Page& page, bool, QWidget* parent) -> QWidget* {
+            if (page.id == PageId::routePage)
+                return selectorsPage(nodeList, parent);
             if (page.id != PageId::nodesPage)
                 return nullptr;
             auto addButton = [root, &nodeList](bool filled, QWidget* buttonParent) -> QWidget* {

@@ -10,7 +10,7 @@
 namespace kaliro::frame {
 
 HomePanel::HomePanel(core_control::ProxyStateController& controller, store::AppDatabase& database,
-                     nodes::NodeSelectionLink* nodeList, QWidget* parent)
+                     nodes::NodeSelectionLink* nodeList, nodes::selectors::NodeGroups nodeGroups, QWidget* parent)
     : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("homePanel"));
@@ -24,7 +24,8 @@ HomePanel::HomePanel(core_control::ProxyStateController& controller, store::AppD
     column->setSpacing(10);
     column->addWidget(new routing::RoutingModeCard(controller, database, content));
     column->addWidget(new InboundModeCard(controller, content));
-    column->addWidget(new NodeSelectionCard(controller, nodeList, content));
+    column->addWidget(new NodeSelectionCard(controller, {&database, std::move(nodeGroups)}, nodeList,
+                                            NodeSelectionCard::Placement::homePanel, content));
     column->addWidget(new FakeDnsCard(controller, content));
     column->addStretch(1);
     setWidget(content);

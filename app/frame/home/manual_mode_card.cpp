@@ -3,10 +3,9 @@
 #include "app/base/localization.h"
 #include "app/base/state_part.h"
 #include "app/base/views/choice_chip_row.h"
-#include "app/base/views/theme_icons.h"
-#include "app/frame/home/placeholder_label.h"
+#include "app/nodes/selectors/views/node_chain_list.h"
+#include "app/nodes/selectors/views/node_chain_title.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -25,7 +24,8 @@ QLabel* subtitle(const QString& text, QWidget* parent)
 
 }  // namespace
 
-ManualModeCard::ManualModeCard(core_control::ProxyStateController& controller, nodes::NodeSelectionLink* nodeList,
+ManualModeCard::ManualModeCard(core_control::ProxyStateController& controller,
+                               nodes::selectors::SelectorViewContext selectorViews, nodes::NodeSelectionLink* nodeList,
                                QWidget* parent)
     : Card(parent, Level::inner)
 {
@@ -56,22 +56,12 @@ ManualModeCard::ManualModeCard(core_control::ProxyStateController& controller, n
     balance->addWidget(strategies);
     body()->addWidget(m_balance);
 
-    auto* chainTitle = new QHBoxLayout;
-    chainTitle->setContentsMargins(0, 4, 0, 0);
-    chainTitle->setSpacing(4);
-    chainTitle->addWidget(subtitle(tr2(QStringLiteral("Node Chain"), QStringLiteral("代理链")), this));
-    auto* help = new QLabel(this);
-    help->setObjectName(QStringLiteral("nodeChainHelp"));
-    help->setPixmap(themedIcon(QStringLiteral("help"), palette().color(QPalette::PlaceholderText), 16).pixmap(16, 16));
-    help->setToolTip(tr2(QStringLiteral("Nodes selected will use the following nodes in a node chain. The last node in the "
-                                        "chain is the landing node."),
-                         QStringLiteral("选中的节点将使用以下节点组成代理链。链的最后一个节点为落地节点。")));
-    chainTitle->addWidget(help);
-    chainTitle->addStretch(1);
-    body()->addLayout(chainTitle);
-    body()->addWidget(makePlaceholder(tr2(QStringLiteral("The list of the node chain's nodes will be here."),
-                                          QStringLiteral("代理链的节点列表将显示在这里。")),
-                                      QStringLiteral("nodeChainListPlaceholder"), this));
+    body()->addLayout(nodes::selectors::makeNodeChainTitle(this));
+    // The list edits its own copy and reports the whole new chain, which the event carries.
+    m_chain = new nodes::selectors::NodeChainList(
+        std::move(selectorViews),
+        [&controller](const QList<qint64>& ids) { controller.add(core_control::LandHandlersChangedEvent{ids}); }, this);
+    body()->addWidget(m_chain);
 
     m_subscription = followPart<ProxyState, core_control::ManualSelectorSettings>(
         controller.stateStream(), this, [](const ProxyState& state) { return state.manualSettings; },
@@ -86,6 +76,8 @@ void ManualModeCard::showSettings(const core_control::ManualSelectorSettings& se
     m_balance->setVisible(multiple);
     m_random->setSelected(settings.balanceStrategy == BalanceStrategy::RANDOM);
     m_memory->setSelected(settings.balanceStrategy == BalanceStrategy::MEMORY);
+    if (settings.landHandlerIds != m_chain->ids())
+        m_chain->setIds(settings.landHandlerIds);
 }
 
 }  // namespace kaliro::frame

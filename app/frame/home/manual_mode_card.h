@@ -3,11 +3,15 @@
 #include "app/base/views/card.h"
 #include "app/core_control/proxy_state/proxy_state_controller.h"
 #include "app/nodes/node_selection_link.h"
+#include "app/nodes/selectors/views/selector_view_context.h"
 
 class QLabel;
 
 namespace kaliro {
 class ChoiceChip;
+}
+namespace kaliro::nodes::selectors {
+class NodeChainList;
 }
 
 namespace kaliro::frame {
@@ -17,9 +21,10 @@ namespace kaliro::frame {
 class ManualModeCard : public Card {
     Q_OBJECT
 public:
-    // `nodeList` (not owned, may be null) hears that single selection keeps one node.
-    ManualModeCard(core_control::ProxyStateController& controller, nodes::NodeSelectionLink* nodeList,
-                   QWidget* parent = nullptr);
+    // `nodeList` (not owned, may be null) hears that single selection keeps one node;
+    // `selectorViews` serve the chain list of landing nodes.
+    ManualModeCard(core_control::ProxyStateController& controller, nodes::selectors::SelectorViewContext selectorViews,
+                   nodes::NodeSelectionLink* nodeList, QWidget* parent = nullptr);
 
 private:
     void showSettings(const core_control::ManualSelectorSettings& settings);
@@ -29,6 +34,7 @@ private:
     QWidget* m_balance;
     ChoiceChip* m_random;
     ChoiceChip* m_memory;
+    nodes::selectors::NodeChainList* m_chain;
     StreamSubscription m_subscription;
 };
 

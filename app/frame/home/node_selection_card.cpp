@@ -4,7 +4,7 @@
 #include "app/base/state_part.h"
 #include "app/base/views/choice_chip_row.h"
 #include "app/frame/home/manual_mode_card.h"
-#include "app/frame/home/placeholder_label.h"
+#include "app/nodes/selectors/views/selector_editor.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,20 +12,29 @@
 namespace kaliro::frame {
 namespace {
 
+using core_control::AutoSelectorChangedEvent;
 using core_control::ProxyState;
 
 struct NodeSelectionPart {
     std::optional<bool> usesProxySelector;
     ProxySelectorMode mode = ProxySelectorMode::manual;
-    bool selectorLoaded = false;
     bool operator==(const NodeSelectionPart&) const = default;
 };
 
+// The stored automatic selector, compared by its bytes.
+std::optional<std::string> serializedSelector(const ProxyState& state)
+{
+    if (!state.autoSelectorConfig)
+        return std::nullopt;
+    return state.autoSelectorConfig->SerializeAsString();
+}
+
 }  // namespace
 
-NodeSelectionCard::NodeSelectionCard(core_control::ProxyStateController& controller, nodes::NodeSelectionLink* nodeList,
-                                     QWidget* parent)
-    : Card(parent)
+NodeSelectionCard::NodeSelectionCard(core_control::ProxyStateController& controller,
+                                     nodes::selectors::SelectorViewContext selectorViews, nodes::NodeSelectionLink* nodeList,
+                                     Placement placement, QWidget* parent)
+    : Card(parent), m_controller(controller), m_selectorViews(std::move(selectorViews))
 {
     addHeading(tr2(QStringLiteral("Proxy"), QStringLiteral("代理")));
     auto* subtitle = addHeading(tr2(QStringLiteral("Node Selection"), QStringLiteral("节点选择")), "subtitle");
@@ -40,28 +49,51 @@ NodeSelectionCard::NodeSelectionCard(core_control::ProxyStateController& control
             nodeList->selectorModeChanged(ProxySelectorMode::manual);
     });
     body()->addWidget(chips);
-    m_manualCard = new ManualModeCard(controller, nodeList, this);
+    m_manualCard = new ManualModeCard(controller, m_selectorViews, nodeList, this);
     body()->addWidget(m_manualCard);
-    m_selectorForm = makePlaceholder(tr2(QStringLiteral("The editor of the automatic selector \"代理\" will be here."),
-                                         QStringLiteral("自动选择器“代理”的编辑器将显示在这里。")),
-                                     QStringLiteral("selectorFormPlaceholder"), this);
-    body()->addWidget(m_selectorForm);
 
-    setVisible(false);
+    const bool alwaysShown = placement == Placement::selectorsPage;
+    setVisible(alwaysShown);
     m_subscription = followPart<ProxyState, NodeSelectionPart>(
         controller.stateStream(), this,
-        [](const ProxyState& state) {
-            return NodeSelectionPart{state.usesProxySelector, state.proxySelectorMode, state.autoSelectorConfig.has_value()};
-        },
-        [this](const NodeSelectionPart& part) {
-            const bool automatic = part.mode == ProxySelectorMode::automatic;
-            m_auto->setSelected(automatic);
-            m_manual->setSelected(!automatic);
-            m_manualCard->setVisible(!automatic);
-            m_selectorForm->setVisible(automatic && part.selectorLoaded);
+        [](const ProxyState& state) { return NodeSelectionPart{state.usesProxySelector, state.proxySelectorMode}; },
+        [this, alwaysShown](const NodeSelectionPart& part) {
+            m_automatic = part.mode == ProxySelectorMode::automatic;
+            m_auto->setSelected(m_automatic);
+            m_manual->setSelected(!m_automatic);
+            m_manualCard->setVisible(!m_automatic);
+            if (m_selectorForm)
+                m_selectorForm->setVisible(m_automatic);
             // Unknown (a custom mode not read yet) counts as not used.
-            setVisible(part.usesProxySelector.value_or(false));
+            setVisible(alwaysShown || part.usesProxySelector.value_or(false));
         });
+    m_selectorSubscription = followPart<ProxyState, std::optional<std::string>>(
+        controller.stateStream(), this, serializedSelector, [this](const std::optional<std::string>&) {
+            if (m_controller.state().autoSelectorConfig)
+                showSelector(*m_controller.state().autoSelectorConfig);
+        });
+}
+
+void NodeSelectionCard::showSelector(const zuel::SelectorConfig& selector)
+{
+    if (m_selectorForm) {
+        // Another form of the same selector stored it (the selectors page's or the
+        // home panel's); this one's own changes come back equal.
+        if (m_selectorForm->editing().config().SerializeAsString() != selector.SerializeAsString())
+            m_selectorForm->setConfig(selector);
+        return;
+    }
+    // The form edits its own copy and hands each stored change to the controller.
+    const auto send = [this](bool strategyOrLand, bool balance, bool filter) {
+        return [this, strategyOrLand, balance, filter](const zuel::SelectorConfig& stored) {
+            m_controller.add(AutoSelectorChangedEvent{stored, strategyOrLand, balance, filter});
+        };
+    };
+    m_selectorForm = new nodes::selectors::SelectorEditor(
+        m_selectorViews, selector, {send(true, false, false), send(false, false, true), send(false, true, false)}, this);
+    m_selectorForm->setObjectName(QStringLiteral("selectorForm"));
+    m_selectorForm->setVisible(m_automatic);
+    body()->addWidget(m_selectorForm);
 }
 
 }  // namespace kaliro::frame

@@ -4,11 +4,19 @@
 #include "app/frame/tray/window_tray_host_state.h"
 #include "app/frame/window/tests/recording_tray.h"
 #include "app/base/views/choice_chip.h"
+#include "app/nodes/selectors/tests/node_menu_choice.h"
+#include "app/nodes/selectors/views/node_chain_chip.h"
+#include "app/nodes/selectors/views/node_chain_list.h"
+#include "app/store/dao/database_managers.h"
+#include "app/store/dao/outbound_handler_dao.h"
 #include "app/store/tables.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QToolButton>
 #include <QtTest/QTest>
+
+#include <gmock/gmock.h>
 
 using namespace kaliro;
 using namespace kaliro::core_control;
@@ -39,7 +47,7 @@ protected:
     {
         if (!proxyState)
             makeProxyState();
-        panel = std::make_unique<HomePanel>(*proxyState, *database, &nodeSelection);
+        panel = std::make_unique<HomePanel>(*proxyState, *database, &nodeSelection, [this] { return groups; });
         panel->resize(300, 900);
         panel->show();
         return *panel;
@@ -80,7 +88,47 @@ protected:
         ASSERT_GT(testenv::get(database->insert(mode)), 0);
     }
 
+    // A node in the store, and known to the configuration's reader so that a rebuild
+    // after a push finds it; the node groups follow.
+    qint64 storeNode(const char* tag)
+    {
+        store::HandlerConfig config;
+        config.mutable_outbound()->set_tag(tag);
+        config.mutable_outbound()->set_address("127.0.0.1");
+        config.mutable_outbound()->set_port(443);
+        const qint64 id = testenv::get(dao().insertNode(store::OutboundHandler(config))).id;
+        reader->nodes[id] = NodeRow{id, config};
+        groups.clear();
+        for (const store::OutboundHandlerGroup& group : testenv::get(dao().nodeGroups()))
+            groups.push_back(group);
+        return id;
+    }
+    store::OutboundHandlerDao dao() const { return store::OutboundHandlerDao(*database); }
+    // The stored row of the proxy selector, as the store's default data has it.
+    void storeProxySelector()
+    {
+        store::HandlerSelectorsCompanion row;
+        row.name = QStringLiteral("代理");
+        row.config = reader->selectors.at(QStringLiteral("代理")).config;
+        ASSERT_TRUE(testenv::get(store::managers(*database).handlerSelectors().insertOrIgnore(row)));
+    }
+    zuel::SelectorConfig storedProxySelector() const
+    {
+        return testenv::get(store::managers(*database).handlerSelectors().where([](const auto& f) {
+                                return f.name == QStringLiteral("代理");
+                            }).getOne())
+            .config;
+    }
+    void choose(QMenu* menu, const char* group, const char* node)
+    {
+        nodes::selectors::testing::choose(menu, QString::fromUtf8(group), QString::fromUtf8(node), [this] {
+            testenv::get(dao().nodeGroups());
+            testenv::drainEvents();
+        });
+    }
+
     RecordingNodeSelection nodeSelection;
+    QList<store::NodeListGroup> groups;
     std::unique_ptr<HomePanel> panel;
 };
 
@@ -216,11 +264,11 @@ TEST_F(HomePanelTest, CardsFollowTheModes)
 
     // Automatic selection without a stored selector shows no selector form.
     EXPECT_TRUE(static_cast<ChoiceChip*>(control(QStringLiteral("自动")))->isSelected());
-    EXPECT_FALSE(shown("selectorFormPlaceholder"));
+    EXPECT_FALSE(shown("selectorForm"));
     EXPECT_FALSE(cardShown("手动模式"));
     QTest::mouseClick(control(QStringLiteral("手动")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cardShown("手动模式"); }));
-    EXPECT_TRUE(shown("nodeChainListPlaceholder"));
+    EXPECT_TRUE(shown("nodeChainList"));
     EXPECT_FALSE(cardShown("负载均衡"));
 
     // Fake DNS only in TUN mode, with the stored switch position.
@@ -233,13 +281,75 @@ TEST_F(HomePanelTest, CardsFollowTheModes)
     EXPECT_FALSE(control(QStringLiteral("Fake DNS"))->isChecked());
 }
 
-// A stored automatic selector is read at start: then its form's place is shown.
-TEST_F(HomePanelTest, LoadedAutomaticSelectorShowsItsForm)
+// Automatic selection edits the stored selector "代理" in its form: each change is
+// stored, carried by the event and taken by the running core, the strategy as a
+// changed selector, the balance and the filter by their own requests.
+TEST_F(HomePanelTest, TheAutomaticSelectorsFormStoresAndTellsTheCore)
 {
+    setCurrentLocalizations(AppLocalizations{Language::english});
+    storeProxySelector();
     prefs.setProxySelectorMode(ProxySelectorMode::automatic);
+    connect();
     showPanel();
-    ASSERT_TRUE(waitUntil([&] { return proxyState->state().autoSelectorConfig.has_value(); }));
-    ASSERT_TRUE(waitUntil([&] { return shown("selectorFormPlaceholder"); }));
+    ASSERT_TRUE(waitUntil([&] { return shown("selectorForm"); }));
+    EXPECT_TRUE(static_cast<ChoiceChip*>(control(QStringLiteral("Lowest Latency")))->isSelected());
+
+    QTest::mouseClick(control(QStringLiteral("Usable")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return calls("ClientService.ChangeSelector") == 1; }));
+    const auto changed = lastRequest<zuel::clientgrpc::ChangeSelectorRequest>("ChangeSelector");
+    ASSERT_EQ(changed.selectorstoadd_size(), 1);
+    EXPECT_EQ(changed.selectorstoadd(0).tag(), "代理");
+    EXPECT_EQ(changed.selectorstoadd(0).strategy(), zuel::ALL_OK);
+    EXPECT_EQ(storedProxySelector().strategy(), zuel::ALL_OK);
+    EXPECT_EQ(proxyState->state().autoSelectorConfig->strategy(), zuel::ALL_OK);
+
+    ASSERT_TRUE(waitUntil([&] { return control(QStringLiteral("Memory")) != nullptr; }));
+    QTest::mouseClick(control(QStringLiteral("Memory")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return calls("ClientService.UpdateSelectorBalancer") == 1; }));
+    EXPECT_EQ(lastRequest<zuel::clientgrpc::UpdateSelectorBalancerRequest>("UpdateSelectorBalancer").balancestrategy(), zuel::MEMORY);
+    EXPECT_EQ(storedProxySelector().balancestrategy(), zuel::MEMORY);
+
+    // The stored selector takes some nodes (its filter is not "all").
+    QTest::mouseClick(control(QStringLiteral("All Nodes")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return calls("ClientService.UpdateSelectorFilter") == 1; }));
+    EXPECT_TRUE(lastRequest<zuel::clientgrpc::UpdateSelectorFilterRequest>("UpdateSelectorFilter").filter().all());
+    EXPECT_TRUE(storedProxySelector().filter().all());
+    EXPECT_EQ(calls("ClientService.ChangeSelector"), 1);
+    EXPECT_EQ(controller->status(), ZuelStatus::connected);
+}
+
+// The manual card's chain list adds, replaces and deletes landing nodes; each change
+// stores the chain and reaches the running core.
+TEST_F(HomePanelTest, TheManualChainStoresItsNodes)
+{
+    setCurrentLocalizations(AppLocalizations{Language::english});
+    const qint64 first = storeNode("first");
+    const qint64 second = storeNode("second");
+    connect();
+    showPanel();
+    nodes::selectors::NodeChainList* chain = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* list : panel->findChildren<nodes::selectors::NodeChainList*>())
+            if (list->isVisibleTo(panel.get()))
+                chain = list;
+        return chain != nullptr;
+    }));
+
+    chain->addButton()->findChild<QToolButton*>()->click();
+    choose(chain->openedMenu(), "Default", "first");
+    ASSERT_TRUE(waitUntil([&] { return prefs.proxySelectorManualLandHandlers() == QList<qint64>{first}; }));
+    ASSERT_TRUE(waitUntil([&] { return calls("ClientService.ChangeSelector") == 1; }));
+    const auto request = lastRequest<zuel::clientgrpc::ChangeSelectorRequest>("ChangeSelector");
+    ASSERT_EQ(request.selectorstoadd_size(), 1);
+    EXPECT_THAT(request.selectorstoadd(0).landhandlers(), ::testing::ElementsAre(first));
+
+    ASSERT_TRUE(waitUntil([&] { return chain->chips().size() == 1; }));
+    chain->chips().first()->click();
+    choose(chain->openedMenu(), "Default", "second");
+    ASSERT_TRUE(waitUntil([&] { return prefs.proxySelectorManualLandHandlers() == QList<qint64>{second}; }));
+    EXPECT_EQ(proxyState->state().manualSettings.landHandlerIds, QList<qint64>{second});
+    ASSERT_TRUE(waitUntil([&] { return calls("ClientService.ChangeSelector") == 2; }));
+    EXPECT_EQ(controller->status(), ZuelStatus::connected);
 }
 
 }  // namespace

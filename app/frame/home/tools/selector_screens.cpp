@@ -1,0 +1,227 @@
+// Draws the selectors page (without selectors, with one, with many) and the home
+// panel with its node selection card in automatic and manual mode, offscreen, in
+// English and Chinese, at 480 and 1000 wide, light and dark, over a store in a
+// temporary directory with sample nodes and selectors, and writes them as PNGs.
+// Usage: selector_screens <output directory>
+#include "app/base/futures.h"
+#include "app/base/localization.h"
+#include "app/base/preference_store.h"
+#include "app/base/preferences_file.h"
+#include "app/base/views/theme.h"
+#include "app/core_control/proxy_state/proxy_core_control.h"
+#include "app/core_control/proxy_state/proxy_state_controller.h"
+#include "app/frame/home/home_panel.h"
+#include "app/frame/home/node_selection_card.h"
+#include "app/nodes/selectors/selector_rules.h"
+#include "app/nodes/selectors/selector_store.h"
+#include "app/nodes/selectors/views/selectors_page.h"
+#include "app/store/dao/database_managers.h"
+#include "app/store/dao/outbound_handler_dao.h"
+#include "app/store/migrations/default_data.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace kaliro::frame {
+namespace {
+
+using nodes::selectors::SelectorStore;
+
+// The core is never running here: every change is taken and nothing happens.
+class IdleCore : public core_control::ProxyCoreControl {
+public:
+    QFuture<void> start() override { return doneFuture(); }
+    QFuture<void> stop() override { return doneFuture(); }
+    StreamSubscription subscribeStatus(QObject*, std::function<void(core_control::ZuelStatus)>) override { return {}; }
+    QFuture<void> applyInboundMode() override { return doneFuture(); }
+    QFuture<void> setFakeDns(bool) override { return doneFuture(); }
+    QFuture<void> changeRoutingMode(const std::optional<RoutingMode>&, const RoutingMode&) override { return doneFuture(); }
+    QFuture<void> changeSelector(const zuel::SelectorConfig&) override { return doneFuture(); }
+    QFuture<void> updateSelectorBalancer(const QString&, zuel::BalanceStrategy) override { return doneFuture(); }
+    QFuture<void> updateSelectorFilter(const zuel::SelectorConfig&) override { return doneFuture(); }
+};
+
+class SampleStateStore : public core_control::ProxyStateStore {
+public:
+    explicit SampleStateStore(zuel::SelectorConfig proxy) : m_proxy(std::move(proxy)) {}
+    QFuture<std::optional<store::CustomRouteMode>> customRouteMode(const QString&) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<store::CustomRouteMode>());
+    }
+    QFuture<std::optional<zuel::SelectorConfig>> proxySelectorConfig() override
+    {
+        return QtFuture::makeReadyFuture(std::optional(m_proxy));
+    }
+
+private:
+    zuel::SelectorConfig m_proxy;
+};
+
+template <typename T>
+T await(QFuture<T> future)
+{
+    const QDeadlineTimer deadline(10'000);
+    while (!future.isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+// Lets reads and layouts settle.
+void settle()
+{
+    const QDeadlineTimer deadline(300);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool save(QWidget& widget, const QString& path)
+{
+    settle();
+    const bool ok = widget.grab().save(path);
+    QTextStream(stdout) << (ok ? path : QStringLiteral("could not write ") + path) << Qt::endl;
+    return ok;
+}
+
+QList<qint64> storeSampleNodes(const store::OutboundHandlerDao& dao)
+{
+    const struct {
+        const char* name;
+        const char* country;
+        const char* group;
+    } samples[] = {
+        {"Tokyo 01", "jp", "default"},
+        {"Singapore premium line with a name far too long", "sg", "default"},
+        {"Frankfurt", "de", "Streaming"},
+        {"New York", "us", "Streaming"},
+    };
+    QList<qint64> ids;
+    for (const auto& s : samples) {
+        store::HandlerConfig config;
+        config.mutable_outbound()->set_tag(s.name);
+        config.mutable_outbound()->set_address("127.0.0.1");
+        config.mutable_outbound()->set_port(443);
+        store::OutboundHandler node(config);
+        node.countryCode = QString::fromLatin1(s.country);
+        await(dao.insertNodesIntoGroup({node}, QString::fromLatin1(s.group)));
+    }
+    for (const store::OutboundHandler& node : await(dao.queryNodes()))
+        ids << node.id;
+    return ids;
+}
+
+// Partial nodes (a node group), the lowest latency, and a chain whose second node is gone.
+void storeStreamingSelector(const SelectorStore& selectors, const QList<qint64>& nodeIds)
+{
+    zuel::SelectorConfig streaming = nodes::selectors::newSelectorConfig(QStringLiteral("Streaming"));
+    streaming.mutable_filter()->set_all(false);
+    streaming.set_strategy(zuel::LEAST_PING);
+    nodes::selectors::setLandHandlerIds(streaming, {nodeIds[0], 9999});
+    await(selectors.insert(streaming));
+    await(selectors.setGroupRelation(QStringLiteral("Streaming"), QStringLiteral("Streaming"), true));
+}
+
+void storeMoreSelectors(const SelectorStore& selectors)
+{
+    using nodes::selectors::newSelectorConfig;
+    zuel::SelectorConfig gaming = newSelectorConfig(QStringLiteral("Gaming, a selector with a long name"));
+    gaming.set_strategy(zuel::ALL_OK);
+    gaming.set_balancestrategy(zuel::MEMORY);
+    await(selectors.insert(gaming));
+    await(selectors.insert(newSelectorConfig(QStringLiteral("Work"))));
+}
+
+int run(const QString& outDir)
+{
+    QTemporaryDir dir;
+    store::OpenHooks hooks;
+    hooks.databasePath = [&dir] { return dir.filePath(QString::fromLatin1(store::kDatabaseFileName)); };
+    hooks.temporaryDirectory = [] { return QDir::tempPath(); };
+    hooks.migrateSchema = [](sqlite3*, int) {};
+    hooks.upgradeDropsSecrets = [](int) { return false; };
+    hooks.insertDefaultData = [](sqlite3* db) { store::insertDefaultData(db); };
+    store::AppDatabase db(hooks);
+    const store::OutboundHandlerDao dao(db);
+    const SelectorStore selectors(db);
+    const QList<qint64> nodeIds = storeSampleNodes(dao);
+    QList<store::NodeListGroup> groups;
+    for (const store::OutboundHandlerGroup& group : await(dao.nodeGroups()))
+        groups.push_back(group);
+    const nodes::selectors::SelectorViewContext context{&db, [groups] { return groups; }};
+
+    const QString prefsPath = dir.filePath(QStringLiteral("preferences.json"));
+    PreferenceStore prefs(std::make_shared<PreferencesFile>(prefsPath, PreferencesFile::readValues(prefsPath)));
+    prefs.setProxySelectorManualLandHandlers({nodeIds[1], nodeIds[2]});
+    IdleCore core;
+    zuel::SelectorConfig proxy = nodes::selectors::newSelectorConfig(QStringLiteral("代理"));
+    for (const zuel::SelectorConfig& s : await(selectors.readAll()))
+        if (s.tag() == "代理")
+            proxy = s;
+    SampleStateStore stateStore(proxy);
+
+    bool ok = true;
+    const auto shoot = [&](const QString& stem, const std::function<std::unique_ptr<QWidget>(int width)>& make, int height) {
+        for (const Language language : {Language::english, Language::chinese})
+            for (const ThemeMode theme : {ThemeMode::light, ThemeMode::dark})
+                for (const int width : {480, 1000}) {
+                    setCurrentLocalizations(AppLocalizations{language});
+                    applyTheme(themeFor(theme, language));
+                    std::unique_ptr<QWidget> widget = make(width);
+                    widget->resize(width, height);
+                    widget->show();
+                    ok &= save(*widget, QStringLiteral("%1/%2-%3-%4-%5.png")
+                                            .arg(outDir, stem, language == Language::english ? QStringLiteral("en") : QStringLiteral("zh"),
+                                                 theme == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark"))
+                                            .arg(width));
+                }
+    };
+
+    core_control::ProxyStateController controller(prefs, core, stateStore);
+    const auto page = [&](int) -> std::unique_ptr<QWidget> {
+        return std::make_unique<nodes::selectors::SelectorsPage>(
+            context, nodes::selectors::SelectorPushes{},
+            [&](QWidget* parent) -> QWidget* {
+                return new NodeSelectionCard(controller, context, nullptr, NodeSelectionCard::Placement::selectorsPage, parent);
+            },
+            nodes::selectors::SelectorsPage::defaultAskName());
+    };
+    await(selectors.remove(QStringLiteral("代理")));
+    shoot(QStringLiteral("selectors-empty"), page, 600);
+    storeStreamingSelector(selectors, nodeIds);
+    shoot(QStringLiteral("selectors-one"), page, 800);
+    await(selectors.remove(QStringLiteral("Streaming")));
+    await(selectors.insert(proxy));
+    storeStreamingSelector(selectors, nodeIds);
+    storeMoreSelectors(selectors);
+    shoot(QStringLiteral("selectors-many"), page, 1300);
+
+    for (const ProxySelectorMode mode : {ProxySelectorMode::automatic, ProxySelectorMode::manual}) {
+        controller.add(core_control::ProxySelectorModeChangedEvent{mode});
+        controller.add(core_control::ManualNodeSelectionModeChangedEvent{ProxySelectorManualNodeSelectionMode::multiple});
+        shoot(mode == ProxySelectorMode::automatic ? QStringLiteral("home-auto") : QStringLiteral("home-manual"),
+              [&](int) { return std::make_unique<HomePanel>(controller, db, nullptr, context.groups); }, 1300);
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace kaliro::frame
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: selector_screens <output directory>\n", stderr);
+        return 2;
+    }
+    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+    return kaliro::frame::run(QString::fromLocal8Bit(argv[1]));
+}
