@@ -73,13 +73,7 @@ protected:
     // A second connection to the same file, as the core has.
     struct RawConnection {
         sqlite3* handle = nullptr;
-        explicit RawConnection(const QString& path)
-        {
-            sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-            // Like the core's, it waits out a lock the store holds for a moment (the
-            // store's connection reading while it retries a write) instead of failing.
-            sqlite3_busy_timeout(handle, 10000);
-        }
+        explicit RawConnection(const QString& path) { sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr); }
         ~RawConnection() { sqlite3_close_v2(handle); }
         int exec(const char* sql) { return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr); }
         qint64 integer(const char* sql)

@@ -64,6 +64,9 @@ TEST_F(TransactionTest, AWriteWaitsForTheLockOfAnotherConnection)
 {
     get(db().run([](Connection&) {}));
     RawConnection core(path());
+    // Like the core's, it waits out a lock the store holds for a moment (its
+    // connection reading while it retries the write) instead of failing its commit.
+    sqlite3_busy_timeout(core.handle, 10000);
     ASSERT_EQ(core.exec("BEGIN IMMEDIATE"), SQLITE_OK);
     // The worker has reached the write once the job before it ran: the write cannot
     // finish while the lock is held, and goes through once it is released.

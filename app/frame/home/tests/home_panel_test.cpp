@@ -252,8 +252,11 @@ TEST_F(HomePanelTest, CardsFollowTheModes)
     showPanel();
 
     // The stored custom mode is read: it routes nothing through "代理".
-    ASSERT_TRUE(waitUntil([&] { return control(QStringLiteral("直连模式")) && proxyState->state().usesProxySelector.has_value(); }));
-    EXPECT_TRUE(static_cast<ChoiceChip*>(control(QStringLiteral("直连模式")))->isSelected());
+    // The card follows the state through the event loop: wait for the chip, not the state.
+    ASSERT_TRUE(waitUntil([&] {
+        return control(QStringLiteral("直连模式")) && proxyState->state().usesProxySelector.has_value() &&
+               static_cast<ChoiceChip*>(control(QStringLiteral("直连模式")))->isSelected();
+    }));
     EXPECT_FALSE(cardShown("节点选择"));
     QTest::mouseClick(control(QStringLiteral("代理模式")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cardShown("节点选择"); }));

@@ -75,15 +75,15 @@ protected:
     std::vector<HoldTimer*> holdTimers;
 };
 
-// Each id stands for its node: a blank box while the nodes are read, then the node's
-// chip, or "Deleted Node" for an id without a node; the same node may stand twice.
+// Each id stands for its node's chip, or "Deleted Node" for an id without a node; the
+// same node may stand twice. (The blank boxes shown while the nodes are read may be
+// gone before setIds returns: a small read can finish first.)
 TEST_F(NodeChainListTest, ChipsNameTheirNodesAndTheDeletedOnes)
 {
     const qint64 tokyo = storeNode("Tokyo", "jp");
     const qint64 paris = storeNode("Paris");
     NodeChainList list(context(), {});
     list.setIds({tokyo, 999, paris, tokyo});
-    EXPECT_TRUE(list.chips().isEmpty()) << "nothing is drawn before the nodes are read";
     ASSERT_TRUE(waitUntil([&] { return list.chips().size() == 4; }));
     EXPECT_EQ(chipTexts(list), (QStringList{QStringLiteral("Tokyo"), QStringLiteral("Deleted Node"), QStringLiteral("Paris"),
                                             QStringLiteral("Tokyo")}));

@@ -5,6 +5,7 @@
 #include "app/nodes/selectors/selector_list.h"
 #include "app/nodes/selectors/selector_pushes.h"
 #include "app/nodes/selectors/selector_rules.h"
+#include "app/nodes/selectors/tests/selector_views_fixture.h"
 #include "app/store/dao/database_managers.h"
 #include "app/store/dao/outbound_handler_dao.h"
 
@@ -19,15 +20,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testenv::get;
 using testenv::waitUntil;
-
-store::OutboundHandler node(const char* tag)
-{
-    store::HandlerConfig config;
-    config.mutable_outbound()->set_tag(tag);
-    config.mutable_outbound()->set_address("127.0.0.1");
-    config.mutable_outbound()->set_port(443);
-    return store::OutboundHandler(config);
-}
 
 class SelectorsLiveTest : public LiveChangesTest {
 protected:
@@ -88,7 +80,7 @@ protected:
         c.lastSuccessUpdate = 1000;
         return get(store::OutboundHandlerDao(*database).insertSubscription(c)).id;
     }
-    qint64 storeNode(const char* tag) { return get(store::OutboundHandlerDao(*database).insertNode(node(tag))).id; }
+    qint64 storeNode(const char* tag) { return get(store::OutboundHandlerDao(*database).insertNode(testing::node(QString::fromLatin1(tag)))).id; }
     zuel::SelectorConfig storedSelector(const char* tag)
     {
         const zuel::SelectorConfig selector = newSelectorConfig(QString::fromUtf8(tag));
