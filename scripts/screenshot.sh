@@ -24,7 +24,7 @@ fi
 
 jobs=${KALIRO_BUILD_JOBS:-$(nproc)}
 log=$(mktemp)
-if ! { cmake --preset default && cmake --build --preset default --target kaliro -j "$jobs"; } >"$log" 2>&1; then
+if ! { cmake --preset default && cmake --build --preset default --target kaliro nodes_page_screens node_editor_screenshots selector_screens -j "$jobs"; } >"$log" 2>&1; then
   cat "$log" >&2
   rm -f "$log"
   exit 1
@@ -79,4 +79,19 @@ JSON
   wait "$xvfb" 2>/dev/null || true
   display=$((display + 1))
   echo "$out/$name.png"
+done
+
+# The pages, dialogs and menus that the running program shows only after a click, drawn
+# offscreen by their own tools in English and Chinese, narrow and wide, light and dark:
+# the Nodes page and its menus, the node and chain editors, the selectors page and the
+# home panel's selector card.
+tools="$profiles/tools"
+mkdir -p "$tools/config" "$tools/data" "$tools/cache" "$tools/runtime"
+chmod 700 "$tools/runtime"
+for tool in nodes_page_screens node_editor_screenshots selector_screens; do
+  mkdir -p "$out/$tool"
+  env -i PATH="$PATH" HOME="$tools" QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tools/config" \
+    XDG_DATA_HOME="$tools/data" XDG_CACHE_HOME="$tools/cache" XDG_RUNTIME_DIR="$tools/runtime" \
+    LANG=C.UTF-8 "$root/build/release/bin/$tool" "$out/$tool" >"$tools/$tool.log" 2>&1
+  echo "$out/$tool/"
 done

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <latch>
+
 #include <gtest/gtest.h>
 
 namespace kaliro::nodes {
@@ -99,12 +101,18 @@ TEST_F(GroupNodesMenuTest, EachOpeningReadsTheGroupsOnceAndBuildsOnlyTheOpenedSu
 
 TEST_F(GroupNodesMenuTest, ASubmenuOpenedBeforeItsReadIsFilledWhenTheReadArrives)
 {
-    GroupNodesMenu menu(dao(), {.groups = [this] { return groups(); }});
+    const QList<store::NodeListGroup> shown = groups();
+    GroupNodesMenu menu(dao(), {.groups = [shown] { return shown; }});
+    // The store's worker is held, so the reads of this opening wait behind it.
+    std::latch release(1);
+    const QFuture<void> held = db().run([&](store::Connection&) { release.wait(); });
     emit menu.aboutToShow();
     QMenu* b = menu.actions().at(1)->menu();
     emit b->aboutToShow();
     EXPECT_TRUE(b->actions().isEmpty());
     b->show();  // visible while its nodes arrive
+    release.count_down();
+    get(held);
     drain();
     EXPECT_EQ(texts(b), QStringList{QStringLiteral("b1")});
 }

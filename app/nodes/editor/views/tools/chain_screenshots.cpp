@@ -1,4 +1,4 @@
-#include "app/nodes/editor/views/tests/chain_screenshots.h"
+#include "app/nodes/editor/views/tools/chain_screenshots.h"
 
 #include "app/base/app_directories.h"
 #include "app/base/layout_model.h"

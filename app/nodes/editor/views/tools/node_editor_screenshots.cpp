@@ -5,7 +5,7 @@
 #include "app/base/views/theme.h"
 #include "app/nodes/editor/node_fields.h"
 #include "app/nodes/editor/views/node_form.h"
-#include "app/nodes/editor/views/tests/chain_screenshots.h"
+#include "app/nodes/editor/views/tools/chain_screenshots.h"
 
 #include <QApplication>
 #include <QDir>
