@@ -6,18 +6,6 @@
 #include <algorithm>
 
 namespace kaliro::nodes {
-namespace {
-
-bool placedOnTop(const store::NodeListGroup& group)
-{
-    if (const auto* nodeGroup = std::get_if<store::OutboundHandlerGroup>(&group))
-        return nodeGroup->placeOnTop;
-    if (const auto* subscription = std::get_if<store::SubscriptionGroup>(&group))
-        return subscription->placeOnTop;
-    return false;
-}
-
-}  // namespace
 
 QList<store::NodeListGroup> NodeListController::buildGroups(const QList<store::OutboundHandlerGroup>& nodeGroups) const
 {

@@ -73,4 +73,13 @@ QString groupName(const store::NodeListGroup& group)
     return QStringLiteral("all");
 }
 
+bool placedOnTop(const store::NodeListGroup& group)
+{
+    if (const auto* nodeGroup = std::get_if<store::OutboundHandlerGroup>(&group))
+        return nodeGroup->placeOnTop;
+    if (const auto* subscription = std::get_if<store::SubscriptionGroup>(&group))
+        return subscription->placeOnTop;
+    return false;
+}
+
 }  // namespace kaliro::nodes

@@ -68,5 +68,7 @@ struct NodeListState {
 
 // The name of a group as the list remembers it ("all" for the all-nodes group).
 QString groupName(const store::NodeListGroup& group);
+// Whether a node group or a subscription is pinned above the others.
+bool placedOnTop(const store::NodeListGroup& group);
 
 }  // namespace kaliro::nodes

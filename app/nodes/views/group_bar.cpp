@@ -2,6 +2,7 @@
 
 #include "app/base/layout_model.h"
 #include "app/base/localization.h"
+#include "app/nodes/node_list/node_list_state.h"
 #include "app/nodes/views/group_display_name.h"
 
 #include <QComboBox>
@@ -11,18 +12,6 @@
 #include <QScrollArea>
 
 namespace kaliro::nodes {
-namespace {
-
-bool placedOnTop(const store::NodeListGroup& group)
-{
-    if (const auto* g = std::get_if<store::OutboundHandlerGroup>(&group))
-        return g->placeOnTop;
-    if (const auto* s = std::get_if<store::SubscriptionGroup>(&group))
-        return s->placeOnTop;
-    return false;
-}
-
-}  // namespace
 
 GroupBar::GroupBar(const NodeListActions& actions, QWidget* parent)
     : QWidget(parent), m_actions(actions), m_chipArea(new QScrollArea(this)), m_dropDown(new QComboBox(this))
