@@ -44,6 +44,8 @@ const std::vector<OpenSourcePackage>& openSourcePackages()
             {QStringLiteral("Qt"), QStringLiteral("zlib")}},
         {QStringLiteral("zlib"), QStringLiteral("Compression library"), QStringLiteral("https://zlib.net"),
             QStringLiteral("https://github.com/madler/zlib"), QStringLiteral("1.2.13"), license("zlib.txt"), {}},
+        {QStringLiteral("ICU"), QStringLiteral("Unicode and locale support"), QStringLiteral("https://icu.unicode.org"),
+            QStringLiteral("https://github.com/unicode-org/icu"), QStringLiteral("72.1"), license("icu.txt"), {}},
         {QStringLiteral("flag-icons"), QStringLiteral("Country flags as SVG"), QStringLiteral("https://flagicons.lipis.dev"),
             QStringLiteral("https://github.com/lipis/flag-icons"), QStringLiteral("7.6.0"), license("flag_icons.txt"), {}},
     };
