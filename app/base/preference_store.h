@@ -73,6 +73,7 @@ namespace kaliro {
     X(QString, customRoutingMode, CustomRoutingMode)           \
     X(Language, language, Language)                            \
     X(QString, downloadedInstallerPath, DownloadedInstallerPath) \
+    X(QString, downloadedInstallerDigest, DownloadedInstallerDigest) \
     X(QString, nodeGroup, NodeGroup)
 
 // The selected routing mode: a built-in mode, or the name of a custom mode.

@@ -9,6 +9,7 @@
 #include "app/frame/router/route_config.h"
 #include "app/frame/startup/app_globals.h"
 #include "app/frame/startup/shutdown_notice.h"
+#include "app/frame/updates/views/install_update_dialog.h"
 #include "app/frame/views/app_root.h"
 #include "app/nodes/node_list/node_list_core.h"
 #include "app/nodes/subscription_updater.h"
@@ -36,6 +37,7 @@ AppRoot* runRootApp(embedding::AppEntryContext& context)
     ShellViewFactories factories = appViewFactories(*state, rootRef);
     auto* root = new AppRoot(context.parentWidget(), std::move(state), std::move(factories), routeConfig(), appRouter());
     *rootRef = root;
+    root->state().setInstallPromptHost(new InstallUpdateDialogHost(root));
     context.setRootView(root);
     root->startShell(ShellDependencies{
         *preferenceStore(),

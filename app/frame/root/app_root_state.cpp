@@ -1,6 +1,10 @@
 #include "app/frame/root/app_root_state.h"
 
+#include "app/base/app_logger.h"
+#include "app/base/futures.h"
+#include "app/base/notifier.h"
 #include "app/base/preference_store.h"
+#include "app/frame/updates/auto_update_service.h"
 #include "app/logs/log_controller.h"
 #include "app/nodes/node_list/node_list_controller.h"
 #include "app/nodes/subscriptions_controller.h"
@@ -16,6 +20,9 @@ AppRootState::AppRootState(AppRootServices services, QObject* parent)
     m_nodeList->add(nodes::LoadNodeListEvent{});
     m_subscriptions = std::make_unique<nodes::SubscriptionsController>(
         store::OutboundHandlerDao(services.database), services.subscriptionUpdater);
+    m_autoUpdateService = services.autoUpdateService;
+    if (m_autoUpdateService)
+        m_installPromptListener = m_autoUpdateService->addListener([this] { showInstallUpdatePrompt(); });
     m_exitListener = new ExitListener(this);
 
     auto layoutModel = std::make_unique<LayoutModel>();
@@ -35,6 +42,35 @@ AppRootState::~AppRootState()
 {
     m_nodeList->close();
     m_subscriptions->close();
+}
+
+void AppRootState::showInstallUpdatePrompt()
+{
+    if (!m_installPromptHost || !m_autoUpdateService || m_installPromptOpen)
+        return;
+    const std::optional<PendingInstaller> pending = m_autoUpdateService->pendingInstaller();
+    if (!pending)
+        return;
+    // The service tells its listeners on several occasions; one prompt is enough.
+    m_installPromptOpen = true;
+    QPointer<AppRootState> self(this);
+    m_installPromptHost->askToInstall(installUpdatePromptTexts(pending->version), [self, version = pending->version](InstallChoice choice) {
+        if (!self)
+            return;
+        self->m_installPromptOpen = false;
+        AutoUpdateService& service = *self->m_autoUpdateService;
+        if (choice == InstallChoice::skip)
+            service.skipVersion(version);
+        if (choice != InstallChoice::install)
+            return;
+        whenFinished(service.installDownloadedUpdate(), self.data(), [](Outcome<void> installed) {
+            if (installed.ok())
+                return;
+            const QString reason = errorText(installed.error);
+            appLogger().error(QStringLiteral("Error installing update"), reason);
+            showSnackbar(installFailedText(reason));
+        });
+    });
 }
 
 void AppRootState::setLocale(std::optional<Language> locale)

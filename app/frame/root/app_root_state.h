@@ -5,6 +5,7 @@
 #include "app/base/preference_enums.h"
 #include "app/frame/root/exit_listener.h"
 #include "app/frame/root/provider_registry.h"
+#include "app/frame/updates/install_update_prompt.h"
 #include "app/store/dao/outbound_handler_dao.h"
 
 #include <QObject>
@@ -73,6 +74,15 @@ public:
     LayoutModel& layoutModel() { return *m_layoutModel; }
     ExitListener& exitListener() { return *m_exitListener; }
 
+    // Where the install prompt is shown; set by the views once the window exists (not
+    // owned, and it must outlive the state). Until then there is no prompt.
+    void setInstallPromptHost(InstallPromptHost* host) { m_installPromptHost = host; }
+    // The update service's listener: offers the downloaded installer when there is one
+    // newer than the program, one prompt at a time. "Skip this version" remembers the
+    // version and deletes the installer; "Install" starts it and ends the program, and
+    // a failure is logged and shown.
+    void showInstallUpdatePrompt();
+
 signals:
     void localeChanged();
     void themeModeChanged();
@@ -85,6 +95,10 @@ private:
     ExitListener* m_exitListener;
     LayoutModel* m_layoutModel;
     ProviderRegistry m_providers;
+    AutoUpdateService* m_autoUpdateService = nullptr;
+    StreamSubscription m_installPromptListener;
+    InstallPromptHost* m_installPromptHost = nullptr;
+    bool m_installPromptOpen = false;
 };
 
 }  // namespace kaliro::frame

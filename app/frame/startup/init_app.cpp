@@ -16,6 +16,7 @@
 #include "app/frame/startup/launch_at_startup.h"
 #include "app/frame/startup/shutdown_notice.h"
 #include "app/frame/updates/auto_update_service.h"
+#include "app/frame/window/app_exit.h"
 #include "app/frame/window/window_geometry.h"
 #include "app/logs/log_sharing.h"
 #include "app/nodes/subscription_updater.h"
@@ -143,7 +144,8 @@ QFuture<void> initApp(StartupEnvironment environment)
             appLogger().debug(QStringLiteral("subscriptionUpdater created"));
         }),
         now([] {
-            setAutoUpdateService(std::make_unique<AutoUpdateService>(packageInfo().version, fileDownloader(), preferences()));
+            setAutoUpdateService(std::make_unique<AutoUpdateService>(packageInfo().version, fileDownloader(), preferences(),
+                                                                     AutoUpdateOptions::forThisProgram([] { exitApp(); })));
             appLogger().debug(QStringLiteral("autoUpdateService created"));
         }),
         now([] {

@@ -1,10 +1,17 @@
 #pragma once
 
 #include "app/base/listener_list.h"
+#include "app/base/shared_result.h"
+#include "app/frame/updates/auto_update_options.h"
+#include "app/frame/updates/release_feed.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <memory>
+#include <optional>
 
 namespace kaliro {
 class PreferenceStore;
@@ -15,29 +22,104 @@ class FileDownloader;
 
 namespace kaliro::frame {
 
+// How one check ended, for the on-demand button.
+struct UpdateCheckResult {
+    enum class Kind { noUpdate, update, failed };
+    Kind kind = Kind::noUpdate;
+    QString version;  // the newer release (update)
+    QString failure;  // why the feed could not be read, or the check broke (failed)
+};
+
+// A downloaded installer newer than the running program.
+struct PendingInstaller {
+    QString version;
+    QString path;
+    bool operator==(const PendingInstaller&) const = default;
+};
+
 // The program's self-update: a daily check of the release feed, the installer of a
-// newer release downloaded into the cache directory, and the listeners (the root
-// view's install prompt, the settings tile) told when one is ready. One instance for
-// the process (the global autoUpdateService). UI thread.
-//
-// Not built yet: start/stop and the daily timer, the release feed, the download, the
-// pending installer and its installation; so construction starts no check.
+// newer release downloaded into the cache directory and checked against the digest
+// the feed publishes, and the listeners (the root view's install prompt, the
+// settings tile) told when something changed. Where installers are not downloaded
+// (AutoUpdateOptions) a newer release is only announced. One instance for the
+// process (the global autoUpdateService). UI thread.
 class AutoUpdateService : public QObject {
     Q_OBJECT
 public:
+    static constexpr std::chrono::hours kCheckInterval{24};
+
+    // Starts at once while the preference autoUpdate is on (absent counts as on).
     AutoUpdateService(QString currentVersion, core_control::FileDownloader& fileDownloader, PreferenceStore& prefs,
-                      QObject* parent = nullptr);
+                      AutoUpdateOptions options, QObject* parent = nullptr);
+    ~AutoUpdateService() override;
 
     const QString& currentVersion() const { return m_currentVersion; }
+    const ReleaseFeed& feed() const { return m_feed; }
+
+    // Arms the daily timer (checking at once when a check is due) unless it is armed.
+    void start();
+    void stop();
+    // Stops and lets go of every listener.
+    void dispose();
+    // The preference autoUpdate (absent counts as on).
+    bool autoUpdate() const;
+    // The tile's switch: stores autoUpdate, tells the listeners, starts or stops.
+    void setAutoUpdate(bool enable);
+
+    // One check; never fails. A call while a check runs joins it.
+    QFuture<UpdateCheckResult> checkAndUpdate();
+    bool isChecking() const { return m_check != nullptr; }
+    // A check is due: an installer is waiting, there was none yet, or the last one
+    // is 24 hours old (or lies in the future: the clock was set back).
+    bool shouldCheckNow() const;
+    // From now to the next daily check, zero when none was made yet, at most 24 hours.
+    std::chrono::milliseconds timeUntilNextCheck() const;
+
+    // Downloads the installer of `update` into the cache directory, named after its
+    // version, checks its digest when the feed gave one, and records it.
+    QFuture<void> downloadInstaller(const ReleaseUpdate& update);
+    // Deletes the recorded installer (only a file of ours in the cache directory) and
+    // forgets it, telling the listeners; nothing when none is recorded.
+    void discardInstaller();
+    // The recorded installer when it is ours, still there and newer than the running
+    // program (and installers are offered here); any other is discarded.
+    std::optional<PendingInstaller> pendingInstaller();
+    // The prompt's "Skip this version": remembered, and its installer discarded.
+    void skipVersion(const QString& version);
+    // Checks the recorded installer again (its place, its name, its digest), starts it
+    // and ends the program. Fails with the reason; "No installer found" when none is recorded.
+    QFuture<void> installDownloadedUpdate();
+
+    // The version being downloaded, the newer release last found (and not skipped).
+    const std::optional<QString>& downloadingVersion() const { return m_downloadingVersion; }
+    const std::optional<QString>& availableVersion() const { return m_availableVersion; }
 
     // Listeners run in the order they were added; one that throws is reported.
     [[nodiscard]] StreamSubscription addListener(ListenerList::Listener listener) { return m_listeners.add(std::move(listener)); }
     void notifyListeners() { m_listeners.notify(); }
 
+signals:
+    // A check began or ended (isChecking); not a listener notification, so that the
+    // install prompt is not asked again for every check.
+    void checkingChanged();
+
 private:
+    QFuture<void> handleUpdate(const ReleaseUpdate& update);
+    QFuture<void> downloadAndRecord(const ReleaseUpdate& update);
+    void finishCheck(UpdateCheckResult result, bool storeCheckTime);
+    // The recorded installer is no longer the release's file: logged and discarded.
+    void dropChangedInstaller();
+    void setAvailableVersion(std::optional<QString> version);
+
     QString m_currentVersion;
     core_control::FileDownloader& m_fileDownloader;
     PreferenceStore& m_prefs;
+    AutoUpdateOptions m_options;
+    ReleaseFeed m_feed;
+    std::unique_ptr<SingleShotTimer> m_timer;
+    std::shared_ptr<SharedResult<UpdateCheckResult>> m_check;
+    std::optional<QString> m_downloadingVersion;
+    std::optional<QString> m_availableVersion;
     ListenerList m_listeners{QStringLiteral("auto-update listener")};
 };
 
