@@ -2,6 +2,7 @@
 
 #include "app/base/preference_store.h"
 #include "app/base/views/form_dialog.h"
+#include "app/core_control/api_client/core_client.h"
 #include "app/core_control/controller/core_controller.h"
 #include "app/core_control/paths/app_paths.h"
 #include "app/frame/home/add_nodes_button.h"
@@ -20,10 +21,13 @@
 #include "app/logs/log_sharing.h"
 #include "app/logs/views/debug_log_page.h"
 #include "app/nodes/editor/views/node_editing.h"
+#include "app/nodes/import/views/failed_nodes_dialog.h"
 #include "app/nodes/node_list/node_list_controller.h"
 #include "app/nodes/selectors/views/selectors_page.h"
 #include "app/nodes/views/node_list_actions.h"
+#include "app/nodes/subscriptions_controller.h"
 #include "app/nodes/views/nodes_page.h"
+#include "app/nodes/views/text_input_dialog.h"
 #include "app/store/init_database.h"
 
 namespace kaliro::frame {
@@ -53,17 +57,38 @@ nodes::editor::ShowEditorView showNodeEditor(std::shared_ptr<QPointer<AppRoot>> 
     };
 }
 
-// The add-nodes menu: the clipboard import is still to come; "Input Manually" opens the
-// node and chain editor and adds what it saves to the list.
-AddNodesActions addNodesActions(const std::shared_ptr<QPointer<AppRoot>>& root, nodes::NodeListController& nodeList)
+// What the clipboard import reaches: the core's decoding, the questions and the
+// failed-nodes dialog over the window, and the two controllers.
+nodes::ImportServices importServices(const std::shared_ptr<QPointer<AppRoot>>& root, nodes::NodeListController& nodeList,
+                                     nodes::SubscriptionsController& subscriptions)
 {
-    AddNodesActions actions = comingAddNodesActions(formHost(*root));
-    actions.inputManually = [root, &nodeList] {
+    const auto window = [root]() -> QWidget* { return *root ? (*root)->window() : nullptr; };
+    return nodes::ImportServices{
+        .dao = store::outboundHandlerDao(),
+        .decode = [](const QString& text) { return coreClient().decode(text); },
+        .askText = [window](const QString& title) { return nodes::showTextInputDialog(window(), title); },
+        .postNodeEvent = [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); },
+        .addSubscription = [&subscriptions](const QString& name, const QString& link) {
+            subscriptions.add(nodes::AddSubscriptionEvent{name, link});
+        },
+        .showFailedNodes = [window](const QStringList& lines) { nodes::showFailedNodesDialog(window(), lines); },
+    };
+}
+
+// The add-nodes menu: the clipboard import, and "Input Manually", the editor's add
+// page, whose result goes to the node list or the subscriptions.
+QWidget* addNodesButton(AppRootState& state, const std::shared_ptr<QPointer<AppRoot>>& root, bool filled, QWidget* parent)
+{
+    auto& nodeList = state.providers().get<nodes::NodeListController>();
+    auto& subscriptions = state.providers().get<nodes::SubscriptionsController>();
+    return new AddNodesButton(filled, importServices(root, nodeList, subscriptions), [root, &nodeList, &subscriptions] {
         // A chain's hops are picked from the groups as the list shows them now.
         nodes::editor::addNodesManually({store::outboundHandlerDao(), nodeList.state().groups}, showNodeEditor(root),
-            [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); });
-    };
-    return actions;
+            [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); },
+            [&subscriptions](const QString& name, const QString& link) {
+                subscriptions.add(nodes::AddSubscriptionEvent{name, link});
+            });
+    }, parent);
 }
 
 // The selectors page (the routing page's "Selector" section, which is all of it for
@@ -98,6 +123,21 @@ std::shared_ptr<const SettingsServices> settingsServices(std::shared_ptr<QPointe
     return services;
 }
 
+nodes::SubscriptionsPanelContext subscriptionsPanelContext(AppRootState& state, const std::shared_ptr<QPointer<AppRoot>>& root,
+                                                           const std::function<QWidget*(bool, QWidget*)>& addButton)
+{
+    auto& nodeList = state.providers().get<nodes::NodeListController>();
+    return nodes::SubscriptionsPanelContext{
+        &state.providers().get<nodes::SubscriptionsController>(),
+        store::outboundHandlerDao(),
+        preferenceStore(),
+        &state.layoutModel(),
+        formHost(*root),
+        [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); },
+        [addButton](QWidget* parent) { return addButton(true, parent); },
+    };
+}
+
 }  // namespace
 
 ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
@@ -120,16 +160,18 @@ ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointe
                 return selectorsPage(nodeList, parent);
             if (page.id != PageId::nodesPage)
                 return nullptr;
-            auto addButton = [root, &nodeList](bool filled, QWidget* buttonParent) -> QWidget* {
-                return new AddNodesButton(filled, addNodesActions(root, nodeList), buttonParent);
+            auto addButton = [&state, root](bool filled, QWidget* buttonParent) -> QWidget* {
+                return addNodesButton(state, root, filled, buttonParent);
             };
             nodes::NodeListActions actions = nodes::controllerActions(nodeList);
             actions.editNode = [root, &nodeList](nodes::NodeRow row) {
                 nodes::editor::editNode(*row, {store::outboundHandlerDao(), nodeList.state().groups}, showNodeEditor(root),
                     [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); });
             };
-            return new nodes::NodesPage(std::move(actions), nodeList.stream(),
+            auto* nodesPage = new nodes::NodesPage(std::move(actions), nodeList.stream(),
                 proxyStateController().stateStream(), state.layoutModel(), addButton, nodes::NodesPage::defaultAskText(), parent);
+            nodesPage->showSubscriptions(subscriptionsPanelContext(state, root, addButton));
+            return nodesPage;
         },
     };
 }

@@ -1,34 +1,15 @@
 #include "app/frame/home/add_nodes_button.h"
 
 #include "app/base/localization.h"
-#include "app/base/notifier.h"
 #include "app/base/views/theme_icons.h"
-#include "app/frame/home/placeholder_label.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 
 namespace kaliro::frame {
 
-AddNodesActions comingAddNodesActions(FormDialogHost host)
-{
-    AddNodesActions actions;
-    actions.importFromClipboard = [] {
-        showSnackbar(tr2(QStringLiteral("Importing nodes or a subscription from the clipboard is coming soon"),
-                         QStringLiteral("从剪贴板导入节点或订阅即将推出")));
-    };
-    actions.inputManually = [host] {
-        FormDialogRequest request;
-        request.form = makePlaceholder(tr2(QStringLiteral("The node editor will be here."),
-                                           QStringLiteral("节点编辑器将显示在这里。")),
-                                       QStringLiteral("nodeEditorPlaceholder"), nullptr);
-        request.title = tr2(QStringLiteral("Input Manually"), QStringLiteral("手动输入"));
-        request.offerSave = false;
-        (void)showFormDialog(host, std::move(request));
-    };
-    return actions;
-}
-
-AddNodesButton::AddNodesButton(bool filled, AddNodesActions actions, QWidget* parent)
+AddNodesButton::AddNodesButton(bool filled, nodes::ImportServices import, std::function<void()> inputManually, QWidget* parent)
     : QToolButton(parent), m_menu(new QMenu(this))
 {
     setObjectName(QStringLiteral("addNodesButton"));
@@ -43,11 +24,11 @@ AddNodesButton::AddNodesButton(bool filled, AddNodesActions actions, QWidget* pa
     setPopupMode(QToolButton::InstantPopup);
     QAction* clipboard = m_menu->addAction(tr2(QStringLiteral("Clipboard"), QStringLiteral("剪贴板")));
     QAction* manual = m_menu->addAction(tr2(QStringLiteral("Input Manually"), QStringLiteral("手动输入")));
-    connect(clipboard, &QAction::triggered, this, [run = std::move(actions.importFromClipboard)] {
-        if (run)
-            run();
+    connect(clipboard, &QAction::triggered, this, [import = std::move(import)] {
+        // The import keeps what it needs: its dialogs may outlive this button.
+        (void)nodes::importNodesFromClipboard(QGuiApplication::clipboard()->mimeData(), import);
     });
-    connect(manual, &QAction::triggered, this, [run = std::move(actions.inputManually)] {
+    connect(manual, &QAction::triggered, this, [run = std::move(inputManually)] {
         if (run)
             run();
     });

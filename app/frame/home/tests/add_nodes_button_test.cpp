@@ -1,9 +1,11 @@
 #include "app/base/localization.h"
 #include "app/base/recording_notifier.h"
 #include "app/frame/home/add_nodes_button.h"
+#include "app/store/tests/store_fixture.h"
 #include "tests/support/test_wait.h"
 
-#include <QDialog>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -21,43 +23,58 @@ QAction* entry(const AddNodesButton& button, const QString& text)
     return nullptr;
 }
 
-// The menu's two entries in both languages, each running its own action.
-TEST(AddNodesButton, EntriesRunTheirActions)
+class AddNodesButtonTest : public ::testing::Test {
+protected:
+    ~AddNodesButtonTest() override { setCurrentLocalizations(std::nullopt); }
+
+    nodes::ImportServices recording()
+    {
+        return nodes::ImportServices{
+            .dao = store::OutboundHandlerDao(database),
+            .decode = [this](const QString& text) {
+                decoded << text;
+                return QtFuture::makeReadyFuture(zuel::api::DecodeResponse());
+            },
+            .askText = [this](const QString& title) -> std::optional<QString> {
+                asked << title;
+                return QStringLiteral("Mine");
+            },
+            .postNodeEvent = [](nodes::NodeListEvent) {},
+            .addSubscription = [this](const QString& name, const QString& link) { added << name + QStringLiteral(" = ") + link; },
+            .showFailedNodes = [](const QStringList&) {},
+        };
+    }
+
+    QTemporaryDir dir;
+    store::AppDatabase database{store::testing::testOpenHooks(dir.filePath(QStringLiteral("zuel_database.sqlite")))};
+    QStringList decoded, asked, added;
+    RecordingNotifier notifier;
+};
+
+// The menu's two entries in both languages: "Clipboard" imports what the application's
+// clipboard holds, "Input Manually" runs its own action.
+TEST_F(AddNodesButtonTest, ClipboardImportsTheClipboardAndInputManuallyRunsItsAction)
 {
     for (const Language language : {Language::english, Language::chinese}) {
         setCurrentLocalizations(AppLocalizations{language});
         const bool zh = language == Language::chinese;
-        std::vector<QString> ran;
-        AddNodesButton button(true, {[&] { ran.push_back(QStringLiteral("clipboard")); },
-                                     [&] { ran.push_back(QStringLiteral("manual")); }});
+        int manual = 0;
+        AddNodesButton button(true, recording(), [&] { ++manual; });
         EXPECT_EQ(button.size(), QSize(30, 30));
         EXPECT_EQ(button.iconSize(), QSize(20, 20));
         ASSERT_EQ(button.addMenu()->actions().size(), 2);
         entry(button, zh ? QStringLiteral("手动输入") : QStringLiteral("Input Manually"))->trigger();
-        entry(button, zh ? QStringLiteral("剪贴板") : QStringLiteral("Clipboard"))->trigger();
-        EXPECT_EQ(ran, (std::vector<QString>{QStringLiteral("manual"), QStringLiteral("clipboard")}));
-    }
-    setCurrentLocalizations(std::nullopt);
-}
+        EXPECT_EQ(manual, 1);
 
-// Until the import and the editor exist, the entries say what is coming; the editor's
-// place opens as a dialog in a wide window.
-TEST(AddNodesButton, ComingActionsSayWhatIsComing)
-{
-    RecordingNotifier notifier;
-    setNotifier(&notifier);
-    QWidget window;
-    LayoutModel layout{900};
-    AddNodesButton button(false, comingAddNodesActions({&window, &layout, nullptr}), &window);
-    entry(button, QStringLiteral("Clipboard"))->trigger();
-    ASSERT_EQ(notifier.barTexts().size(), 1);
-    EXPECT_TRUE(notifier.barTexts().front().contains(QStringLiteral("clipboard")));
-    entry(button, QStringLiteral("Input Manually"))->trigger();
-    auto* dialog = window.findChild<QDialog*>();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("nodeEditorPlaceholder")), nullptr);
-    dialog->reject();
-    setNotifier(nullptr);
+        QGuiApplication::clipboard()->setText(QStringLiteral("https://127.0.0.1/sub?token=t"));
+        entry(button, zh ? QStringLiteral("剪贴板") : QStringLiteral("Clipboard"))->trigger();
+        EXPECT_TRUE(testenv::waitUntil([&] { return !added.isEmpty(); }));
+        EXPECT_EQ(added, QStringList{QStringLiteral("Mine = https://127.0.0.1/sub?token=t")});
+        EXPECT_EQ(asked, QStringList{zh ? QStringLiteral("添加一个备注?") : QStringLiteral("Add a remark?")});
+        added.clear();
+        asked.clear();
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 }  // namespace

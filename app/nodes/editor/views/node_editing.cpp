@@ -22,13 +22,15 @@ void editChain(const store::OutboundHandler& node, const HopSource& hops, const 
 
 }  // namespace
 
-void addNodesManually(const HopSource& hops, const ShowEditorView& show, const PostNodeEvent& post)
+void addNodesManually(const HopSource& hops, const ShowEditorView& show, const PostNodeEvent& post,
+                      const AddSubscription& addSubscription)
 {
-    // The Subscription tab, where this opens first, is not built yet: the Node tab stands in.
-    auto* page = new AddNodePage(AddNodePage::Tab::node, hops);
+    auto* page = new AddNodePage(AddNodePage::Tab::subscription, hops);
     QObject::connect(page, &AddNodePage::nodeSaved, page, [post](const store::OutboundHandler& node) { post(AddNodeEvent{node}); });
     QObject::connect(page, &AddNodePage::chainSaved, page,
                      [post](const zuel::ChainHandlerConfig& chain) { post(AddNodeEvent{newChainRow(chain)}); });
+    QObject::connect(page, &AddNodePage::subscriptionSaved, page,
+                     [addSubscription](const SubscriptionInput& input) { addSubscription(input.name, input.link); });
     // The tab bar heads the page.
     show({page, QString(), [page] { return page->trySave(); }});
 }

@@ -23,10 +23,14 @@ struct EditorView {
 };
 using ShowEditorView = std::function<void(EditorView view)>;
 using PostNodeEvent = std::function<void(NodeListEvent event)>;
+// The subscriptions controller's add event.
+using AddSubscription = std::function<void(const QString& name, const QString& link)>;
 
-// "Input Manually": AddNodePage on its Node tab. A saved node or chain is posted as
-// AddNodeEvent with a new row (stored into "Default").
-void addNodesManually(const HopSource& hops, const ShowEditorView& show, const PostNodeEvent& post);
+// "Input Manually": AddNodePage on its Subscription tab. A saved node or chain is
+// posted as AddNodeEvent with a new row (stored into "default"); a saved subscription
+// goes to `addSubscription` with its name as entered, an empty one included.
+void addNodesManually(const HopSource& hops, const ShowEditorView& show, const PostNodeEvent& post,
+                      const AddSubscription& addSubscription);
 
 // Edit of a node's row: a single node in the node editor, a chain in ChainProxyPage;
 // the result is posted as UpdateNodeEvent over the same row. A node whose stored

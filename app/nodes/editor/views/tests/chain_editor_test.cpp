@@ -126,7 +126,7 @@ protected:
     // "Input Manually" on its Chain Proxy tab.
     ChainEditor& openNewChain()
     {
-        addNodesManually(hops(), host.show(), host.post());
+        addNodesManually(hops(), host.show(), host.post(), host.addSubscription());
         AddNodePage* page = host.view<AddNodePage>();
         page->showTab(AddNodePage::Tab::chainProxy);
         page->resize(480, 900);

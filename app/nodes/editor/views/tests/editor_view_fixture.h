@@ -17,6 +17,7 @@ namespace kaliro::nodes::editor::testing {
 // Keeps the view the editing functions show, as a host would, and what they post.
 struct EditorHost {
     std::vector<NodeListEvent> posted;
+    QStringList subscriptions;  // "name = link" as the subscriptions controller got them
     std::unique_ptr<QWidget> widget;
     QString title;
     std::function<bool()> save;
@@ -32,6 +33,10 @@ struct EditorHost {
     PostNodeEvent post()
     {
         return [this](NodeListEvent event) { posted.push_back(std::move(event)); };
+    }
+    AddSubscription addSubscription()
+    {
+        return [this](const QString& name, const QString& link) { subscriptions << name + QStringLiteral(" = ") + link; };
     }
     // The one event posted, when it is the only one and of that type; else none, and the test fails.
     template <typename Event>
@@ -51,11 +56,13 @@ struct EditorHost {
     {
         return qobject_cast<View*>(widget.get());
     }
-    // The node editor shown on its own or as the Node tab of AddNodePage.
+    // The node editor shown on its own or as the Node tab of AddNodePage, which it shows.
     NodeEditor& nodeEditor() const
     {
-        if (auto* page = view<AddNodePage>())
+        if (auto* page = view<AddNodePage>()) {
+            page->showTab(AddNodePage::Tab::node);
             return *page->nodeEditor();
+        }
         return *view<NodeEditor>();
     }
 };

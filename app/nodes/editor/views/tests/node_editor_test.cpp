@@ -2,10 +2,12 @@
 // reaches the node list.
 #include "app/core_messages/any_packing.h"
 #include "app/nodes/editor/views/tests/editor_view_fixture.h"
+#include "app/nodes/views/subscription_form.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -18,10 +20,25 @@ using namespace testing;
 
 using NodeEditorView = EditorViewTest;
 
+// "Input Manually" opens on the Subscription tab; its result goes to the
+// subscriptions controller with the name as entered, an empty one included.
+TEST_F(NodeEditorView, InputManuallyOpensOnTheSubscriptionTabAndAddsWhatItSaves)
+{
+    EditorHost host;
+    addNodesManually(hops(), host.show(), host.post(), host.addSubscription());
+    auto* page = host.view<AddNodePage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->currentTab(), AddNodePage::Tab::subscription);
+    page->subscriptionForm()->linkField()->setPlainText(QStringLiteral("https://127.0.0.1/sub?token=t"));
+    EXPECT_TRUE(host.save());
+    EXPECT_EQ(host.subscriptions, QStringList{QStringLiteral(" = https://127.0.0.1/sub?token=t")});
+    EXPECT_TRUE(host.posted.empty());
+}
+
 TEST_F(NodeEditorView, WrongFieldsShowTheirMessagesAndNothingIsPosted)
 {
     EditorHost host;
-    addNodesManually(hops(), host.show(), host.post());
+    addNodesManually(hops(), host.show(), host.post(), host.addSubscription());
     ASSERT_TRUE(host.widget);
     NodeEditor& editor = host.nodeEditor();
     host.widget->resize(480, 900);
@@ -43,7 +60,7 @@ TEST_F(NodeEditorView, WrongFieldsShowTheirMessagesAndNothingIsPosted)
 TEST_F(NodeEditorView, NewVlessNodeOverWebsocketWithTlsIsPostedForTheList)
 {
     EditorHost host;
-    addNodesManually(hops(), host.show(), host.post());
+    addNodesManually(hops(), host.show(), host.post(), host.addSubscription());
     NodeEditor& editor = host.nodeEditor();
     host.widget->show();
     choose(editor, "Protocol", "VLESS");
@@ -110,7 +127,7 @@ TEST_F(NodeEditorView, EditReopensTheStoredNodeAndSavesOverItsRow)
 TEST_F(NodeEditorView, HysteriaHasNoStreamAndUnloadableNodesDoNotOpen)
 {
     EditorHost host;
-    addNodesManually(hops(), host.show(), host.post());
+    addNodesManually(hops(), host.show(), host.post(), host.addSubscription());
     NodeEditor& editor = host.nodeEditor();
     choose(editor, "Protocol", "Hysteria2");
     EXPECT_EQ(editor.findChildren<QComboBox*>("Security").size(), 0);
@@ -130,7 +147,7 @@ TEST_F(NodeEditorView, HysteriaHasNoStreamAndUnloadableNodesDoNotOpen)
 TEST_F(NodeEditorView, SplitHttpModeAndXmuxShowTheirParts)
 {
     EditorHost host;
-    addNodesManually(hops(), host.show(), host.post());
+    addNodesManually(hops(), host.show(), host.post(), host.addSubscription());
     NodeEditor& editor = host.nodeEditor();
     host.widget->show();
     choose(editor, "Protocol", "SplitHTTP");

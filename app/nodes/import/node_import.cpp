@@ -1,0 +1,131 @@
+#include "app/nodes/import/node_import.h"
+
+#include "app/base/app_logger.h"
+#include "app/base/futures.h"
+#include "app/base/localization.h"
+#include "app/nodes/editor/node_rows.h"
+#include "app/nodes/import/clipboard_content.h"
+#include "app/nodes/import/import_result_text.h"
+#include "app/nodes/import/link_redaction.h"
+#include "app/nodes/import/subscription_name.h"
+#include "app/nodes/subscription_link.h"
+
+namespace kaliro::nodes {
+
+namespace {
+
+const QString kDefaultGroup = QStringLiteral("default");
+
+void hide(const std::optional<Notifier::BarId>& bar)
+{
+    if (bar)
+        hideSnackbar(*bar);
+}
+
+QString clipboardEmptyText()
+{
+    return tr2(QStringLiteral("Failed to get nodes, clipboard is empty"), QStringLiteral("获取节点失败，剪贴板无内容"));
+}
+
+// Logged without the text itself: the error may quote the links it could not read.
+void reportFailure(const QString& error)
+{
+    appLogger().log(LogLevel::debug, QStringLiteral("getNodes error"), redactShareLinks(error));
+    showSnackbar(tr2(QStringLiteral("Failed to get nodes, your pasteboard does not contain a subscription url that Kaliro can parse"),
+                     QStringLiteral("获取节点失败，请复制正确格式的订阅链接后重试")),
+                 10s);
+}
+
+void addSubscription(const QString& link, const ImportServices& services, Completer<void> done)
+{
+    const std::optional<QString> remark = services.askText(tr2(QStringLiteral("Add a remark?"), QStringLiteral("添加一个备注?")));
+    if (remark && !remark->isEmpty()) {
+        services.addSubscription(*remark, link);
+        done.succeed();
+        return;
+    }
+    whenFinished(nextSubscriptionName(services.dao), QCoreApplication::instance(),
+                 [link, services, done](Outcome<QString> name) {
+                     if (name.ok())
+                         services.addSubscription(*name.value, link);
+                     else
+                         reportFailure(errorText(name.error));
+                     done.succeed();
+                 });
+}
+
+void addDecodedNodes(const zuel::api::DecodeResponse& decoded, const ImportServices& services)
+{
+    const std::optional<QString> group = services.askText(tr2(QStringLiteral("Add to Group"), QStringLiteral("添加至分组")));
+    QList<store::OutboundHandler> rows;
+    rows.reserve(decoded.handlers_size());
+    for (const zuel::OutboundHandlerConfig& handler : decoded.handlers())
+        rows << editor::newNodeRow(handler);
+    services.postNodeEvent(AddNodesEvent{std::move(rows), group && !group->isEmpty() ? *group : kDefaultGroup});
+
+    QStringList failed;
+    for (const std::string& line : decoded.failednodes())
+        failed << QString::fromStdString(line);
+    BarOptions result;
+    result.action = BarAction{tr2(QStringLiteral("Failed nodes"), QStringLiteral("失败节点")),
+                              [show = services.showFailedNodes, failed] { show(failed); }};
+    showSnackbar(importResultText(decoded.handlers_size(), failed.size()), 4s, result);
+}
+
+}  // namespace
+
+QFuture<void> importNodesFromText(const QString& text, const ImportServices& services, std::optional<Notifier::BarId> busyBar)
+{
+    const QString input = text.trimmed();
+    Completer<void> done;
+    if (isSubscriptionLink(input)) {
+        hide(busyBar);
+        addSubscription(input, services, done);
+        return done.future();
+    }
+    // Several links, or a link with text around it: a subscription is one link only,
+    // and share links never start with http.
+    if (input.startsWith(QLatin1String("http"))) {
+        hide(busyBar);
+        reportFailure(QStringLiteral("the text starts with http but is not one subscription link"));
+        done.succeed();
+        return done.future();
+    }
+    whenFinished(services.decode(input), QCoreApplication::instance(),
+                 [services, busyBar, done](Outcome<zuel::api::DecodeResponse> decoded) {
+                     hide(busyBar);
+                     try {
+                         if (!decoded.ok())
+                             std::rethrow_exception(decoded.error);
+                         addDecodedNodes(*decoded.value, services);
+                     } catch (...) {
+                         reportFailure(errorText(std::current_exception()));
+                     }
+                     done.succeed();
+                 });
+    return done.future();
+}
+
+QFuture<void> importNodesFromClipboard(const QMimeData* clipboard, const ImportServices& services)
+{
+    BarOptions floating;
+    floating.width = 300;
+    const std::optional<Notifier::BarId> busy =
+        showSnackbar(tr2(QStringLiteral("Getting Nodes/Subscriptions"), QStringLiteral("获取节点/订阅中")), 10s, floating);
+    const ClipboardContent content = readClipboardContent(clipboard);
+    switch (content.kind) {
+    case ClipboardContent::Kind::text:
+        return importNodesFromText(content.text, services, busy);
+    case ClipboardContent::Kind::empty:
+        hide(busy);
+        showSnackbar(clipboardEmptyText());
+        break;
+    case ClipboardContent::Kind::unreadable:
+        hide(busy);
+        showSnackbar(tr2(QStringLiteral("Failed to decode QR code"), QStringLiteral("无法解码二维码")));
+        break;
+    }
+    return doneFuture();
+}
+
+}  // namespace kaliro::nodes
