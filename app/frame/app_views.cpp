@@ -16,6 +16,7 @@
 #include "app/frame/settings/views/settings_pages.h"
 #include "app/frame/settings/views/settings_services.h"
 #include "app/frame/startup/app_globals.h"
+#include "app/frame/updates/views/auto_update_tile.h"
 #include "app/frame/views/app_root.h"
 #include "app/frame/views/router_outlet.h"
 #include "app/logs/log_sharing.h"
@@ -104,9 +105,9 @@ QWidget* selectorsPage(nodes::NodeListController& nodeList, QWidget* parent)
         nodes::selectors::SelectorsPage::defaultAskName(), parent);
 }
 
-// The settings pages over the app-wide instances. No update tile, account or advanced
-// page yet: their places show placeholders.
-std::shared_ptr<const SettingsServices> settingsServices(std::shared_ptr<QPointer<AppRoot>> root)
+// The settings pages over the app-wide instances. No account page yet: its place shows
+// a placeholder.
+std::shared_ptr<const SettingsServices> settingsServices(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
 {
     auto services = std::make_shared<SettingsServices>(SettingsServices{
         *preferenceStore(), appRouter(),
@@ -119,6 +120,12 @@ std::shared_ptr<const SettingsServices> settingsServices(std::shared_ptr<QPointe
         return new logs::DebugLogPage(*preferenceStore(), core,
             place.standalone ? settingsPageAppBar(settingItemTitle(SettingItem::debugLog), place.back, nullptr) : nullptr,
             parent);
+    };
+    // One `autoUpdate` key serves both refreshes: the tile's switch also runs the
+    // subscription switch's steps.
+    services->autoUpdateTile = [&subscriptions = state.providers().get<nodes::SubscriptionsController>()](QWidget* parent) {
+        return new AutoUpdateTile(*autoUpdateService(), [&subscriptions](bool on) { subscriptions.switchAutoUpdate(on); },
+                                  parent);
     };
     return services;
 }
@@ -143,7 +150,7 @@ nodes::SubscriptionsPanelContext subscriptionsPanelContext(AppRootState& state, 
 ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
 {
     auto& nodeList = state.providers().get<nodes::NodeListController>();
-    std::shared_ptr<const SettingsServices> settings = settingsServices(root);
+    std::shared_ptr<const SettingsServices> settings = settingsServices(state, root);
     return ShellViewFactories{
         [](Size size, bool raised, QWidget* parent) -> QWidget* {
             return new ConnectionButton(size, raised, core_control::coreController()->statusStream(),
