@@ -188,7 +188,13 @@ void SubscriptionUpdater::showResult(const zuel::api::UpdateSubscriptionResponse
 {
     const std::optional<AppLocalizations> localizations = currentLocalizations();
     const UpdateResult result = UpdateResult::fromResponse(response);
-    showSnackbar(localizations ? updateResultText(result, *localizations) : QString());
+    BarOptions options;
+    if (result.hasFailureDetail())
+        options.action = BarAction{tr2(QStringLiteral("Failure detail"), QStringLiteral("失败详情")), [this, result] {
+                                       if (m_presentFailures)
+                                           m_presentFailures(result);
+                                   }};
+    showSnackbar(localizations ? updateResultText(result, *localizations) : QString(), 4s, options);
 }
 
 void SubscriptionUpdater::notifyUpdated()

@@ -30,7 +30,7 @@ QString formatUpdateInterval(qint64 minutes, const AppLocalizations& localizatio
 {
     const bool inHours = minutes >= 60;
     const qint64 count = inHours ? std::min<qint64>(minutes / 60, 24) : minutes;
-    const QString number = QString::number(count);
+    const QString number = localizations.compactCount(count);
     if (localizations.isChinese())
         return number + (inHours ? QStringLiteral("小时") : QStringLiteral("分钟"));
     const QString unit = inHours ? (count == 1 ? QStringLiteral("Hour") : QStringLiteral("Hours"))

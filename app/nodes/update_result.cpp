@@ -5,15 +5,10 @@
 namespace kaliro::nodes {
 namespace {
 
-QString count(qint64 n, Language language)
-{
-    return QString::number(n);
-}
-
 // English picks the singular for exactly one, the plural for every other count.
 QString english(qint64 n, const char* singular, const char* plural)
 {
-    return count(n, Language::english) + QLatin1Char(' ') + QLatin1String(n == 1 ? singular : plural);
+    return AppLocalizations{Language::english}.compactCount(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? singular : plural);
 }
 
 }  // namespace
@@ -33,9 +28,9 @@ QString updateResultText(const UpdateResult& r, const AppLocalizations& localiza
 {
     const qint64 failedNodes = r.failedNodes.size();
     if (localizations.isChinese()) {
-        const Language zh = Language::chinese;
         return QStringLiteral("成功更新%1个订阅，失败%2个订阅; 成功添加%3个节点，失败%4个节点")
-            .arg(count(r.success, zh), count(r.fail, zh), count(r.successNodes, zh), count(failedNodes, zh));
+            .arg(localizations.compactCount(r.success), localizations.compactCount(r.fail),
+                 localizations.compactCount(r.successNodes), localizations.compactCount(failedNodes));
     }
     return QStringLiteral("Successfully updated %1, %2 failed. %3 added, %4 failed to parse")
         .arg(english(r.success, "subscription", "subscriptions"), english(r.fail, "subscription", "subscriptions"),

@@ -1,7 +1,9 @@
 #include "app/nodes/tests/updater_fixture.h"
 
 #include "app/core_control/config/outbound_sections.h"
+#include "app/nodes/update_interval.h"
 #include "app/nodes/update_result.h"
+#include "app/nodes/updated_at_text.h"
 #include "platform/core_library/testing/dev_core_handle.h"
 
 #include <stdexcept>
@@ -122,6 +124,63 @@ TEST_F(UpdateResultTest, APassShowsItsResultThenTellsListenersAndWatches)
     EXPECT_EQ(notifier.bars()[0].duration, std::chrono::seconds(4));
     EXPECT_EQ(order.last(), QStringLiteral("listener:1 bars"));
     EXPECT_TRUE(waitUntil([&] { return deliveries == 3; }));
+
+    // The failed line offers its detail, which the frame's presenter opens.
+    const std::optional<BarAction> action = notifier.bars()[0].options.action;
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->label, QStringLiteral("Failure detail"));
+    QList<nodes::UpdateResult> presented;
+    updater->setFailureDetailPresenter([&](const nodes::UpdateResult& r) { presented << r; });
+    action->onPressed();
+    ASSERT_EQ(presented.size(), 1);
+    EXPECT_EQ(presented[0].failedNodes, QStringList{QStringLiteral("vmess://broken")});
+    EXPECT_TRUE(presented[0].errorReasons.isEmpty());
+}
+
+TEST_F(UpdateResultTest, AResultWithoutFailuresOffersNoDetail)
+{
+    zuel::api::UpdateSubscriptionResponse response;
+    response.set_success(2);
+    nodes::SubscriptionUpdaterOptions options;
+    options.update = [response](const zuel::api::UpdateSubscriptionRequest&) { return QtFuture::makeReadyFuture(response); };
+    prefs.setAutoUpdate(false);
+    build(core_control::ElvoStatus::disconnected, std::move(options));
+    setCurrentLocalizations(AppLocalizations{Language::chinese});
+    get(updater->updateOne(1));
+    ASSERT_EQ(notifier.bars().size(), 1u);
+    EXPECT_EQ(notifier.bars()[0].text, QStringLiteral("成功更新2个订阅，失败0个订阅; 成功添加0个节点，失败0个节点"));
+    EXPECT_FALSE(notifier.bars()[0].options.action);
+}
+
+TEST(UpdateIntervalTest, ChoicesAndTheirTexts)
+{
+    EXPECT_EQ(nodes::updateIntervalChoices().size(), 27);
+    EXPECT_EQ(nodes::updateIntervalChoices().indexOf(300), 7);
+    const struct {
+        qint64 minutes;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {1, "1 Minute", "1分钟"},     {10, "10 Minutes", "10分钟"}, {60, "1 Hour", "1小时"},
+        {90, "1 Hour", "1小时"},      {120, "2 Hours", "2小时"},    {1440, "24 Hours", "24小时"},
+        {5000, "24 Hours", "24小时"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nodes::formatUpdateInterval(c.minutes, {Language::english}), QString::fromUtf8(c.english)) << c.minutes;
+        EXPECT_EQ(nodes::formatUpdateInterval(c.minutes, {Language::chinese}), QString::fromUtf8(c.chinese)) << c.minutes;
+    }
+    // A stored value that is no choice shows as the nearest one; 90 is no choice.
+    EXPECT_EQ(nodes::nearestIntervalIndex(90), 3);
+    EXPECT_EQ(nodes::nearestIntervalIndex(5), 0);
+    EXPECT_EQ(nodes::nearestIntervalIndex(100000), 26);
+}
+
+TEST(UpdatedAtTextTest, NeverRefreshedShowsNoTime)
+{
+    EXPECT_EQ(nodes::updatedAtText(0, {Language::english}), QString());
+    const qint64 monday = QDateTime(QDate(2026, 12, 14), QTime(9, 5)).toMSecsSinceEpoch();
+    EXPECT_EQ(nodes::updatedAtText(monday, {Language::english}), QStringLiteral("Updated at Monday, 09:05"));
+    EXPECT_EQ(nodes::updatedAtText(monday, {Language::chinese}), QStringLiteral("更新于 星期一, 09:05"));
 }
 
 TEST(UpdateResultTextTest, CountsInBothLanguages)
@@ -140,6 +199,9 @@ TEST(UpdateResultTextTest, CountsInBothLanguages)
         {3, 2, 250, 7,
          "Successfully updated 3 subscriptions, 2 subscriptions failed. 250 nodes added, 7 nodes failed to parse",
          "成功更新3个订阅，失败2个订阅; 成功添加250个节点，失败7个节点"},
+        {1234, 0, 12345, 1500,
+         "Successfully updated 1.2K subscriptions, 0 subscriptions failed. 12K nodes added, 1.5K nodes failed to parse",
+         "成功更新1234个订阅，失败0个订阅; 成功添加1.2万个节点，失败1500个节点"},
     };
     for (const auto& c : cases) {
         nodes::UpdateResult result{c.success, c.fail, c.nodes, {}, {}};

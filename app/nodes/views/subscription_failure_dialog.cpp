@@ -26,7 +26,10 @@ QLabel* plainText(const QString& text, QWidget* parent, const char* style = null
 void addEntry(QGridLayout* grid, int position, const QString& title, const QString& subtitle, QWidget* parent)
 {
     const int row = grid->rowCount();
-    grid->addWidget(plainText(QString::number(position), parent, "secondary"), row, 0, 2, 1, Qt::AlignTop);
+    QLabel* number = plainText(QString::number(position), parent, "secondary");
+    // The same column width in both lists, so that their titles line up.
+    number->setFixedWidth(28);
+    grid->addWidget(number, row, 0, 2, 1, Qt::AlignTop);
     grid->addWidget(plainText(title, parent), row, 1);
     if (!subtitle.isEmpty())
         grid->addWidget(plainText(subtitle, parent, "secondary"), row + 1, 1);
@@ -45,6 +48,8 @@ SubscriptionFailureDialog::SubscriptionFailureDialog(const UpdateResult& result,
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The list reads as part of the dialog, not as a box of its own.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 8, 0, 0);
@@ -52,7 +57,7 @@ SubscriptionFailureDialog::SubscriptionFailureDialog(const UpdateResult& result,
         column->addWidget(plainText(tr2(QStringLiteral("Failed subscriptions"), QStringLiteral("失败订阅")), content, "cardTitle"));
         auto* grid = new QGridLayout;
         grid->setColumnStretch(1, 1);
-        grid->setHorizontalSpacing(16);
+        grid->setHorizontalSpacing(8);
         int position = 0;
         for (const auto& [key, reason] : result.errorReasons)
             addEntry(grid, ++position, key, reason, content);
@@ -62,7 +67,7 @@ SubscriptionFailureDialog::SubscriptionFailureDialog(const UpdateResult& result,
     column->addWidget(plainText(tr2(QStringLiteral("Failed nodes"), QStringLiteral("失败的节点")), content, "cardTitle"));
     auto* nodes = new QGridLayout;
     nodes->setColumnStretch(1, 1);
-    nodes->setHorizontalSpacing(16);
+    nodes->setHorizontalSpacing(8);
     int position = 0;
     for (const QString& line : result.failedNodes)
         addEntry(nodes, ++position, line, {}, content);

@@ -13,17 +13,28 @@
 namespace kaliro::nodes {
 namespace {
 
-// Outside text, shown as plain text and elided to the row, whole in the tooltip.
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setToolTip(text);
-    label->setMinimumWidth(1);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
+// Outside text, shown as plain text on one line: elided to the row, whole in the tooltip.
+class OneLineLabel final : public QLabel {
+public:
+    OneLineLabel(const QString& text, QWidget* parent) : QLabel(parent), m_full(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setToolTip(text);
+        setMinimumWidth(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(text);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
 
 QString secondLine(const store::Subscription& s)
 {
@@ -51,14 +62,14 @@ SubscriptionRow::SubscriptionRow(const store::Subscription& subscription, Subscr
     row->setContentsMargins(16, 10, 8, 10);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* title = plainLabel(subscription.name, this);
+    auto* title = new OneLineLabel(subscription.name, this);
     QFont titleFont = title->font();
     titleFont.setWeight(QFont::Medium);
     title->setFont(titleFont);
     texts->addWidget(title);
     const QString second = secondLine(subscription);
     if (!second.isEmpty()) {
-        QLabel* subtitle = plainLabel(second, this);
+        auto* subtitle = new OneLineLabel(second, this);
         subtitle->setProperty("textStyle", QStringLiteral("secondary"));
         texts->addWidget(subtitle);
     }

@@ -73,14 +73,25 @@ SubscriptionsPanel::SubscriptionsPanel(SubscriptionsPanelContext context, QWidge
     column->addWidget(m_narrowBlock);
 
     auto* actions = new QHBoxLayout;
-    auto* updateAll = new QPushButton(tr2(QStringLiteral("Update"), QStringLiteral("更新")), this);
+    // Icon (or spinner) and label laid out inside the button, so that the label stays put
+    // while the spinner turns.
+    auto* updateAll = new QPushButton(this);
     updateAll->setProperty("variant", QStringLiteral("tonal"));
-    updateAll->setIcon(themedIcon(icons::refresh, QApplication::palette().color(QPalette::Text), 18));
-    updateAll->setMinimumHeight(36);
-    m_updateAll = updateAll;
-    m_updateAllSpinner = new BusySpinner(16, updateAll);
-    m_updateAllSpinner->move(12, 10);
+    auto* content = new QHBoxLayout(updateAll);
+    content->setContentsMargins(14, 0, 16, 0);
+    content->setSpacing(8);
+    m_updateAllIcon = new QLabel(updateAll);
+    m_updateAllIcon->setPixmap(themedIcon(icons::refresh, QApplication::palette().color(QPalette::Text), 18).pixmap(18, 18));
+    m_updateAllSpinner = new BusySpinner(18, updateAll);
     m_updateAllSpinner->hide();
+    auto* label = new QLabel(tr2(QStringLiteral("Update"), QStringLiteral("更新")), updateAll);
+    for (QWidget* part : {static_cast<QWidget*>(m_updateAllIcon), static_cast<QWidget*>(label)})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    content->addWidget(m_updateAllIcon);
+    content->addWidget(m_updateAllSpinner);
+    content->addWidget(label);
+    updateAll->setMinimumSize(content->sizeHint().width(), 36);
+    m_updateAll = updateAll;
     connect(updateAll, &QPushButton::clicked, this, [this] { m_context.subscriptions->add(UpdateAllSubscriptionsEvent{}); });
     actions->addWidget(updateAll);
     actions->addSpacing(8);
@@ -185,9 +196,8 @@ void SubscriptionsPanel::layOut()
 
 void SubscriptionsPanel::showUpdatingAll(bool updating)
 {
-    auto* button = static_cast<QPushButton*>(m_updateAll);
-    button->setEnabled(!updating);
-    button->setIcon(updating ? QIcon() : themedIcon(icons::refresh, QApplication::palette().color(QPalette::Text), 18));
+    m_updateAll->setEnabled(!updating);
+    m_updateAllIcon->setVisible(!updating);
     m_updateAllSpinner->setVisible(updating);
 }
 
@@ -208,6 +218,7 @@ void SubscriptionsPanel::showRows(QList<store::SubscriptionGroup> subscriptions)
     for (const store::SubscriptionGroup& group : subscriptions)
         m_list->insertWidget(at++, new SubscriptionRow(group.subscription(), *m_context.subscriptions, actions, m_listArea));
     m_emptyText->setVisible(subscriptions.isEmpty());
+    m_loaded = true;
 }
 
 }  // namespace kaliro::nodes

@@ -63,6 +63,8 @@ public:
     bool intervalShown() const;
     bool narrowLayout() const { return m_narrow; }
     QList<SubscriptionRow*> rows() const;
+    // Whether the store has answered once.
+    bool listLoaded() const { return m_loaded; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -77,6 +79,7 @@ private:
     bool m_autoUpdate;
     int m_intervalIndex;
     bool m_narrow = false;
+    bool m_loaded = false;
     QLabel* m_autoLabel;
     ToggleSwitch* m_switch;
     QLabel* m_intervalLabel;
@@ -87,6 +90,7 @@ private:
     QHBoxLayout* m_narrowLine;
     QVBoxLayout* m_narrowColumn;
     QWidget* m_updateAll;
+    QLabel* m_updateAllIcon;
     BusySpinner* m_updateAllSpinner;
     QVBoxLayout* m_list;
     QWidget* m_listArea;

@@ -122,7 +122,7 @@ int run(const QString& outDir)
                                           [](QWidget* parent) { return new QPushButton(tr2(QStringLiteral("+ Add nodes"), QStringLiteral("+ 添加节点")), parent); }});
                 panel.resize(width, 640);
                 panel.show();
-                waitFor([&] { return panel.rows().size() == state.subscriptions; });
+                waitFor([&] { return panel.listLoaded() && panel.rows().size() == state.subscriptions; });
                 ok &= save(panel, QStringLiteral("%1/subscriptions-%2-%3-%4.png").arg(outDir, QString::fromLatin1(state.name), lang).arg(width));
             }
         }
