@@ -88,7 +88,7 @@ done
 tools="$profiles/tools"
 mkdir -p "$tools/config" "$tools/data" "$tools/cache" "$tools/runtime"
 chmod 700 "$tools/runtime"
-for tool in nodes_page_screens node_editor_screenshots selector_screens; do
+for tool in nodes_page_screens subscription_screens node_editor_screenshots selector_screens; do
   mkdir -p "$out/$tool"
   env -i PATH="$PATH" HOME="$tools" QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tools/config" \
     XDG_DATA_HOME="$tools/data" XDG_CACHE_HOME="$tools/cache" XDG_RUNTIME_DIR="$tools/runtime" \

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace kaliro {
@@ -16,6 +17,8 @@ struct AppLocalizations {
     bool isChinese() const { return language == Language::chinese; }
     // The canonical locale name, "en" or "zh".
     QString localeName() const { return isChinese() ? QStringLiteral("zh") : QStringLiteral("en"); }
+    // A count in the language's compact-short notation, for message texts ("1.2K", "1.2万").
+    QString compactCount(std::int64_t count) const;
     bool operator==(const AppLocalizations&) const = default;
 };
 

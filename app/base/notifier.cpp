@@ -12,12 +12,12 @@ void setNotifier(Notifier* n) { g_notifier.store(n); }
 Notifier* notifier() { return g_notifier.load(); }
 
 std::optional<Notifier::BarId> showSnackbar(const std::optional<QString>& text,
-                                            std::chrono::milliseconds duration)
+                                            std::chrono::milliseconds duration, const BarOptions& options)
 {
     Notifier* n = notifier();
     if (!n || !text || text->isEmpty())
         return std::nullopt;
-    return n->showSnackbar(*text, duration);
+    return n->showSnackbar(*text, duration, options);
 }
 
 void hideSnackbar(Notifier::BarId id)

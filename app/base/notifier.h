@@ -4,11 +4,25 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace kaliro {
 
 using namespace std::chrono_literals;
+
+// A button at the end of a message bar; pressing it runs `onPressed` and takes the bar down.
+struct BarAction {
+    QString label;
+    std::function<void()> onPressed;
+};
+
+// What a message bar carries besides its text and duration.
+struct BarOptions {
+    std::optional<BarAction> action;
+    // A floating bar of this width (unscaled pixels) instead of one as wide as the window allows.
+    std::optional<int> width;
+};
 
 // How logic shows the user a message without reaching into widgets: the frame
 // installs an implementation over its message bar and dialogs; tests install
@@ -18,7 +32,7 @@ public:
     using BarId = std::uint64_t;
     virtual ~Notifier() = default;
     // Queues a transient message bar; returns an id that takes it down again.
-    virtual BarId showSnackbar(const QString& text, std::chrono::milliseconds duration) = 0;
+    virtual BarId showSnackbar(const QString& text, std::chrono::milliseconds duration, const BarOptions& options) = 0;
     // Takes a bar down, whether it is showing or still waiting in the queue.
     // An unknown or finished id is ignored.
     virtual void hideSnackbar(BarId id) = 0;
@@ -33,7 +47,7 @@ Notifier* notifier();
 // Shows a message bar for `duration`; does nothing (and returns none) when the
 // text is none or empty or no notifier is installed yet.
 std::optional<Notifier::BarId> showSnackbar(const std::optional<QString>& text,
-                                            std::chrono::milliseconds duration = 4s);
+                                            std::chrono::milliseconds duration = 4s, const BarOptions& options = {});
 void hideSnackbar(Notifier::BarId id);
 
 }  // namespace kaliro

@@ -16,6 +16,7 @@ public:
         BarId id;
         QString text;
         std::chrono::milliseconds duration;
+        BarOptions options;
         bool hidden = false;
     };
     struct Dialog {
@@ -30,10 +31,10 @@ public:
             setNotifier(nullptr);
     }
 
-    BarId showSnackbar(const QString& text, std::chrono::milliseconds duration) override
+    BarId showSnackbar(const QString& text, std::chrono::milliseconds duration, const BarOptions& options) override
     {
         std::lock_guard lock(m_mutex);
-        m_bars.push_back({++m_lastId, text, duration});
+        m_bars.push_back({++m_lastId, text, duration, options});
         return m_lastId;
     }
     void hideSnackbar(BarId id) override

@@ -14,6 +14,7 @@
 #include "app/nodes/node_list/node_list_controller.h"
 #include "app/nodes/selectors/views/selectors_page.h"
 #include "app/nodes/views/node_list_actions.h"
+#include "app/nodes/subscriptions_controller.h"
 #include "app/nodes/views/nodes_page.h"
 #include "app/store/init_database.h"
 
@@ -70,6 +71,21 @@ QWidget* selectorsPage(nodes::NodeListController& nodeList, QWidget* parent)
         nodes::selectors::SelectorsPage::defaultAskName(), parent);
 }
 
+nodes::SubscriptionsPanelContext subscriptionsPanelContext(AppRootState& state, const std::shared_ptr<QPointer<AppRoot>>& root,
+                                                           const std::function<QWidget*(bool, QWidget*)>& addButton)
+{
+    auto& nodeList = state.providers().get<nodes::NodeListController>();
+    return nodes::SubscriptionsPanelContext{
+        &state.providers().get<nodes::SubscriptionsController>(),
+        store::outboundHandlerDao(),
+        preferenceStore(),
+        &state.layoutModel(),
+        formHost(*root),
+        [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); },
+        [addButton](QWidget* parent) { return addButton(true, parent); },
+    };
+}
+
 }  // namespace
 
 ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
@@ -97,8 +113,10 @@ ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointe
                 nodes::editor::editNode(*row, {store::outboundHandlerDao(), nodeList.state().groups}, showNodeEditor(root),
                     [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); });
             };
-            return new nodes::NodesPage(std::move(actions), nodeList.stream(),
+            auto* nodesPage = new nodes::NodesPage(std::move(actions), nodeList.stream(),
                 proxyStateController().stateStream(), state.layoutModel(), addButton, nodes::NodesPage::defaultAskText(), parent);
+            nodesPage->showSubscriptions(subscriptionsPanelContext(state, root, addButton));
+            return nodesPage;
         },
     };
 }

@@ -12,6 +12,7 @@
 #include "app/frame/views/app_root.h"
 #include "app/nodes/node_list/node_list_core.h"
 #include "app/nodes/subscription_updater.h"
+#include "app/nodes/views/subscription_failure_dialog.h"
 #include "app/store/init_database.h"
 #include "platform/embedding/app_entry.h"
 
@@ -31,11 +32,20 @@ AppRoot* runRootApp(embedding::AppEntryContext& context)
         *subscriptionUpdater(),
         []() -> core_control::ProxyStateController& { return proxyStateController(); },
         autoUpdateService(),
+        nodes::CoreRefreshPushes{
+            [](bool on) { return core_control::coreController()->setAutoSubscriptionUpdate(on); },
+            [](int minutes) { return core_control::coreController()->setSubscriptionInterval(minutes); },
+        },
     });
     auto rootRef = std::make_shared<QPointer<AppRoot>>();
     ShellViewFactories factories = appViewFactories(*state, rootRef);
     auto* root = new AppRoot(context.parentWidget(), std::move(state), std::move(factories), routeConfig(), appRouter());
     *rootRef = root;
+    // The "Failure detail" action of an update's message opens its dialog over the root.
+    subscriptionUpdater()->setFailureDetailPresenter([rootRef](const nodes::UpdateResult& result) {
+        if (*rootRef)
+            nodes::showSubscriptionFailureDialog(result, *rootRef);
+    });
     context.setRootView(root);
     root->startShell(ShellDependencies{
         *preferenceStore(),

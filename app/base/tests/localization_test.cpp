@@ -50,5 +50,28 @@ TEST(Localization, PairFollowsCurrentLanguage)
     setCurrentLocalizations(std::nullopt);
 }
 
+TEST(Localization, CompactCountsAbbreviateByMagnitude)
+{
+    const AppLocalizations english{Language::english};
+    const AppLocalizations chinese{Language::chinese};
+    const struct {
+        std::int64_t count;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {0, "0", "0"},
+        {1, "1", "1"},
+        {999, "999", "999"},
+        {1234, "1.2K", "1234"},
+        {12345, "12K", "1.2万"},
+        {1500000, "1.5M", "150万"},
+        {-3, "-3", "-3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(english.compactCount(c.count), QString::fromUtf8(c.english)) << c.count;
+        EXPECT_EQ(chinese.compactCount(c.count), QString::fromUtf8(c.chinese)) << c.count;
+    }
+}
+
 }  // namespace
 }  // namespace kaliro

@@ -22,10 +22,10 @@ QColor tone(const QColor& seed, double saturation, int tone)
 struct Tones {
     int primary, onPrimary, container, onContainer, secondary;
     int surface, onSurface, surfaceVariant, onSurfaceVariant, containerLow, containerMid, containerHigh;
-    int outline, outlineVariant, inverseSurface, inverseOnSurface;
+    int outline, outlineVariant, inverseSurface, inverseOnSurface, inversePrimary;
 };
-constexpr Tones kLightTones{40, 100, 90, 12, 40, 98, 10, 90, 32, 96, 94, 91, 52, 82, 20, 95};
-constexpr Tones kDarkTones{78, 20, 30, 90, 80, 7, 90, 30, 80, 10, 12, 17, 60, 30, 90, 20};
+constexpr Tones kLightTones{40, 100, 90, 12, 40, 98, 10, 90, 32, 96, 94, 91, 52, 82, 20, 95, 80};
+constexpr Tones kDarkTones{78, 20, 30, 90, 80, 7, 90, 30, 80, 10, 12, 17, 60, 30, 90, 20, 40};
 
 }  // namespace
 
@@ -54,6 +54,7 @@ ColorScheme colorSchemeFromSeed(const QColor& seed, bool dark)
     s.surfaceContainerHigh = neutral(t.containerHigh);
     s.outline = neutralVariant(t.outline), s.outlineVariant = neutralVariant(t.outlineVariant);
     s.inverseSurface = neutral(t.inverseSurface), s.inverseOnSurface = neutral(t.inverseOnSurface);
+    s.inversePrimary = primary(t.inversePrimary);
     return s;
 }
 

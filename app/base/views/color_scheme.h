@@ -16,6 +16,8 @@ struct ColorScheme {
     QColor surfaceContainerLow, surfaceContainer, surfaceContainerHigh;
     QColor outline, outlineVariant;
     QColor inverseSurface, inverseOnSurface;
+    // Accent on the inverse surface: a message bar's action.
+    QColor inversePrimary;
 };
 
 ColorScheme colorSchemeFromSeed(const QColor& seed, bool dark);

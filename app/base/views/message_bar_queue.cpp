@@ -9,9 +9,9 @@ MessageBarQueue::MessageBarQueue(Schedule schedule, OnChange onChange)
 {
 }
 
-Notifier::BarId MessageBarQueue::show(const QString& text, std::chrono::milliseconds duration)
+Notifier::BarId MessageBarQueue::show(const QString& text, std::chrono::milliseconds duration, BarOptions options)
 {
-    m_waiting.push_back({++m_lastId, text, duration});
+    m_waiting.push_back({++m_lastId, text, duration, std::move(options)});
     if (!m_current)
         showNext();
     return m_lastId;

@@ -19,7 +19,7 @@ public:
         Notifier::BarId id = 0;
         QString text;
         std::chrono::milliseconds duration{};
-        bool operator==(const Bar&) const = default;
+        BarOptions options;
     };
     // Calls `expire` once `duration` has passed (a single-shot timer in the program).
     using Schedule = std::function<void(std::chrono::milliseconds duration, std::function<void()> expire)>;
@@ -28,7 +28,7 @@ public:
 
     MessageBarQueue(Schedule schedule, OnChange onChange);
 
-    Notifier::BarId show(const QString& text, std::chrono::milliseconds duration);
+    Notifier::BarId show(const QString& text, std::chrono::milliseconds duration, BarOptions options = {});
     // Takes the bar down when it shows, or drops it when it still waits.
     void hide(Notifier::BarId id);
     const std::optional<Bar>& current() const { return m_current; }

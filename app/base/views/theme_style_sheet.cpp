@@ -92,6 +92,9 @@ QToolButton#titleBarButton[closeButton="true"]:hover { background: @error; }
 
 QFrame#messageBar { background: @inverseSurface; border-radius: 6px; }
 QFrame#messageBar QLabel { color: @inverseOnSurface; background: transparent; }
+QPushButton#messageBarAction { color: @inversePrimary; background: transparent; border: none; border-radius: 4px;
+                               padding: 6px 8px; font-weight: 600; }
+QPushButton#messageBarAction:hover { background: @hoverInverse; }
 
 QMenu { background: @surfaceContainer; border: 1px solid @outlineVariant; border-radius: 8px; padding: 6px 0;
         min-width: 112px; max-width: 280px; }
@@ -152,6 +155,8 @@ QString themeStyleSheet(const ColorScheme& c)
         {QStringLiteral("onSecondaryContainer"), c.onSecondaryContainer},
         {QStringLiteral("inverseSurface"), c.inverseSurface},
         {QStringLiteral("inverseOnSurface"), c.inverseOnSurface},
+        {QStringLiteral("inversePrimary"), c.inversePrimary},
+        {QStringLiteral("hoverInverse"), withAlpha(c.inverseOnSurface, 0.12)},
         {QStringLiteral("hoverOnSurface"), withAlpha(c.onSurface, 0.08)},
         {QStringLiteral("pressOnSurface"), withAlpha(c.onSurface, 0.12)},
         {QStringLiteral("hoverPrimary"), withAlpha(c.primary, 0.08)},

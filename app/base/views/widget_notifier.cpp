@@ -18,6 +18,8 @@ WidgetNotifier::WidgetNotifier(MessageBarHost* host, MessageBarQueue::Schedule s
                       m_host->showBar(bar);
               })
 {
+    if (m_host)
+        connect(m_host, &MessageBarHost::actionTriggered, this, &WidgetNotifier::runCurrentAction);
     setNotifier(this);
 }
 
@@ -27,9 +29,21 @@ WidgetNotifier::~WidgetNotifier()
         setNotifier(nullptr);
 }
 
-Notifier::BarId WidgetNotifier::showSnackbar(const QString& text, std::chrono::milliseconds duration)
+Notifier::BarId WidgetNotifier::showSnackbar(const QString& text, std::chrono::milliseconds duration,
+                                             const BarOptions& options)
 {
-    return m_queue.show(text, duration);
+    return m_queue.show(text, duration, options);
+}
+
+void WidgetNotifier::runCurrentAction()
+{
+    const std::optional<MessageBarQueue::Bar> bar = m_queue.current();
+    if (!bar || !bar->options.action)
+        return;
+    // Down first: the action may open a modal dialog, and the bar must not wait behind it.
+    m_queue.hide(bar->id);
+    if (bar->options.action->onPressed)
+        bar->options.action->onPressed();
 }
 
 void WidgetNotifier::hideSnackbar(BarId id)

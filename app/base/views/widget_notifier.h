@@ -20,7 +20,7 @@ public:
     explicit WidgetNotifier(MessageBarHost* host, MessageBarQueue::Schedule schedule = {});
     ~WidgetNotifier() override;
 
-    BarId showSnackbar(const QString& text, std::chrono::milliseconds duration) override;
+    BarId showSnackbar(const QString& text, std::chrono::milliseconds duration, const BarOptions& options) override;
     void hideSnackbar(BarId id) override;
     // Returns once the user has closed the dialog.
     void showDialog(const QString& title, const QString& text) override;
@@ -28,6 +28,8 @@ public:
     const MessageBarQueue& queue() const { return m_queue; }
 
 private:
+    void runCurrentAction();
+
     QPointer<MessageBarHost> m_host;
     MessageBarQueue m_queue;
 };

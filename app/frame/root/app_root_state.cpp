@@ -15,7 +15,8 @@ AppRootState::AppRootState(AppRootServices services, QObject* parent)
         std::move(services.nodeListDao), services.nodeListCore, services.coreClient, services.subscriptionUpdater, services.prefs);
     m_nodeList->add(nodes::LoadNodeListEvent{});
     m_subscriptions = std::make_unique<nodes::SubscriptionsController>(
-        store::OutboundHandlerDao(services.database), services.subscriptionUpdater);
+        store::OutboundHandlerDao(services.database), services.subscriptionUpdater, services.prefs,
+        std::move(services.subscriptionPushes));
     m_exitListener = new ExitListener(this);
 
     auto layoutModel = std::make_unique<LayoutModel>();

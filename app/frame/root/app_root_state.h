@@ -5,6 +5,8 @@
 #include "app/base/preference_enums.h"
 #include "app/frame/root/exit_listener.h"
 #include "app/frame/root/provider_registry.h"
+#include "app/nodes/subscription_refresher.h"
+#include "app/nodes/subscriptions_controller.h"
 #include "app/store/dao/outbound_handler_dao.h"
 
 #include <QObject>
@@ -19,7 +21,6 @@ class PreferenceStore;
 namespace kaliro::core_control {
 class CoreClient;
 class ProxyStateController;
-class SubscriptionUpdaterLink;
 }
 namespace kaliro::nodes {
 class NodeListController;
@@ -40,11 +41,13 @@ struct AppRootServices {
     nodes::NodeListCore& nodeListCore;
     // The API server's client, for the node tests.
     core_control::CoreClient& coreClient;
-    core_control::SubscriptionUpdaterLink& subscriptionUpdater;
+    nodes::SubscriptionRefresher& subscriptionUpdater;
     // The app-wide proxy state; asked for on the first lookup only.
     std::function<core_control::ProxyStateController&()> proxyStateController;
     // Absent in processes without one.
     AutoUpdateService* autoUpdateService = nullptr;
+    // What the subscription refresh switch and interval tell the running core.
+    nodes::CoreRefreshPushes subscriptionPushes = {};
 };
 
 // The root's state, widget-free: the language and theme the views show, the node list

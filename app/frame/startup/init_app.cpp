@@ -136,7 +136,11 @@ QFuture<void> initApp(StartupEnvironment environment)
             geoDataManager()->scheduleWeeklyUpdate();
         }),
         now([] {
-            setSubscriptionUpdater(std::make_unique<nodes::SubscriptionUpdater>(coreClient(), store::appDatabase(), outboundHandlerDao(), preferences()));
+            core_control::ElvoWindowsPlatform* runner = core_control::ElvoWindowsPlatform::instance();
+            if (!runner)
+                throw std::logic_error("the core runner is not registered");
+            setSubscriptionUpdater(std::make_unique<nodes::SubscriptionUpdater>(coreClient(), store::appDatabase(), outboundHandlerDao(),
+                                                                                 preferences(), *runner));
             appLogger().debug(QStringLiteral("subscriptionUpdater created"));
         }),
         now([] {

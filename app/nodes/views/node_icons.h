@@ -18,5 +18,6 @@ inline const QString remove = QStringLiteral("nodes/delete");
 inline const QString usable = QStringLiteral("nodes/usable");
 inline const QString unusable = QStringLiteral("nodes/unusable");
 inline const QString marker = QStringLiteral("nodes/marker");
+inline const QString refresh = QStringLiteral("nodes/refresh");
 
 }  // namespace kaliro::nodes::icons

@@ -10,10 +10,12 @@
 #include "app/nodes/views/node_table_model.h"
 #include "app/nodes/views/node_table_view.h"
 #include "app/nodes/views/nodes_menu.h"
+#include "app/nodes/views/subscription_update_button.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,11 +47,37 @@ NodesPage::NodesPage(NodeListActions actions, const ReplayStream<NodeListState>&
     : QWidget(parent), m_actions(std::move(actions)), m_layout(layout)
 {
     setObjectName(QStringLiteral("nodesPage"));
-    auto* column = new QVBoxLayout(this);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    m_segmentBar = new QWidget(this);
+    auto* chips = new QHBoxLayout(m_segmentBar);
+    chips->setContentsMargins(10, 8, 10, 0);
+    chips->setSpacing(8);
+    m_nodesChip = new QPushButton(tr2(QStringLiteral("Node"), QStringLiteral("节点")), m_segmentBar);
+    m_subscriptionsChip = new QPushButton(tr2(QStringLiteral("Subscription"), QStringLiteral("订阅")), m_segmentBar);
+    for (QPushButton* chip : {m_nodesChip, m_subscriptionsChip}) {
+        chip->setProperty("variant", QStringLiteral("chip"));
+        chip->setCheckable(true);
+        chips->addWidget(chip);
+    }
+    chips->addStretch();
+    m_nodesChip->setChecked(true);
+    connect(m_nodesChip, &QPushButton::clicked, this, [this] { showSegment(Segment::nodes); });
+    connect(m_subscriptionsChip, &QPushButton::clicked, this, [this] { showSegment(Segment::subscriptions); });
+    m_segmentBar->hide();
+    page->addWidget(m_segmentBar);
+    m_segments = new QStackedWidget(this);
+    page->addWidget(m_segments, 1);
+    auto* nodesSegment = new QWidget(m_segments);
+    m_segments->addWidget(nodesSegment);
+
+    auto* column = new QVBoxLayout(nodesSegment);
     column->setContentsMargins(10, 6, 10, 6);
     column->setSpacing(0);
 
     auto* tools = new QHBoxLayout;
+    m_tools = tools;
     m_groupBar = new GroupBar(m_actions, this);
     m_latencyButton = toolButton(icons::usableTest, tr2(QStringLiteral("Latency Test"), QStringLiteral("延迟测试")), this);
     m_speedButton = toolButton(icons::speedTest, tr2(QStringLiteral("Speed Test"), QStringLiteral("速度测试")), this);
@@ -104,6 +132,32 @@ NodesPage::NodesPage(NodeListActions actions, const ReplayStream<NodeListState>&
 
 bool NodesPage::showsEmptyList() const { return m_body->currentIndex() == empty; }
 
+void NodesPage::showSubscriptions(SubscriptionsPanelContext context)
+{
+    m_subscriptionButton = new SubscriptionUpdateButton(*context.subscriptions, {}, this);
+    m_subscriptionButton->hide();
+    m_tools->insertWidget(1, m_subscriptionButton);
+    m_panel = new SubscriptionsPanel(std::move(context), m_segments);
+    m_segments->addWidget(m_panel);
+    m_segmentBar->show();
+    rebuild();
+}
+
+void NodesPage::showSegment(Segment segment)
+{
+    const bool nodes = segment == Segment::nodes || !m_panel;
+    m_nodesChip->setChecked(nodes);
+    m_subscriptionsChip->setChecked(!nodes);
+    m_segments->setCurrentIndex(nodes ? 0 : 1);
+}
+
+NodesPage::Segment NodesPage::segment() const { return m_segments->currentIndex() == 0 ? Segment::nodes : Segment::subscriptions; }
+
+SubscriptionUpdateButton* NodesPage::selectedSubscriptionButton() const
+{
+    return m_subscriptionButton && !m_subscriptionButton->isHidden() ? m_subscriptionButton : nullptr;
+}
+
 void NodesPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -120,6 +174,12 @@ void NodesPage::rebuild()
     const std::optional<double> width = m_layout.width;
     const bool chinese = currentLocalizations() && currentLocalizations()->isChinese();
     m_groupBar->setGroups(s.groups, s.selectedGroup, width);
+    if (m_subscriptionButton) {
+        const auto* selected = s.selectedGroup ? std::get_if<store::SubscriptionGroup>(&*s.selectedGroup) : nullptr;
+        if (selected)
+            m_subscriptionButton->setSubscription(selected->subscription());
+        m_subscriptionButton->setVisible(selected != nullptr);
+    }
     m_menu->setState(s);
     m_multiSelectBar->setState(s);
     m_multiSelectBar->setVisible(s.multiSelect);

@@ -5,6 +5,7 @@
 #include "app/core_control/proxy_state/proxy_state.h"
 #include "app/nodes/node_list/node_list_state.h"
 #include "app/nodes/views/node_list_actions.h"
+#include "app/nodes/views/subscriptions_panel.h"
 #include "app/nodes/views/text_input_dialog.h"
 
 #include <QWidget>
@@ -12,7 +13,9 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
@@ -23,12 +26,15 @@ class MultiSelectBar;
 class NodeTableHeader;
 class NodeTableView;
 class NodesMenu;
+class SubscriptionUpdateButton;
 
 // The add-nodes card of the tool row (filled: the large form the empty list shows).
 using AddNodesButtonFactory = std::function<QWidget*(bool filled, QWidget* parent)>;
 
-// The page of the "/node" route: the tool row (groups, tests, add, menu), the table
-// header, the node rows and, in multi-select mode, the bar acting on marked nodes.
+// The page of the "/node" route. Its Node segment: the tool row (groups, the selected
+// subscription's update button, tests, add, menu), the table header, the node rows
+// and, in multi-select mode, the bar acting on marked nodes; its Subscription
+// segment: the subscriptions panel, once showSubscriptions() has given it.
 // It only observes the node list's and the proxy's states and posts events; the
 // window width is read from the layout model whenever the page is laid out.
 // Before the first node-list state the table area is blank; an empty list or group
@@ -49,6 +55,16 @@ public:
     MultiSelectBar& multiSelectBar() { return *m_multiSelectBar; }
     bool showsEmptyList() const;
 
+    // Adds the segmented control "Node" / "Subscription" above the page and the
+    // subscription update button to the tool row. The page opens on "Node".
+    void showSubscriptions(SubscriptionsPanelContext context);
+    enum class Segment { nodes, subscriptions };
+    void showSegment(Segment segment);
+    Segment segment() const;
+    SubscriptionsPanel* subscriptionsPanel() const { return m_panel; }
+    // The tool row's button, while the selected group is a subscription.
+    SubscriptionUpdateButton* selectedSubscriptionButton() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -60,6 +76,13 @@ private:
     std::optional<NodeListState> m_state;
     core_control::ProxyState m_proxy;
     GroupBar* m_groupBar;
+    QHBoxLayout* m_tools;
+    SubscriptionUpdateButton* m_subscriptionButton = nullptr;
+    QWidget* m_segmentBar;
+    QPushButton* m_nodesChip;
+    QPushButton* m_subscriptionsChip;
+    QStackedWidget* m_segments;
+    SubscriptionsPanel* m_panel = nullptr;
     QToolButton* m_latencyButton;
     QToolButton* m_speedButton;
     NodesMenu* m_menu;

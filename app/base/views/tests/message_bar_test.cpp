@@ -5,6 +5,7 @@
 #include "tests/support/test_wait.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -65,14 +66,23 @@ TEST(MessageBarQueue, OneBarAtATimeEachForItsDuration)
     EXPECT_EQ(shown, expected);
 }
 
-TEST(WidgetNotifier, ShowsBarsAsPlainTextOverTheRoot)
-{
+// An 800×600 root with its message bar and the notifier over it, on a manual timer.
+class WidgetNotifierTest : public ::testing::Test {
+protected:
+    WidgetNotifierTest()
+    {
+        root.resize(800, 600);
+        root.show();
+    }
+
     QWidget root;
-    root.resize(800, 600);
-    root.show();
-    auto* host = new MessageBarHost(&root);
+    MessageBarHost* host = new MessageBarHost(&root);
     ManualSchedule timer;
-    WidgetNotifier widgetNotifier(host, timer.schedule());
+    WidgetNotifier widgetNotifier{host, timer.schedule()};
+};
+
+TEST_F(WidgetNotifierTest, ShowsBarsAsPlainTextOverTheRoot)
+{
     EXPECT_EQ(notifier(), &widgetNotifier);
 
     EXPECT_FALSE(showSnackbar(std::nullopt));
@@ -88,6 +98,34 @@ TEST(WidgetNotifier, ShowsBarsAsPlainTextOverTheRoot)
     timer.fire(0);
     EXPECT_TRUE(host->text().isEmpty());
     EXPECT_EQ(widgetNotifier.queue().waiting(), 0u);
+}
+
+TEST_F(WidgetNotifierTest, ActionRunsOnceAndTakesItsBarDown)
+{
+    int pressed = 0;
+    showSnackbar(QStringLiteral("Getting"), 10s, {.width = 300});
+    EXPECT_EQ(host->width(), 300);
+    EXPECT_TRUE(host->actionLabel().isEmpty());
+    EXPECT_FALSE(host->findChild<QPushButton*>()->isVisibleTo(host));
+
+    // Waits behind the floating bar, then shows at the full width with its action.
+    showSnackbar(QStringLiteral("Got 3 nodes"), 4s, {.action = BarAction{QStringLiteral("Failed nodes"), [&] { ++pressed; }}});
+    timer.fire(0);
+    EXPECT_EQ(host->text(), QStringLiteral("Got 3 nodes"));
+    EXPECT_EQ(host->actionLabel(), QStringLiteral("Failed nodes"));
+    EXPECT_EQ(host->width(), 560);
+
+    host->findChild<QPushButton*>()->click();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(host->text().isEmpty());
+    // The bar's own time-out later finds nothing to take down and runs nothing.
+    timer.fire(1);
+    EXPECT_EQ(pressed, 1);
+
+    // A narrow window keeps its margins whatever width the bar asks for.
+    root.resize(280, 600);
+    showSnackbar(QStringLiteral("Getting"), 10s, {.width = 300});
+    EXPECT_EQ(host->width(), 280 - 2 * 16);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/base/localization.h"
 #include "app/nodes/editor/views/chain_editor.h"
 #include "app/nodes/editor/views/node_editor.h"
+#include "app/nodes/views/subscription_form.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
@@ -15,10 +16,12 @@ AddNodePage::AddNodePage(Tab initial, HopSource source, QWidget* parent)
       m_tabs(new QTabBar(this)),
       m_pages(new QStackedWidget(this)),
       m_node(new NodeEditor(std::make_unique<NodeFields>(), std::nullopt, m_pages)),
+      m_subscriptionForm(new SubscriptionForm(m_subscription, m_pages)),
       m_chain(new ChainEditor(nullptr, std::move(source), m_pages))
 {
     // The tab order follows Tab.
     m_tabs->addTab(tr2(QStringLiteral("Node"), QStringLiteral("节点")));
+    m_tabs->addTab(tr2(QStringLiteral("Subscription"), QStringLiteral("订阅")));
     m_tabs->addTab(tr2(QStringLiteral("Chain Proxy"), QStringLiteral("链式代理")));
     m_tabs->setDocumentMode(true);
     m_tabs->setDrawBase(false);
@@ -29,6 +32,7 @@ AddNodePage::AddNodePage(Tab initial, HopSource source, QWidget* parent)
         " padding: 8px 16px; margin-right: 4px; }"
         "QTabBar::tab:selected { color: palette(highlight); border-bottom-color: palette(highlight); font-weight: 600; }"));
     m_pages->addWidget(m_node);
+    m_pages->addWidget(m_subscriptionForm);
     m_pages->addWidget(m_chain);
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
     connect(m_node, &NodeEditor::saved, this, &AddNodePage::nodeSaved);
@@ -56,6 +60,12 @@ bool AddNodePage::trySave()
 {
     if (currentTab() == Tab::node)
         return m_node->trySave().has_value();
+    if (currentTab() == Tab::subscription) {
+        if (!m_subscriptionForm->validate())
+            return false;
+        emit subscriptionSaved(m_subscription);
+        return true;
+    }
     std::optional<zuel::ChainHandlerConfig> chain = m_chain->trySave();
     if (chain)
         emit chainSaved(*chain);

@@ -2,7 +2,7 @@
 
 #include "app/base/futures.h"
 #include "app/base/replay_stream.h"
-#include "app/core_control/controller/controller_links.h"
+#include "app/nodes/subscription_refresher.h"
 #include "app/nodes/node_list/node_list_core.h"
 
 #include "zuel/clientgrpc.pb.h"
@@ -33,11 +33,16 @@ public:
     ReplayStream<zuel::clientgrpc::HandlerBeingUsed> inUse;
 };
 
-// A subscription updater that never updates.
-class IdleSubscriptionUpdater : public core_control::SubscriptionUpdaterLink {
+// A subscription updater with nothing to update: every update succeeds at once and
+// no timer is ever armed.
+class IdleSubscriptionUpdater : public SubscriptionRefresher {
 public:
     void notifyUpdated() override {}
     StreamSubscription listenForHandlerChanges(QObject*, std::function<void()>) override { return {}; }
+    QFuture<void> updateOne(qint64) override { return doneFuture(); }
+    QFuture<void> runPeriodic() override { return doneFuture(); }
+    void followAutoUpdate(bool) override {}
+    void restart() override {}
 };
 
 }  // namespace kaliro::nodes::testing
