@@ -3,6 +3,8 @@
 #include "host/dns_leak_guard_linux.h"
 #include "host/termination_signal.h"
 #include "host/windows_host_api_impl.h"
+#include "platform/deep_link/app_link_queue.h"
+#include "platform/deep_link/single_instance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +36,16 @@ int main(int argc, char** argv)
     // Only the destruction of the main window ends the program; the application may hide it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Before any window or engine: a running instance takes this start over.
+    kaliro::deep_link::SingleInstance instance(kaliro::deep_link::appLinkQueue());
+    const auto role = instance.claim(kaliro::deep_link::instancePaths(), kaliro::deep_link::linkArgument(QCoreApplication::arguments()));
+    if (!instance.note().isEmpty())
+        std::fprintf(stderr, "Single instance: %s\n", qPrintable(instance.note()));
+    if (role == kaliro::deep_link::SingleInstance::Role::handedOver) {
+        std::printf("Handed over to the running instance\n");
+        return EXIT_SUCCESS;
+    }
+
     kaliro::embedding::EngineProject project;
     project.dataDirectory = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
     project.entryArguments = kaliro::host::utf8Arguments(QCoreApplication::arguments());
@@ -45,6 +57,7 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
     window.setQuitOnClose(true);
+    instance.follow(window);
     QObject::connect(window.engine(), &kaliro::embedding::Engine::rootViewSet, &window,
         [] {
             std::printf("Main window shown\n");

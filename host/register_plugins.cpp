@@ -1,5 +1,6 @@
 #include "host/register_plugins.h"
 
+#include "platform/deep_link/deep_link_plugin.h"
 #include "plugins/elvo_windows/elvo_windows_plugin_c_api.h"
 #include "platform/system_proxy/system_proxy_plugin.h"
 
@@ -11,7 +12,7 @@ namespace kaliro::host {
 // this platform; each is registered here, in its slot, once its library exists.
 void registerPlugins(embedding::PluginRegistry& registry)
 {
-    // 1: deep-link forwarding between instances.
+    DeepLinkPluginRegisterWithRegistrar(registry.registrarForPlugin("DeepLinkPlugin"));  // 1: deep-link forwarding.
     // 2: window frame of the main window.
     // 3: file saving.
     // 4: Firebase core.

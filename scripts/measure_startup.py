@@ -65,8 +65,12 @@ def main():
         raise SystemExit("build the release tree first: cmake --preset default && cmake --build --preset default --target kaliro")
 
     with tempfile.TemporaryDirectory() as profile:
+        # A runtime directory of its own: a running Kaliro would take the starts over.
+        runtime = profile + "/runtime"
+        os.mkdir(runtime, 0o700)
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=profile + "/config",
-                   XDG_DATA_HOME=profile + "/data", XDG_CACHE_HOME=profile + "/cache")
+                   XDG_DATA_HOME=profile + "/data", XDG_CACHE_HOME=profile + "/cache",
+                   XDG_RUNTIME_DIR=runtime)
         process, _ = start(env)
         stop(process)
         database = pathlib.Path(profile) / "data" / "Kaliro" / "Kaliro" / "zuel_database.sqlite"

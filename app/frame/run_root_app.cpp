@@ -5,6 +5,8 @@
 #include "app/base/preference_store.h"
 #include "app/core_control/controller/core_controller.h"
 #include "app/core_control/runner/elvo_windows_impl.h"
+#include "app/frame/deep_link/register_url_scheme.h"
+#include "app/frame/deep_link/views/subscription_confirmation_dialog.h"
 #include "app/frame/router/app_router.h"
 #include "app/frame/router/route_config.h"
 #include "app/frame/startup/app_globals.h"
@@ -24,6 +26,7 @@ AppRoot* runRootApp(embedding::AppEntryContext& context)
     // What the node list uses of the core controller; kept, like the root, for the process.
     static auto* nodeListCore = new nodes::CoreControllerNodeListCore(
         *core_control::coreController(), *core_control::ElvoWindowsPlatform::instance());
+    auto rootRef = std::make_shared<QPointer<AppRoot>>();
     auto state = std::make_unique<AppRootState>(AppRootServices{
         *preferenceStore(),
         store::appDatabase(),
@@ -37,8 +40,11 @@ AppRoot* runRootApp(embedding::AppEntryContext& context)
             [](bool on) { return core_control::coreController()->setAutoSubscriptionUpdate(on); },
             [](int minutes) { return core_control::coreController()->setSubscriptionInterval(minutes); },
         },
+        &context.messenger(),
+        treatedAsElevated(runningAsAdmin().value_or(false)),
+        [] { registerUrlScheme(); },
+        [rootRef](const SubscriptionOffer& offer) { return confirmSubscriptionOffer(*rootRef, offer); },
     });
-    auto rootRef = std::make_shared<QPointer<AppRoot>>();
     ShellViewFactories factories = appViewFactories(*state, rootRef);
     auto* root = new AppRoot(context.parentWidget(), std::move(state), std::move(factories), routeConfig(), appRouter());
     *rootRef = root;

@@ -4,8 +4,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "host/tests/program_profile.h"
 #include "tests/support/test_wait.h"
 
+using kaliro::host::testing::ProgramProfile;
 using kaliro::testenv::waitUntil;
 
 // The built program, started as a user would start it (offscreen): it loads data/app.so,
@@ -14,16 +16,9 @@ using kaliro::testenv::waitUntil;
 TEST(KaliroProgram, StartsLoadsTheApplicationAndExitsCleanlyWhenItsWindowCloses)
 {
     // The program writes below the user's directories; these are the test's own.
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
+    const ProgramProfile profile;
     QProcess kaliro;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        environment.insert(QString::fromLatin1(variable), home.filePath(QString::fromLatin1(variable)));
-    kaliro.setProcessEnvironment(environment);
-    kaliro.start(QDir(qEnvironmentVariable("KALIRO_BIN_DIR")).filePath(QStringLiteral("kaliro")), {QStringLiteral("kaliro://add")});
-    ASSERT_TRUE(kaliro.waitForStarted(10000));
+    profile.start(kaliro, {QStringLiteral("kaliro://add")});
 
     QByteArray out;
     ASSERT_TRUE(waitUntil(

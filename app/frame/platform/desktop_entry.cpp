@@ -41,6 +41,8 @@ QString desktopEntryText(const DesktopEntry& entry)
     QStringList exec;
     for (const QString& argument : entry.exec)
         exec << quoteExecArgument(argument);
+    if (!entry.fieldCode.isEmpty())
+        exec << entry.fieldCode;
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n")
                        .arg(escapeStringValue(entry.name), escapeStringValue(exec.join(u' ')));
     for (const auto& [key, value] : entry.extraKeys)

@@ -7,11 +7,12 @@
 
 namespace kaliro::frame {
 
-// A desktop entry file of type Application (the autostart entry now, the URL-scheme
-// handler later), written as the freedesktop.org Desktop Entry format asks.
+// A desktop entry file of type Application (the autostart entry, the URL-scheme
+// handler), written as the freedesktop.org Desktop Entry format asks.
 struct DesktopEntry {
     QString name;
     QStringList exec;  // the program and its arguments, unquoted
+    QString fieldCode;  // a field code after them ("%u"), left unquoted; empty for none
     QList<QPair<QString, QString>> extraKeys;  // further keys of [Desktop Entry], in order
 };
 

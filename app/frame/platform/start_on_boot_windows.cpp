@@ -1,6 +1,8 @@
 // Start-on-boot as a value of the per-user Run key. Pure Win32: no Qt on this side.
 #include "app/frame/platform/start_on_boot.h"
 
+#include "app/frame/platform/win32_registry.h"
+
 #include <windows.h>
 
 #include <stdexcept>
@@ -11,29 +13,14 @@ namespace {
 
 constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-std::wstring wide(const std::string& utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (size <= 0)
-        throw std::runtime_error("not valid UTF-8");
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
-    return out;
-}
-
-void check(LSTATUS status, const char* what)
-{
-    if (status != ERROR_SUCCESS)
-        throw std::runtime_error(std::string(what) + " failed with error " + std::to_string(status));
-}
+using win32::checkStatus;
+using win32::wideFromUtf8;
 
 class RunKey {
 public:
     explicit RunKey(REGSAM access)
     {
-        check(RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, access, nullptr, &m_key, nullptr), "opening the Run key");
+        checkStatus(RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, access, nullptr, &m_key, nullptr), "opening the Run key");
     }
     ~RunKey() { RegCloseKey(m_key); }
     RunKey(const RunKey&) = delete;
@@ -50,9 +37,9 @@ public:
     {
         if (app.appName.empty())
             throw std::runtime_error("the application name cannot name a Run value");
-        m_valueName = wide(app.appName);
+        m_valueName = wideFromUtf8(app.appName);
         // Quoted, so that a path with spaces starts the program and not a prefix of it.
-        m_command = L"\"" + wide(app.appPath) + L"\"";
+        m_command = L"\"" + wideFromUtf8(app.appPath) + L"\"";
         m_ready = true;
     }
 
@@ -63,7 +50,7 @@ public:
         const LSTATUS status = RegQueryValueExW(key.get(), m_valueName.c_str(), nullptr, nullptr, nullptr, nullptr);
         if (status == ERROR_FILE_NOT_FOUND)
             return false;
-        check(status, "reading the Run value");
+        checkStatus(status, "reading the Run value");
         return true;
     }
 
@@ -72,7 +59,7 @@ public:
         requireSetUp();
         RunKey key(KEY_SET_VALUE);
         const auto bytes = static_cast<DWORD>((m_command.size() + 1) * sizeof(wchar_t));
-        check(RegSetValueExW(key.get(), m_valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(m_command.c_str()), bytes),
+        checkStatus(RegSetValueExW(key.get(), m_valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(m_command.c_str()), bytes),
               "writing the Run value");
     }
 
@@ -82,7 +69,7 @@ public:
         RunKey key(KEY_SET_VALUE);
         const LSTATUS status = RegDeleteValueW(key.get(), m_valueName.c_str());
         if (status != ERROR_FILE_NOT_FOUND)
-            check(status, "removing the Run value");
+            checkStatus(status, "removing the Run value");
     }
 
 private:

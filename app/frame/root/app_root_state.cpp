@@ -2,19 +2,34 @@
 
 #include "app/base/app_logger.h"
 #include "app/base/futures.h"
+#include "app/base/localization.h"
 #include "app/base/notifier.h"
 #include "app/base/preference_store.h"
+#include "app/frame/deep_link/deep_link_listener.h"
 #include "app/frame/updates/auto_update_service.h"
 #include "app/logs/log_controller.h"
 #include "app/nodes/node_list/node_list_controller.h"
 #include "app/nodes/subscriptions_controller.h"
+#include "app/nodes/subscription_link.h"
 #include "app/servers/deployment_tracker.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 namespace kaliro::frame {
 
 AppRootState::AppRootState(AppRootServices services, QObject* parent)
-    : QObject(parent), m_locale(services.prefs.language()), m_themeMode(services.prefs.themeMode())
+    : QObject(parent),
+      m_locale(services.prefs.language()),
+      m_themeMode(services.prefs.themeMode()),
+      m_confirmSubscription(std::move(services.confirmSubscription))
 {
+    if (!services.runningAsAdmin && services.registerUrlScheme)
+        services.registerUrlScheme();
+    // Links arrive from the event loop, once the controllers below exist.
+    if (services.deepLinkMessenger)
+        m_deepLinks = std::make_unique<DeepLinkListener>(*services.deepLinkMessenger,
+            [this](const QString& link) { handleDeepLink(QUrl(link, QUrl::StrictMode)); });
     m_nodeList = std::make_unique<nodes::NodeListController>(
         std::move(services.nodeListDao), services.nodeListCore, services.coreClient, services.subscriptionUpdater, services.prefs);
     m_nodeList->add(nodes::LoadNodeListEvent{});
@@ -41,6 +56,7 @@ AppRootState::AppRootState(AppRootServices services, QObject* parent)
 
 AppRootState::~AppRootState()
 {
+    m_deepLinks.reset();
     m_nodeList->close();
     m_subscriptions->close();
 }
@@ -88,6 +104,39 @@ void AppRootState::setThemeMode(ThemeMode mode)
         return;
     m_themeMode = mode;
     emit themeModeChanged();
+}
+
+void AppRootState::handleDeepLink(const QUrl& link)
+{
+    appLogger().debug(QStringLiteral("Deep link: ") + loggableLink(link));
+    const DeepLinkAction action = deepLinkAction(link);
+    if (const auto* offer = std::get_if<SubscriptionOffer>(&action)) {
+        offerSubscription(*offer);
+    } else if (std::holds_alternative<LoginCallback>(action)) {
+        appLogger().debug(QStringLiteral("Auth callback received: ") + loggableLink(link));
+    } else if (const auto& reason = std::get<IgnoredLink>(action).reason; !reason.isEmpty()) {
+        appLogger().debug(QStringLiteral("Deep link ignored: ") + reason);
+    }
+}
+
+void AppRootState::offerSubscription(const SubscriptionOffer& offer)
+{
+    // A link from any web page can come here: nothing is stored or fetched unasked, and
+    // only what the subscription updater can fetch is offered.
+    if (!nodes::isSubscriptionLink(offer.link)) {
+        appLogger().debug(QStringLiteral("Deep link ignored: not an http or https subscription link"));
+        showSnackbar(tr2(QStringLiteral("The link was not added: only http and https subscription links can be added"),
+            QStringLiteral("未添加该链接：只能添加 http 或 https 订阅链接")));
+        return;
+    }
+    if (!m_confirmSubscription)
+        return;
+    QPointer<AppRootState> self(this);
+    // Continued on the application, which outlives the root; the root is checked instead.
+    m_confirmSubscription(offer).then(QCoreApplication::instance(), [self, offer](bool agreed) {
+        if (agreed && self && self->m_subscriptions)
+            self->m_subscriptions->add(nodes::AddSubscriptionEvent{offer.name, offer.link});
+    });
 }
 
 }  // namespace kaliro::frame

@@ -3,6 +3,7 @@
 #include "app/base/layout_model.h"
 #include "app/base/localization.h"
 #include "app/base/preference_enums.h"
+#include "app/frame/deep_link/deep_link_action.h"
 #include "app/frame/root/exit_listener.h"
 #include "app/frame/root/provider_registry.h"
 #include "app/frame/updates/install_update_prompt.h"
@@ -10,7 +11,9 @@
 #include "app/nodes/subscriptions_controller.h"
 #include "app/store/dao/outbound_handler_dao.h"
 
+#include <QFuture>
 #include <QObject>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -18,6 +21,9 @@
 
 namespace kaliro {
 class PreferenceStore;
+}
+namespace kaliro::embedding {
+class BinaryMessenger;
 }
 namespace kaliro::core_control {
 class CoreClient;
@@ -32,6 +38,7 @@ class SubscriptionsController;
 namespace kaliro::frame {
 
 class AutoUpdateService;
+class DeepLinkListener;
 
 // What the root is made from: the app-wide instances in the program, doubles in tests.
 struct AppRootServices {
@@ -49,6 +56,15 @@ struct AppRootServices {
     AutoUpdateService* autoUpdateService = nullptr;
     // What the subscription refresh switch and interval tell the running core.
     nodes::CoreRefreshPushes subscriptionPushes = {};
+    // The host's messenger, over which the deep-link facility hands the links; none: no links.
+    embedding::BinaryMessenger* deepLinkMessenger = nullptr;
+    // An elevated process leaves the URL scheme as it is.
+    bool runningAsAdmin = false;
+    // Registers the URL scheme (registerUrlScheme in the program); empty: nothing to register.
+    std::function<void()> registerUrlScheme = {};
+    // Asks the user whether to add the subscription a link offers; gives true to add.
+    // Empty: nothing a link offers is added.
+    std::function<QFuture<bool>(const SubscriptionOffer&)> confirmSubscription = {};
 };
 
 // The root's state, widget-free: the language and theme the views show, the node list
@@ -59,7 +75,8 @@ struct AppRootServices {
 class AppRootState : public QObject {
     Q_OBJECT
 public:
-    // Reads language and theme from the preferences, creates the node list controller
+    // Reads language and theme from the preferences, starts the URL scheme's registration
+    // (when not elevated) and follows the deep links, creates the node list controller
     // and sends it its load event, then the subscriptions controller and the exit listener.
     explicit AppRootState(AppRootServices services, QObject* parent = nullptr);
     // Closes both controllers.
@@ -72,6 +89,11 @@ public:
     // listeners only when the value changes.
     void setLocale(std::optional<Language> locale);
     void setThemeMode(ThemeMode mode);
+
+    // One link of the kaliro scheme: a subscription it offers is added once the user
+    // agrees and only when its link is http or https (else a message says it was
+    // refused); a sign-in callback is logged. Logged without query or payload.
+    void handleDeepLink(const QUrl& link);
 
     const ProviderRegistry& providers() const { return m_providers; }
     LayoutModel& layoutModel() { return *m_layoutModel; }
@@ -91,6 +113,8 @@ signals:
     void themeModeChanged();
 
 private:
+    void offerSubscription(const SubscriptionOffer& offer);
+
     std::optional<Language> m_locale;
     ThemeMode m_themeMode;
     std::unique_ptr<nodes::NodeListController> m_nodeList;
@@ -102,6 +126,8 @@ private:
     StreamSubscription m_installPromptListener;
     InstallPromptHost* m_installPromptHost = nullptr;
     bool m_installPromptOpen = false;
+    std::function<QFuture<bool>(const SubscriptionOffer&)> m_confirmSubscription;
+    std::unique_ptr<DeepLinkListener> m_deepLinks;
 };
 
 }  // namespace kaliro::frame

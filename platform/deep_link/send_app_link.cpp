@@ -1,0 +1,26 @@
+#include "platform/deep_link/send_app_link.h"
+
+#include "platform/deep_link/app_link_frame.h"
+
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+
+namespace kaliro::deep_link {
+
+bool SendAppLink(QLocalSocket& instance, const std::optional<std::string>& link, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    instance.write(encodeAppLinkFrame(link));
+    while (instance.bytesToWrite() > 0) {
+        if (!instance.waitForBytesWritten(int(deadline.remainingTime())))
+            return false;
+    }
+    while (instance.bytesAvailable() == 0) {
+        if (deadline.hasExpired() || !instance.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+    }
+    char answer = 0;
+    return instance.getChar(&answer) && answer == kAcknowledgement;
+}
+
+}  // namespace kaliro::deep_link
