@@ -6,7 +6,6 @@ namespace zuel {
 
 void LinuxDnsLeakGuard::disableDNS(std::int64_t interfaceIndex)
 {
-    // As on Windows, only the low 32 bits name the interface.
     m_interface = static_cast<std::uint32_t>(interfaceIndex);
     std::printf("DNS block requested outside interface %u (not enforced on Linux)\n", *m_interface);
     std::fflush(stdout);

@@ -17,8 +17,10 @@ public:
     // The elevation query is the process's own unless a test gives another.
     explicit WindowsHostApiImpl(std::unique_ptr<DnsLeakGuard> guard, ElevationQuery elevation = {});
 
-    // A runtime error of the guard becomes the error whose code is its text.
+    // A runtime error of the guard becomes the error whose code is its text. An index
+    // outside 0 to 4294967295 is refused before the guard is touched.
     kaliro::embedding::ChannelStatus disableDNS(std::int64_t interfaceIndex) override;
+    // A failure to end the block is reported the same way.
     kaliro::embedding::ChannelStatus undoDisableDNS() override;
     kaliro::embedding::ChannelResult<bool> isRunningAsAdmin() override;
 

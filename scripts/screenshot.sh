@@ -24,7 +24,7 @@ fi
 
 jobs=${KALIRO_BUILD_JOBS:-$(nproc)}
 log=$(mktemp)
-if ! { cmake --preset default && cmake --build --preset default --target kaliro nodes_page_screens node_editor_screenshots selector_screens advanced_settings_screens -j "$jobs"; } >"$log" 2>&1; then
+if ! { cmake --preset default && cmake --build --preset default --target kaliro nodes_page_screens node_editor_screenshots selector_screens settings_screens advanced_settings_screens -j "$jobs"; } >"$log" 2>&1; then
   cat "$log" >&2
   rm -f "$log"
   exit 1
@@ -84,11 +84,11 @@ done
 # The pages, dialogs and menus that the running program shows only after a click, drawn
 # offscreen by their own tools in English and Chinese, narrow and wide, light and dark:
 # the Nodes page and its menus, the node and chain editors, the selectors page and the
-# home panel's selector card.
+# home panel's selector card, and the settings list and pages.
 tools="$profiles/tools"
 mkdir -p "$tools/config" "$tools/data" "$tools/cache" "$tools/runtime"
 chmod 700 "$tools/runtime"
-for tool in nodes_page_screens node_editor_screenshots selector_screens advanced_settings_screens; do
+for tool in nodes_page_screens node_editor_screenshots selector_screens settings_screens advanced_settings_screens; do
   mkdir -p "$out/$tool"
   env -i PATH="$PATH" HOME="$tools" QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tools/config" \
     XDG_DATA_HOME="$tools/data" XDG_CACHE_HOME="$tools/cache" XDG_RUNTIME_DIR="$tools/runtime" \

@@ -1,15 +1,24 @@
 #include "app/frame/app_views.h"
 
+#include "app/base/preference_store.h"
 #include "app/base/views/form_dialog.h"
 #include "app/core_control/controller/core_controller.h"
+#include "app/core_control/paths/app_paths.h"
 #include "app/frame/home/add_nodes_button.h"
 #include "app/frame/home/connection_button.h"
 #include "app/frame/home/home_panel.h"
 #include "app/frame/home/node_selection_card.h"
 #include "app/frame/root/app_root_state.h"
+#include "app/frame/router/app_router.h"
+#include "app/frame/settings/url_launcher.h"
+#include "app/frame/settings/views/settings_page_app_bar.h"
+#include "app/frame/settings/views/settings_pages.h"
+#include "app/frame/settings/views/settings_services.h"
 #include "app/frame/startup/app_globals.h"
 #include "app/frame/views/app_root.h"
 #include "app/frame/views/router_outlet.h"
+#include "app/logs/log_sharing.h"
+#include "app/logs/views/debug_log_page.h"
 #include "app/nodes/editor/views/node_editing.h"
 #include "app/nodes/node_list/node_list_controller.h"
 #include "app/nodes/selectors/views/selectors_page.h"
@@ -70,11 +79,31 @@ QWidget* selectorsPage(nodes::NodeListController& nodeList, QWidget* parent)
         nodes::selectors::SelectorsPage::defaultAskName(), parent);
 }
 
+// The settings pages over the app-wide instances. No update tile, account or advanced
+// page yet: their places show placeholders.
+std::shared_ptr<const SettingsServices> settingsServices(std::shared_ptr<QPointer<AppRoot>> root)
+{
+    auto services = std::make_shared<SettingsServices>(SettingsServices{
+        *preferenceStore(), appRouter(),
+        [root]() -> PageNavigator* { return *root ? &(*root)->routerOutlet() : nullptr; },
+        desktopUrlLauncher(), *startOnBootFacility(), logs::setLogSharing,
+        [] { return QtFuture::makeReadyFuture(packageInfo()); }});
+    services->debugLogPage = [](const SettingsPlace& place, QWidget* parent) -> QWidget* {
+        const logs::DebugLogCore core{[] { return core_control::coreController()->restartIfConnected(); },
+            [] { return core_control::debugLogsDirectory(); }};
+        return new logs::DebugLogPage(*preferenceStore(), core,
+            place.standalone ? settingsPageAppBar(settingItemTitle(SettingItem::debugLog), place.back, nullptr) : nullptr,
+            parent);
+    };
+    return services;
+}
+
 }  // namespace
 
 ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
 {
     auto& nodeList = state.providers().get<nodes::NodeListController>();
+    std::shared_ptr<const SettingsServices> settings = settingsServices(root);
     return ShellViewFactories{
         [](Size size, bool raised, QWidget* parent) -> QWidget* {
             return new ConnectionButton(size, raised, core_control::coreController()->statusStream(),
@@ -84,7 +113,9 @@ ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointe
             return new HomePanel(proxyStateController(), store::appDatabase(), &nodeList,
                                  [&nodeList] { return nodeList.state().groups; }, parent);
         },
-        [&state, &nodeList, root](const Page& page, bool, QWidget* parent) -> QWidget* {
+        [&state, &nodeList, root, settings](const Page& page, bool standalone, QWidget* parent) -> QWidget* {
+            if (QWidget* settingsPage = makeSettingsRoutePage(*settings, page, standalone, parent))
+                return settingsPage;
             if (page.id == PageId::routePage)
                 return selectorsPage(nodeList, parent);
             if (page.id != PageId::nodesPage)

@@ -30,8 +30,9 @@ TEST(LinuxDnsLeakGuard, KeepsTheLatestRequestedBlock)
     EXPECT_FALSE(api.disableDNS(12).has_value());
     EXPECT_EQ(state->blockedOutsideInterface(), 12u) << "a second block replaces the first";
 
-    EXPECT_FALSE(api.disableDNS((std::int64_t{1} << 32) + 9).has_value());
-    EXPECT_EQ(state->blockedOutsideInterface(), 9u) << "only the low 32 bits name the interface";
+    EXPECT_EQ(api.disableDNS((std::int64_t{1} << 32) + 9),
+              zuel::ChannelError("invalid-argument", "Invalid interface index: 4294967305", nullptr));
+    EXPECT_EQ(state->blockedOutsideInterface(), 12u) << "a refused index leaves the block as it was";
 
     EXPECT_FALSE(api.undoDisableDNS().has_value());
     EXPECT_FALSE(state->blockedOutsideInterface().has_value());

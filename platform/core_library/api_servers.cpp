@@ -16,7 +16,7 @@ std::string ApiServers::start(const zuel::api::ApiServerConfig& config)
         return "listenAddr is empty";
     if (config.clientcert().empty())
         return "clientCert is empty";
-    Server entry{std::make_unique<ApiService>(config.clientcert(), config.geoippath()), nullptr};
+    Server entry{std::make_unique<ApiService>(config.clientcert(), config.geoippath(), config.dbpath()), nullptr};
     try {
         entry.server = startMutualTlsServer(config.listenaddr(), config.clientcert(), entry.service.get());
     } catch (const std::exception& e) {

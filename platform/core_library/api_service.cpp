@@ -2,7 +2,11 @@
 
 #include "platform/core_library/call_gate.h"
 #include "platform/core_library/direct_download.h"
+#include "platform/core_library/share_links/share_text_decoder.h"
+#include "platform/core_library/subscription_update.h"
 #include "platform/core_library/tcp_probe.h"
+
+#include <chrono>
 
 #include <filesystem>
 
@@ -66,10 +70,27 @@ grpc::Status ApiService::UpdateElvoStatus(Context* context, const zuel::api::Upd
     return grpc::Status::OK;
 }
 
+// Scripts answer for the subscription's id, or for "all".
 grpc::Status ApiService::UpdateSubscription(Context* context, const zuel::api::UpdateSubscriptionRequest* request,
-                                            zuel::api::UpdateSubscriptionResponse*)
+                                            zuel::api::UpdateSubscriptionResponse* response)
 {
-    DEVCORE_NOT_SUPPORTED("UpdateSubscription");
+    DEVCORE_ENTER("UpdateSubscription");
+    const std::string key = request->all() ? std::string("all") : std::to_string(request->id());
+    if (auto scripted = scriptedAnswer("Api.UpdateSubscription", key, response))
+        return *scripted;
+    if (m_dbPath.empty())
+        return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, "the API server was started without dbPath");
+    try {
+        *response = updateSubscriptions(m_dbPath, *request, [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        });
+    } catch (const NoSuchSubscription& e) {
+        return grpc::Status(grpc::StatusCode::NOT_FOUND, e.what());
+    } catch (const std::exception& e) {
+        return grpc::Status(grpc::StatusCode::INTERNAL, e.what());
+    }
+    return grpc::Status::OK;
 }
 
 grpc::Status ApiService::Download(Context* context, const zuel::api::DownloadRequest* request, zuel::api::DownloadResponse*)
@@ -167,9 +188,18 @@ grpc::Status ApiService::GeoIP(Context* context, const zuel::api::GeoIPRequest* 
     return grpc::Status::OK;
 }
 
-grpc::Status ApiService::Decode(Context* context, const zuel::api::DecodeRequest* request, zuel::api::DecodeResponse*)
+// Scripts answer for the whole text.
+grpc::Status ApiService::Decode(Context* context, const zuel::api::DecodeRequest* request, zuel::api::DecodeResponse* response)
 {
-    DEVCORE_NOT_SUPPORTED("Decode");
+    DEVCORE_ENTER("Decode");
+    if (auto scripted = scriptedAnswer("Api.Decode", request->data(), response))
+        return *scripted;
+    try {
+        *response = decodeShareText(request->data());
+    } catch (const std::length_error& e) {
+        return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, e.what());
+    }
+    return grpc::Status::OK;
 }
 
 grpc::Status ApiService::ParseClashRuleFile(Context* context, const zuel::api::ParseClashRuleFileRequest* request,

@@ -8,13 +8,15 @@ namespace kaliro::devcore {
 
 // zuel.api.Api as the development core serves it. Latency and usability tests are
 // timed TCP connects; a speed test probes each handler's first hop; GeoIP needs the
-// geoip file to exist but knows no country; downloads are fetched directly (the development core does not
-// proxy, so the handlers are not used); methods whose work belongs to subsystems not
-// built yet fail with "... is not supported by the development core".
+// geoip file to exist but knows no country; downloads and subscriptions are fetched
+// directly (the development core does not proxy, so the handlers are not used);
+// share text is decoded by its own decoder and subscriptions are stored into the
+// database at `dbPath`; methods whose work belongs to subsystems not built yet fail
+// with "... is not supported by the development core".
 class ApiService final : public zuel::api::Api::Service {
 public:
-    ApiService(std::string clientCertPem, std::string geoipPath)
-        : m_clientCertPem(std::move(clientCertPem)), m_geoipPath(std::move(geoipPath))
+    ApiService(std::string clientCertPem, std::string geoipPath, std::string dbPath)
+        : m_clientCertPem(std::move(clientCertPem)), m_geoipPath(std::move(geoipPath)), m_dbPath(std::move(dbPath))
     {
     }
 
@@ -46,6 +48,7 @@ public:
 private:
     std::string m_clientCertPem;
     std::string m_geoipPath;
+    std::string m_dbPath;
 };
 
 }  // namespace kaliro::devcore

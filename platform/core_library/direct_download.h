@@ -1,12 +1,21 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kaliro::devcore {
 
-// Fetches an http or https URL (following redirects) into `dest`, through a
-// temporary file beside it. Throws std::runtime_error: "download failed: " and the
-// status for an answer other than 200, or the transport's reason.
+// Direct http and https fetches (the development core does not proxy): redirects are
+// followed, connecting may take 10 s and each read 30 s. Errors are
+// std::runtime_error: "download failed: " and the status for an answer other than
+// 200, or the transport's reason. No error text holds the URL: subscription links
+// carry tokens.
+
+// The URL's body into `dest`, through a temporary file beside it.
 void downloadToFile(const std::string& url, const std::string& dest);
+
+// The URL's body; a body over `maxBytes` is cut off and fails with "download failed:
+// the answer is larger than <maxBytes> bytes".
+std::string fetchBody(const std::string& url, size_t maxBytes);
 
 }  // namespace kaliro::devcore

@@ -57,6 +57,14 @@ QPushButton[variant="chip"][selected="true"], QPushButton[variant="chip"]:checke
 }
 QPushButton[variant="chip"][selected="true"]:hover, QPushButton[variant="chip"]:checked:hover { background: @secondaryContainerHover; }
 
+QPushButton#settingTile, QPushButton#languageTile, QPushButton#licenseTile {
+  background: transparent; border: none; border-radius: 10px; padding: 0; margin: 1px 0; min-height: 0;
+}
+QPushButton#settingTile:hover, QPushButton#languageTile:hover, QPushButton#licenseTile:hover { background: @hoverOnSurface; }
+QPushButton#settingTile[selected="true"] { background: @selectedContainer; }
+QPushButton#settingTile[selected="true"] QLabel { color: @primary; font-weight: 600; }
+QLabel[textStyle="chip"] { border: 1px solid @outline; border-radius: 8px; padding: 5px 14px; }
+
 QFrame#card { background: @surfaceContainerLow; border: 1px solid @outlineVariant; border-radius: 12px; }
 QFrame#innerCard { background: @surfaceContainer; border: none; border-radius: 10px; }
 QFrame#card QLabel { background: transparent; }

@@ -144,9 +144,10 @@ TEST_F(CoreClientTest, StartsOnAFreePortAndTalksMutualTls)
     EXPECT_GE(ping.result(), 1);
     EXPECT_EQ(core.callCount("Api.RttTest"), 1);
 
-    // Methods of subsystems the development core does not have fail clearly.
-    auto decoded = client.decode(QStringLiteral("vless://x"));
-    EXPECT_EQ(failureOf(decoded), QStringLiteral("Decode is not supported by the development core"));
+    // The text goes to the core as it stands; a line that is no node comes back as failed.
+    const zuel::api::DecodeResponse decoded = get(client.decode(QStringLiteral("vless://x")));
+    EXPECT_EQ(decoded.handlers_size(), 0);
+    EXPECT_EQ(std::vector<std::string>(decoded.failednodes().begin(), decoded.failednodes().end()), std::vector<std::string>{"vless://x"});
     zuel::api::DecodeRequest sent;
     ASSERT_TRUE(sent.ParseFromString(core.lastRequest("Api.Decode")));
     EXPECT_EQ(sent.data(), "vless://x");

@@ -7,7 +7,8 @@ namespace kaliro::frame {
 
 const PackageInfo& packageInfo()
 {
-    static const PackageInfo info{QStringLiteral("Kaliro"), QStringLiteral("kaliro"), QStringLiteral(KALIRO_VERSION)};
+    static const PackageInfo info{QStringLiteral("Kaliro"), QStringLiteral("kaliro"), QStringLiteral(KALIRO_VERSION),
+        QStringLiteral(KALIRO_BUILD_NUMBER)};
     return info;
 }
 

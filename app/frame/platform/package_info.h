@@ -9,6 +9,7 @@ struct PackageInfo {
     QString appName;      // "Kaliro"
     QString packageName;  // "kaliro"
     QString version;      // the project version, e.g. "1.0.0"
+    QString buildNumber;  // the build's number, e.g. "1"
 };
 const PackageInfo& packageInfo();
 

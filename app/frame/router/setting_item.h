@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace kaliro::frame {
 
@@ -15,7 +16,15 @@ inline constexpr std::array kSettingItems{SettingItem::account, SettingItem::adv
     SettingItem::privacyPolicy, SettingItem::contactUs, SettingItem::openSourceSoftwareNotice, SettingItem::debugLog};
 
 QString settingItemPathSegment(SettingItem item);
+// The location that shows the item: "/setting/" and its path segment.
+QString settingItemLocation(SettingItem item);
 // The item whose path segment is the text exactly; none for any other text.
 std::optional<SettingItem> settingItemFromPathSegment(const QString& segment);
+
+// The item's title and subtitle, English first then Chinese; most items have no subtitle.
+std::pair<QString, QString> settingItemTitle(SettingItem item);
+std::optional<std::pair<QString, QString>> settingItemSubtitle(SettingItem item);
+// The name of the item's icon among the application's icons ("settings/<name>").
+QString settingItemIcon(SettingItem item);
 
 }  // namespace kaliro::frame

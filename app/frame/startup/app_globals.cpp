@@ -34,6 +34,7 @@ SetOnce<routing::GeoDataManager> g_geoDataManager("geoDataManager");
 SetOnce<nodes::SubscriptionUpdater> g_subscriptionUpdater("subscriptionUpdater");
 SetOnce<AutoUpdateService> g_autoUpdateService("autoUpdateService");
 SetOnce<ShutdownNoticeHandler> g_shutdownNoticeHandler("the shutdown notice handler");
+std::shared_ptr<StartOnBoot> g_startOnBoot;
 
 PreferenceStore& preferences()
 {
@@ -105,6 +106,14 @@ void setGeoDataManager(std::unique_ptr<routing::GeoDataManager> manager) { g_geo
 
 nodes::SubscriptionUpdater* subscriptionUpdater() { return g_subscriptionUpdater.get(); }
 void setSubscriptionUpdater(std::unique_ptr<nodes::SubscriptionUpdater> updater) { g_subscriptionUpdater.set(std::move(updater)); }
+
+StartOnBoot* startOnBootFacility() { return g_startOnBoot.get(); }
+void setStartOnBootFacility(std::shared_ptr<StartOnBoot> facility)
+{
+    if (g_startOnBoot)
+        throw std::logic_error("the start-on-boot facility is already set");
+    g_startOnBoot = std::move(facility);
+}
 
 AutoUpdateService* autoUpdateService() { return g_autoUpdateService.get(); }
 void setAutoUpdateService(std::unique_ptr<AutoUpdateService> service) { g_autoUpdateService.set(std::move(service)); }

@@ -9,6 +9,7 @@
 // Everything here is for the UI thread.
 
 #include "app/frame/platform/backend_client.h"
+#include "app/frame/platform/start_on_boot.h"
 #include "app/frame/platform/secure_storage_options.h"
 
 #include <memory>
@@ -61,6 +62,9 @@ AutoUpdateService* autoUpdateService();
 void setAutoUpdateService(std::unique_ptr<AutoUpdateService> service);
 // Sets core_control::coreController(); a second one is an error.
 void installCoreController(std::unique_ptr<core_control::CoreController> controller);
+// The start-on-boot facility initApp set up, shared with its environment.
+StartOnBoot* startOnBootFacility();
+void setStartOnBootFacility(std::shared_ptr<StartOnBoot> facility);
 ShutdownNoticeHandler* shutdownNoticeHandler();
 void setShutdownNoticeHandler(std::unique_ptr<ShutdownNoticeHandler> handler);
 

@@ -114,7 +114,10 @@ QFuture<void> initApp(StartupEnvironment environment)
             appLogger().debug(QStringLiteral("backend client initialized"));
         }),
         [] { return initPreferences(); },
-        now([env] { setUpLaunchAtStartup(*env->startOnBoot, packageInfo(), env->executablePath, preferences()); }),
+        now([env] {
+            setUpLaunchAtStartup(*env->startOnBoot, packageInfo(), env->executablePath, preferences());
+            setStartOnBootFacility(env->startOnBoot);
+        }),
         [] { return logs::initLogSharing(); },
         now([] { makeSupportDirectory(); }),
         now([] { setSecureStorageOptions(std::make_unique<const SecureStorageOptions>()); }),

@@ -11,30 +11,6 @@
 #include <QVBoxLayout>
 
 namespace kaliro::frame {
-namespace {
-
-std::pair<QString, QString> settingItemNames(SettingItem item)
-{
-    switch (item) {
-    case SettingItem::account:
-        return {QStringLiteral("Account"), QStringLiteral("账户")};
-    case SettingItem::advanced:
-        return {QStringLiteral("Advanced"), QStringLiteral("高级")};
-    case SettingItem::general:
-        return {QStringLiteral("General"), QStringLiteral("通用")};
-    case SettingItem::privacyPolicy:
-        return {QStringLiteral("Privacy Policy"), QStringLiteral("隐私政策")};
-    case SettingItem::contactUs:
-        return {QStringLiteral("Contact Us"), QStringLiteral("联系我们")};
-    case SettingItem::openSourceSoftwareNotice:
-        return {QStringLiteral("Open Source Software Notice"), QStringLiteral("开源软件声明")};
-    case SettingItem::debugLog:
-        break;
-    }
-    return {QStringLiteral("Debug Log"), QStringLiteral("开发者日志")};
-}
-
-}  // namespace
 
 std::pair<QString, QString> pageNames(const Page& page)
 {
@@ -48,29 +24,29 @@ std::pair<QString, QString> pageNames(const Page& page)
     case PageId::serverManagementPage:
         return {QStringLiteral("Servers"), QStringLiteral("服务器")};
     case PageId::settingsSplitPage: {
-        const auto [english, chinese] = settingItemNames(page.settingItem.value_or(SettingItem::account));
+        const auto [english, chinese] = settingItemTitle(page.settingItem.value_or(SettingItem::account));
         return {QStringLiteral("Settings: ") + english, QStringLiteral("设置：") + chinese};
     }
     case PageId::settingsListPage:
         return {QStringLiteral("Settings"), QStringLiteral("设置")};
     case PageId::accountPage:
-        return settingItemNames(SettingItem::account);
+        return settingItemTitle(SettingItem::account);
     case PageId::generalSettingsPage:
-        return settingItemNames(SettingItem::general);
+        return settingItemTitle(SettingItem::general);
     case PageId::privacyPolicyPage:
-        return settingItemNames(SettingItem::privacyPolicy);
+        return settingItemTitle(SettingItem::privacyPolicy);
     case PageId::contactUsPage:
-        return settingItemNames(SettingItem::contactUs);
+        return settingItemTitle(SettingItem::contactUs);
     case PageId::openSourceNoticePage:
-        return settingItemNames(SettingItem::openSourceSoftwareNotice);
+        return settingItemTitle(SettingItem::openSourceSoftwareNotice);
     case PageId::advancedSettingsPage:
-        return settingItemNames(SettingItem::advanced);
+        return settingItemTitle(SettingItem::advanced);
     case PageId::proxySharePage:
         return {QStringLiteral("Proxy Share"), QStringLiteral("代理共享")};
     case PageId::debugLogPage:
         break;
     }
-    return settingItemNames(SettingItem::debugLog);
+    return settingItemTitle(SettingItem::debugLog);
 }
 
 PlaceholderPage::PlaceholderPage(QString english, QString chinese, QWidget* parent)

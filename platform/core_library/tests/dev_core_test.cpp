@@ -1,17 +1,10 @@
-#include "app/core_control/library/api_server_bindings.h"
-#include "app/core_control/api_client/core_channel.h"
-#include "app/core_control/library/core_library_bindings.h"
 #include "app/core_control/library/core_library_error.h"
-#include "app/core_control/library/generate_tls.h"
-#include "app/core_control/paths/system_facts.h"
-#include "platform/core_library/testing/dev_core_handle.h"
+#include "platform/core_library/tests/dev_core_fixture.h"
 #include "tests/support/test_wait.h"
 
-#include "zuel/api.grpc.pb.h"
 #include "zuel/clientgrpc.grpc.pb.h"
 #include "zuel/config.pb.h"
 
-#include <gtest/gtest.h>
 #include <grpcpp/security/tls_certificate_verifier.h>
 #include <grpcpp/security/tls_credentials_options.h>
 #include <openssl/pem.h>
@@ -30,14 +23,10 @@
 #include <unistd.h>
 
 using namespace kaliro::core_control;
-using kaliro::devcore::testing::DevCoreHandle;
+using kaliro::devcore::testing::DevCoreTest;
+using kaliro::devcore::testing::in;
 
 namespace {
-
-std::chrono::system_clock::time_point in(int seconds)
-{
-    return std::chrono::system_clock::now() + std::chrono::seconds(seconds);
-}
 
 // TLS that accepts the server but presents no certificate of its own.
 std::shared_ptr<grpc::ChannelCredentials> anonymousTls()
@@ -48,41 +37,6 @@ std::shared_ptr<grpc::ChannelCredentials> anonymousTls()
     options.set_check_call_host(false);
     return grpc::experimental::TlsCredentials(options);
 }
-
-class DevCoreTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        core.reset();
-        certificate = generateTlsWith(api);
-    }
-    void TearDown() override
-    {
-        stopCore(runner);
-        core.reset();
-    }
-
-    // Starts an API server for `certificate` and returns its port.
-    int startApi(const std::string& geoipPath = {})
-    {
-        const int port = freeLoopbackPort();
-        zuel::api::ApiServerConfig config;
-        config.set_listenaddr("127.0.0.1:" + std::to_string(port));
-        config.set_geoippath(geoipPath);
-        config.set_clientcert(certificate.certificate());
-        startApiServer(api, QByteArray::fromStdString(config.SerializeAsString()));
-        return port;
-    }
-    std::unique_ptr<zuel::api::Api::Stub> apiStub(int port, std::shared_ptr<grpc::ChannelCredentials> credentials)
-    {
-        return zuel::api::Api::NewStub(grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(port), credentials, coreChannelArguments()));
-    }
-
-    DevCoreHandle core;
-    ApiServerBindings api{core.resolver()};
-    CoreLibraryBindings runner{core.resolver()};
-    zuel::tls::Certificate certificate;
-};
 
 }  // namespace
 
@@ -163,10 +117,10 @@ TEST_F(DevCoreTest, ApiMethodsDoTheLeastRealWork)
     EXPECT_EQ(closed.error_code(), grpc::StatusCode::UNAVAILABLE);
 
     grpc::ClientContext c3;
-    zuel::api::DecodeResponse decoded;
-    const grpc::Status unsupported = stub->Decode(&c3, zuel::api::DecodeRequest(), &decoded);
+    zuel::api::GenerateCertResponse generated;
+    const grpc::Status unsupported = stub->GenerateCert(&c3, zuel::api::GenerateCertRequest(), &generated);
     EXPECT_EQ(unsupported.error_code(), grpc::StatusCode::UNIMPLEMENTED);
-    EXPECT_EQ(unsupported.error_message(), "Decode is not supported by the development core");
+    EXPECT_EQ(unsupported.error_message(), "GenerateCert is not supported by the development core");
 
     core.fail("Api.RttTest", "scripted", 1, static_cast<int>(grpc::StatusCode::RESOURCE_EXHAUSTED));
     grpc::ClientContext c4;

@@ -1,21 +1,8 @@
+#include "fuzz/corpus_replay.h"
 #include "fuzz/decoder_property.h"
-
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
 
 // Replays the decoder fuzzer's corpus through the same property the fuzzer checks.
 TEST(DecoderCorpus, ReplaysEveryInput)
 {
-    const QDir corpus(QStringLiteral(DECODER_CORPUS_DIR));
-    const QStringList files = corpus.entryList(QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        QFile file(corpus.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray data = file.readAll();
-        kaliro::fuzz::checkDecoderInput(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size()));
-    }
+    kaliro::fuzz::replayCorpus(QStringLiteral(DECODER_CORPUS_DIR), kaliro::fuzz::checkDecoderInput);
 }

@@ -7,7 +7,7 @@
 namespace kaliro::frame {
 
 FallbackToProxySetting::FallbackToProxySetting(AdvancedSettings& settings, QWidget* parent)
-    : SwitchSetting(tr2(QStringLiteral("Fallback To Proxy"), QStringLiteral("回退到代理")),
+    : ToggleSetting(tr2(QStringLiteral("Fallback To Proxy"), QStringLiteral("回退到代理")),
                     tr2(QStringLiteral("When a direct connection failed, fallback to use proxy. The node selected by the "
                                        "\"Proxy\" selector will be used, if the selector does not exist, a random nodes will "
                                        "be selected"),

@@ -7,7 +7,7 @@
 namespace kaliro::frame {
 
 HysteriaRejectQuicSetting::HysteriaRejectQuicSetting(AdvancedSettings& settings, QWidget* parent)
-    : SwitchSetting(tr2(QStringLiteral("Hysteria Reject QUIC"), QStringLiteral("Hysteria拒绝QUIC")), QString(),
+    : ToggleSetting(tr2(QStringLiteral("Hysteria Reject QUIC"), QStringLiteral("Hysteria拒绝QUIC")), QString(),
                     settings.prefs().rejectQuicHysteria(), [&settings](bool reject) { settings.setRejectQuicHysteria(reject); },
                     parent)
 {

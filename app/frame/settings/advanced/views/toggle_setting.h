@@ -12,10 +12,10 @@ namespace kaliro::frame {
 
 // A row of a label and a switch at the far end, with an optional note under it.
 // The switch starts at `checked`; every toggle reports the new value.
-class SwitchSetting : public QWidget {
+class ToggleSetting : public QWidget {
     Q_OBJECT
 public:
-    SwitchSetting(const QString& label, const QString& note, bool checked, std::function<void(bool)> toggled,
+    ToggleSetting(const QString& label, const QString& note, bool checked, std::function<void(bool)> toggled,
                   QWidget* parent = nullptr);
 
     ToggleSwitch* toggle() const { return m_switch; }

@@ -1,4 +1,4 @@
-#include "app/frame/settings/advanced/views/switch_setting.h"
+#include "app/frame/settings/advanced/views/toggle_setting.h"
 
 #include "app/base/views/toggle_switch.h"
 
@@ -8,7 +8,7 @@
 
 namespace kaliro::frame {
 
-SwitchSetting::SwitchSetting(const QString& label, const QString& note, bool checked, std::function<void(bool)> toggled,
+ToggleSetting::ToggleSetting(const QString& label, const QString& note, bool checked, std::function<void(bool)> toggled,
                              QWidget* parent)
     : QWidget(parent), m_switch(new ToggleSwitch(this))
 {

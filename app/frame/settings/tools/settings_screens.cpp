@@ -1,0 +1,151 @@
+// Draws the settings list, the wide split page and every settings page this directory
+// builds (General, language, privacy, contact, open-source notice, a licence as page and
+// as dialog, the debug-log page), offscreen, in English and Chinese, 480 and 1280 wide
+// (the split page also at 520, the least a wide window leaves it beside the rail), light
+// and dark, with preferences in a temporary directory, and writes them as PNGs.
+// Usage: settings_screens <output directory>
+#include "app/base/futures.h"
+#include "app/base/localization.h"
+#include "app/base/preference_store.h"
+#include "app/base/preferences_file.h"
+#include "app/base/views/form_dialog.h"
+#include "app/base/views/theme.h"
+#include "app/frame/platform/start_on_boot.h"
+#include "app/frame/router/app_router.h"
+#include "app/frame/router/route_config.h"
+#include "app/frame/settings/open_source_notices.h"
+#include "app/frame/settings/url_launcher.h"
+#include "app/frame/settings/views/language_page.h"
+#include "app/frame/settings/views/license_text_page.h"
+#include "app/frame/settings/views/settings_list_page.h"
+#include "app/frame/settings/views/settings_page_app_bar.h"
+#include "app/frame/settings/views/settings_pages.h"
+#include "app/frame/settings/views/settings_services.h"
+#include "app/frame/settings/views/settings_split_page.h"
+#include "app/frame/settings/views/show_license_text.h"
+#include "app/logs/views/debug_log_page.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace kaliro::frame {
+namespace {
+
+// Nothing is opened or registered while the pictures are drawn.
+class NoBrowser final : public UrlLauncher {
+public:
+    void openUrl(const QUrl&) override {}
+};
+class NoAutostart final : public StartOnBoot {
+public:
+    void setUp(const StartOnBootApp&) override {}
+    bool isEnabled() override { return false; }
+    void enable() override {}
+    void disable() override {}
+};
+// The pages are drawn alone: what they push is dropped.
+class NoNavigator final : public PageNavigator {
+public:
+    void pushPage(QWidget* page) override { delete page; }
+    void removePage(QWidget*) override {}
+};
+
+void settle()
+{
+    const QDeadlineTimer deadline(200);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool save(QWidget& widget, const QString& path)
+{
+    settle();
+    const bool ok = widget.grab().save(path);
+    QTextStream(stdout) << (ok ? path : QStringLiteral("could not write ") + path) << Qt::endl;
+    return ok;
+}
+
+int run(const QString& outDir)
+{
+    QTemporaryDir dir;
+    const QString prefsPath = dir.filePath(QStringLiteral("preferences.json"));
+    PreferenceStore prefs(std::make_shared<PreferencesFile>(prefsPath, QJsonObject()));
+    RouteConfig routes;
+    AppRouter router(routes);
+    NoBrowser browser;
+    NoAutostart autostart;
+    NoNavigator navigator;
+    SettingsServices services{prefs, router, [&navigator]() -> PageNavigator* { return &navigator; }, browser, autostart,
+        [](bool) { return doneFuture(); },
+        [] { return QtFuture::makeReadyFuture(PackageInfo{QStringLiteral("Kaliro"), QStringLiteral("kaliro"),
+                 QStringLiteral("1.0.0"), QStringLiteral("1")}); }};
+    services.debugLogPage = [&prefs](const SettingsPlace& place, QWidget* parent) -> QWidget* {
+        return new logs::DebugLogPage(prefs, logs::DebugLogCore{[] { return doneFuture(); }, [] { return QString(); }},
+            place.standalone ? settingsPageAppBar(settingItemTitle(SettingItem::debugLog), place.back, nullptr) : nullptr,
+            parent);
+    };
+    const QString licence = loadLicenseText(openSourcePackages().front().licensePath);
+
+    bool ok = true;
+    using Make = std::function<std::unique_ptr<QWidget>()>;
+    const auto shoot = [&](const QString& stem, const Make& make, std::initializer_list<int> widths, int height) {
+        for (const Language language : {Language::english, Language::chinese})
+            for (const ThemeMode theme : {ThemeMode::light, ThemeMode::dark})
+                for (const int width : widths) {
+                    setCurrentLocalizations(AppLocalizations{language});
+                    prefs.setLanguage(language);
+                    applyTheme(themeFor(theme, language));
+                    std::unique_ptr<QWidget> widget = make();
+                    widget->resize(width, height);
+                    widget->show();
+                    ok &= save(*widget, QStringLiteral("%1/%2-%3-%4-%5.png")
+                                            .arg(outDir, stem, language == Language::english ? QStringLiteral("en") : QStringLiteral("zh"),
+                                                 theme == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark"))
+                                            .arg(width));
+                }
+    };
+    const auto standalone = [&](SettingItem item) -> Make {
+        return [&, item] {
+            return std::unique_ptr<QWidget>(makeSettingsPage(services, item, SettingsPlace{true, [] {}, &navigator}, nullptr));
+        };
+    };
+
+    shoot(QStringLiteral("list"), [&] { return std::make_unique<SettingsListPage>(services); }, {480}, 800);
+    for (const SettingItem item : {SettingItem::account, SettingItem::general, SettingItem::privacyPolicy, SettingItem::contactUs,
+             SettingItem::openSourceSoftwareNotice, SettingItem::debugLog})
+        shoot(QStringLiteral("split-") + settingItemPathSegment(item),
+            [&, item] { return std::make_unique<SettingsSplitPage>(services, item); }, {520, 1280}, 720);
+    for (const SettingItem item : {SettingItem::general, SettingItem::privacyPolicy, SettingItem::contactUs,
+             SettingItem::openSourceSoftwareNotice, SettingItem::debugLog})
+        shoot(QStringLiteral("page-") + settingItemPathSegment(item), standalone(item), {480, 1280}, 800);
+    // Rtt hides the latency note; on boot, always on and a stored language show the other states.
+    prefs.setPingMode(PingMode::Rtt);
+    prefs.setAlwaysOn(true);
+    shoot(QStringLiteral("page-general-rtt"), standalone(SettingItem::general), {480}, 800);
+    shoot(QStringLiteral("language"), [&] { return std::make_unique<LanguagePage>(prefs, navigator); }, {480, 1280}, 400);
+    shoot(QStringLiteral("licence-page"), [&] { return std::make_unique<LicenseTextPage>(QStringLiteral("Qt"), licence, navigator); },
+        {480}, 800);
+    shoot(QStringLiteral("licence-dialog"), [&] { return std::make_unique<LicenseTextDialog>(QStringLiteral("Qt"), licence, nullptr); },
+        {600}, 500);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace kaliro::frame
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: settings_screens <output directory>\n", stderr);
+        return 2;
+    }
+    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+    return kaliro::frame::run(QString::fromLocal8Bit(argv[1]));
+}

@@ -1,0 +1,100 @@
+#include "app/frame/settings/views/general_settings_page.h"
+
+#include "app/base/preference_store.h"
+#include "app/base/views/form_dialog.h"
+#include "app/frame/settings/language_choice.h"
+#include "app/frame/settings/views/always_on_setting.h"
+#include "app/frame/settings/views/language_page.h"
+#include "app/frame/settings/views/latency_test_method_setting.h"
+#include "app/frame/settings/views/setting_tile.h"
+#include "app/frame/settings/views/settings_page_app_bar.h"
+#include "app/frame/settings/views/settings_page_frame.h"
+#include "app/frame/settings/views/settings_services.h"
+#include "app/frame/settings/views/start_on_boot_setting.h"
+#include "app/frame/settings/views/theme_setting.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QScrollArea>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace kaliro::frame {
+namespace {
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setProperty("divider", true);
+    return line;
+}
+
+// Theme, latency method and the two switches are inset from the tiles' edges.
+void addInset(QVBoxLayout* column, QWidget* control)
+{
+    auto* inset = new QVBoxLayout;
+    inset->setContentsMargins(16, 10, 16, 10);
+    inset->addWidget(control);
+    column->addLayout(inset);
+}
+
+}  // namespace
+
+GeneralSettingsPage::GeneralSettingsPage(const SettingsServices& services, const SettingsPlace& place, QWidget* parent)
+    : QWidget(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("generalSettingsPage"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    if (place.standalone)
+        page->addWidget(settingsPageAppBar(settingItemTitle(SettingItem::general), place.back, this));
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 8, 8, 8);
+    column->setSpacing(0);
+
+    m_languageTile = new SettingTile(QStringLiteral("settings/language"), {QStringLiteral("Language"), QStringLiteral("语言")},
+        std::nullopt, content);
+    m_languageTile->setObjectName(QStringLiteral("languageTile"));
+    showLanguage();
+    PageNavigator* navigator = place.navigator;
+    connect(m_languageTile, &SettingTile::clicked, this, [&services, navigator] {
+        if (navigator)
+            navigator->pushPage(new LanguagePage(services.prefs, *navigator));
+    });
+    column->addWidget(m_languageTile);
+    if (services.autoUpdateTile)
+        if (QWidget* tile = services.autoUpdateTile(content)) {
+            column->addWidget(divider(content));
+            column->addWidget(tile);
+        }
+    column->addWidget(divider(content));
+    addInset(column, new ThemeSetting(services.prefs, content));
+    column->addWidget(divider(content));
+    addInset(column, new LatencyTestMethodSetting(services.prefs, content));
+    column->addWidget(divider(content));
+    addInset(column, new StartOnBootSetting(services.prefs, services.startOnBoot, content));
+    column->addWidget(divider(content));
+    addInset(column, new AlwaysOnSetting(services.prefs, content));
+    column->addStretch(1);
+    page->addWidget(verticalScrollArea(content, this), 1);
+}
+
+void GeneralSettingsPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        showLanguage();
+}
+
+void GeneralSettingsPage::showLanguage()
+{
+    const std::optional<Language> inEffect = languageInEffect(m_services.prefs.language(), QLocale::system().name());
+    std::optional<std::pair<QString, QString>> subtitle;
+    if (inEffect)
+        subtitle = std::pair{languageDisplayName(*inEffect), languageDisplayName(*inEffect)};
+    m_languageTile->setSubtitle(subtitle);
+}
+
+}  // namespace kaliro::frame

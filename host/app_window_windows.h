@@ -1,0 +1,42 @@
+#pragma once
+
+#include "host/embedding_windows.h"
+#include "host/message_app_api.h"
+#include "host/win32_window_windows.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kaliro::win32host {
+
+struct AppWindowHooks {
+    // Receives each link another start of the program handed over, with the engine's
+    // messenger on which the deep-link channel runs.
+    std::function<void(embedding::BinaryMessenger& messenger, const std::string& link)> appLinkReceived;
+    // Runs once the plugins are registered.
+    std::function<void()> pluginsRegistered;
+};
+
+// The main window: hosts the engine's view, registers the plugins, installs the host
+// channel API and the shutdown notice, and is shown after the application's first frame.
+class AppWindow final : public Win32Window {
+public:
+    AppWindow(Embedding& embedding, EngineProject project, AppWindowHooks hooks = {});
+    ~AppWindow() override;
+
+protected:
+    bool onCreate() override;
+    void onDestroy() override;
+    LRESULT messageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool receiveAppLink(const COPYDATASTRUCT& data);
+
+    EngineProject m_project;
+    AppWindowHooks m_hooks;
+    std::unique_ptr<ViewController> m_viewController;
+    std::unique_ptr<zuel::MessageAppApi> m_messageAppApi;
+};
+
+}  // namespace kaliro::win32host

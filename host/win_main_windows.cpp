@@ -1,0 +1,87 @@
+// Windows only: the process entry of the host program. Pure Win32.
+#include "host/win_main_windows.h"
+
+#include "host/app_link_windows.h"
+#include "host/command_line_windows.h"
+#include "host/console_windows.h"
+#include "host/single_instance_lock_windows.h"
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kaliro::win32host {
+
+namespace {
+
+constexpr const wchar_t* kTitle = L"Kaliro";
+
+// Brings the running instance's window to the front. It belongs to another process that
+// may hang, so nothing here waits for it to answer.
+void showRunningInstance(HWND window)
+{
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    GetWindowPlacement(window, &placement);
+    int command = SW_SHOWNORMAL;
+    if (placement.showCmd == SW_SHOWMINIMIZED)
+        command = SW_RESTORE;
+    else if (placement.showCmd == SW_SHOWMAXIMIZED)
+        command = SW_SHOWMAXIMIZED;
+    ShowWindowAsync(window, command);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
+    SetForegroundWindow(window);
+}
+
+EngineProject engineProject()
+{
+    EngineProject project;
+    project.assetsPath = L"data\\assets";
+    project.icuDataPath = L"data\\icudtl.dat";
+    project.applicationLibraryPath = L"data\\app.so";
+    project.entryArguments = getCommandLineArguments();
+    return project;
+}
+
+}  // namespace
+
+int runWinMain(Embedding& embedding, const AppWindowHooks& hooks)
+{
+    // Held until the new window takes links, so that a start made at the same moment
+    // finds it instead of opening a second one.
+    SingleInstanceLock lock;
+    // Hidden windows count: the running instance may be in the tray.
+    const HWND running = FindWindowW(Win32Window::kClassName, kTitle);
+    std::printf("hwnd: %p\n", static_cast<void*>(running));
+    std::fflush(stdout);
+    if (running) {
+        SendAppLink(running);
+        showRunningInstance(running);
+        return EXIT_SUCCESS;
+    }
+
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent())
+        createAndAttachConsole(embedding);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+    AppWindowHooks windowHooks = hooks;
+    windowHooks.pluginsRegistered = [&lock, next = hooks.pluginsRegistered] {
+        lock.release();
+        if (next)
+            next();
+    };
+    AppWindow window(embedding, engineProject(), windowHooks);
+    if (!window.create(kTitle, {10, 10}, {1280, 720}))
+        return EXIT_FAILURE;
+    window.setQuitOnClose(true);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    CoUninitialize();
+    return EXIT_SUCCESS;
+}
+
+}  // namespace kaliro::win32host

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "host/app_window_windows.h"
+#include "host/embedding_windows.h"
+
+namespace kaliro::win32host {
+
+// The process entry of the Windows program (what wWinMain runs over the toolkit's
+// embedding): hands the start over to a running instance and returns 0, or runs the main
+// window until it is destroyed (0), or returns 1 when it could not be created.
+int runWinMain(Embedding& embedding, const AppWindowHooks& hooks);
+
+}  // namespace kaliro::win32host
