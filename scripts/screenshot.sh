@@ -24,7 +24,9 @@ fi
 
 jobs=${KALIRO_BUILD_JOBS:-$(nproc)}
 log=$(mktemp)
-if ! { cmake --preset default && cmake --build --preset default --target kaliro nodes_page_screens node_editor_screenshots selector_screens settings_screens update_screens import_screens subscription_screens subscription_confirmation_screens -j "$jobs"; } >"$log" 2>&1; then
+# The offscreen tools that draw single pages and dialogs (see below).
+screen_tools="nodes_page_screens subscription_screens import_screens node_editor_screenshots selector_screens settings_screens advanced_settings_screens update_screens subscription_confirmation_screens"
+if ! { cmake --preset default && cmake --build --preset default --target kaliro $screen_tools -j "$jobs"; } >"$log" 2>&1; then
   cat "$log" >&2
   rm -f "$log"
   exit 1
@@ -88,7 +90,7 @@ done
 tools="$profiles/tools"
 mkdir -p "$tools/config" "$tools/data" "$tools/cache" "$tools/runtime"
 chmod 700 "$tools/runtime"
-for tool in nodes_page_screens subscription_screens node_editor_screenshots selector_screens import_screens settings_screens update_screens subscription_confirmation_screens; do
+for tool in $screen_tools; do
   mkdir -p "$out/$tool"
   env -i PATH="$PATH" HOME="$tools" QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tools/config" \
     XDG_DATA_HOME="$tools/data" XDG_CACHE_HOME="$tools/cache" XDG_RUNTIME_DIR="$tools/runtime" \

@@ -72,8 +72,8 @@ QFuture<void> CoreController::start() { return m_parts->run.start(); }
 QFuture<void> CoreController::stop() { return m_parts->run.stop(); }
 QFuture<void> CoreController::waitUntilSettled() { return m_parts->run.waitUntilSettled(); }
 QFuture<void> CoreController::waitUntilStopped() { return m_parts->run.waitUntilStopped(); }
-QFuture<void> CoreController::restartIfConnected() { return m_parts->run.restartGuarded(); }
-QFuture<void> CoreController::applyInboundMode() { return m_parts->run.restartGuarded(); }
+QFuture<void> CoreController::restartIfConnected() { return m_parts->run.restartCoalesced(); }
+QFuture<void> CoreController::applyInboundMode() { return m_parts->run.restartCoalesced(); }
 QFuture<BuiltConfig> CoreController::buildConfig() { return m_parts->run.buildConfig(); }
 bool CoreController::restarting() const { return m_parts->run.restarting(); }
 const std::optional<zuel::tls::Certificate>& CoreController::certificate() const { return m_parts->run.certificate(); }

@@ -115,9 +115,12 @@ public:
     QFuture<void> stop();
     QFuture<void> waitUntilSettled();
     QFuture<void> waitUntilStopped();
-    // Stops and starts a connected core, once at a time.
+    // Stops and starts a connected core. A call while a restart runs (of either kind)
+    // gets one more restart after it, which its future waits for: a change stored
+    // during a restart always reaches the core.
     QFuture<void> restartIfConnected();
-    // A connected core is restarted with the inbound mode now stored.
+    // A connected core is restarted with the inbound mode now stored; the same
+    // coalesced restart as restartIfConnected.
     QFuture<void> applyInboundMode();
     // Builds and stores the configuration with this run's certificate; while a core
     // runs, the run's ports are kept.

@@ -163,7 +163,7 @@ QFuture<void> LivePushes::changeRoutingMode(const std::optional<RoutingMode>& ol
                              std::holds_alternative<DefaultRouteMode>(newMode);
     const Send send = [this, bothBuiltIn] {
         if (!bothBuiltIn)
-            return m_run.restartGuarded();
+            return m_run.restartCoalesced();
         return flow(m_context, m_run.buildConfig())
             .then([this](const BuiltConfig& rebuilt) {
                 ChangeRoutingModeRequest request;

@@ -184,11 +184,21 @@ QFuture<bool> RunLifecycle::whenConnected()
     return flow(m_context, waitUntilSettled()).then([this] { return pollRunner() == ElvoStatus::connected; }).future();
 }
 
-QFuture<void> RunLifecycle::restartGuarded()
+QFuture<void> RunLifecycle::restartCoalesced()
 {
-    if (m_restarting)
-        return doneFuture();
+    if (m_restarting) {
+        if (!m_followUp)
+            m_followUp.emplace();
+        return m_followUp->future();
+    }
     m_restarting = true;
+    Completer<void> done;
+    runRestart(done);
+    return done.future();
+}
+
+void RunLifecycle::runRestart(const Completer<void>& done)
+{
     QFuture<void> restarted = flow(m_context, waitUntilSettled())
                                   .then([this] {
                                       if (pollRunner() != ElvoStatus::connected)
@@ -199,12 +209,15 @@ QFuture<void> RunLifecycle::restartGuarded()
                                           .future();
                                   })
                                   .future();
-    Completer<void> done;
     whenFinished(restarted, m_context, [this, done](Outcome<void> outcome) {
-        m_restarting = false;
         done.settle(std::move(outcome));
+        if (m_followUp) {
+            const Completer<void> next = *m_followUp;
+            m_followUp.reset();
+            return runRestart(next);
+        }
+        m_restarting = false;
     });
-    return done.future();
 }
 
 QFuture<BuiltConfig> RunLifecycle::buildConfig()

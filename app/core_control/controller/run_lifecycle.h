@@ -28,7 +28,7 @@ class HostChanges;
 // One run of the core: start (TLS material, configuration built and stored, the
 // runner started, then the host change of the inbound mode), stop (the runner, then
 // the host changes undone also when it fails), the run's status following the
-// runner, and a restart that never races another.
+// runner, and restarts that never race one another.
 class RunLifecycle {
 public:
     // What the other parts do when the run moves on; each is called on the UI thread.
@@ -64,8 +64,12 @@ public:
     QFuture<void> waitUntilStopped();
     // Whether the core is connected once its status has settled.
     QFuture<bool> whenConnected();
-    // Stops and starts a connected core; a call while one runs does nothing.
-    QFuture<void> restartGuarded();
+    // Stops and starts a connected core. A call while a restart runs may carry a
+    // change that came too late for that restart's configuration: it asks for one
+    // more restart after it and finishes with that one (any number of such calls
+    // share it). `restarting` holds until the last of them is done, so that the
+    // always-on restart never races them.
+    QFuture<void> restartCoalesced();
     QFuture<BuiltConfig> buildConfig();
     // Polls the runner and takes its status over at once, so that the decision that
     // asked sees it; the same update arriving later on the runner's stream is then a
@@ -77,6 +81,7 @@ private:
     void setStatus(ZuelStatus status);
     void runStart(const Completer<void>& done);
     void afterRunnerStart(const Completer<void>& done, const zuel::ElvoConfig& config);
+    void runRestart(const Completer<void>& done);
 
     QObject* m_context;
     ElvoWindowsPlatform& m_runner;
@@ -95,6 +100,7 @@ private:
     std::optional<zuel::ElvoConfig> m_runConfig;  // the configuration of the current run
     bool m_starting = false;
     bool m_restarting = false;
+    std::optional<Completer<void>> m_followUp;  // the restart asked for while one runs
     StreamWaits m_waits;
 };
 

@@ -1,7 +1,7 @@
 #include "app/core_control/proxy_state/proxy_state_controller.h"
 
-#include "app/core_control/config/config_exception.h"
 #include "app/core_control/config/outbound_sections.h"
+#include "app/core_control/controller/start_failure.h"
 #include "app/base/app_logger.h"
 #include "app/base/futures.h"
 #include "app/base/localization.h"
@@ -29,18 +29,6 @@ RoutingMode storedForm(const ProxyRoutingMode& mode)
     if (const auto* builtIn = std::get_if<DefaultRouteMode>(&mode))
         return *builtIn;
     return std::get<store::CustomRouteMode>(mode).name;
-}
-
-bool isConfigException(const std::exception_ptr& error, QString* text)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ConfigException& e) {
-        *text = e.text();
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 }  // namespace
@@ -125,14 +113,8 @@ void ProxyStateController::handle(const ConnectEvent&)
 {
     m_prefs.setConnect(true);
     whenFinished(m_core.start(), this, [](Outcome<void> started) {
-        if (started.ok())
-            return;
-        QString text;
-        if (!isConfigException(started.error, &text)) {
-            text = errorText(started.error);
-            appLogger().error(QStringLiteral("start error"), text);
-        }
-        show(QStringLiteral("Failed to start: ") + text, QStringLiteral("启动失败: ") + text);
+        if (!started.ok())
+            showStartFailure(started.error);
     });
 }
 

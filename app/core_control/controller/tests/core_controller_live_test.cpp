@@ -206,6 +206,40 @@ TEST_F(LiveChangesTest, CoreEndedByItselfThenNewConnectOnANewPort)
     ASSERT_TRUE(waitForEventStream());
 }
 
+// A change stored while a restart runs, after that restart built its configuration,
+// still reaches the core: every call made during the restart (of either kind) joins
+// exactly one more restart, and its future ends with that one. The always-on restart
+// stays out of both.
+TEST_F(LiveChangesTest, ChangesDuringARestartGetOneMoreRestart)
+{
+    prefs.setAlwaysOn(true);
+    connect();
+    devCore.hold("Start");
+    QFuture<void> first = controller->restartIfConnected();
+    ASSERT_TRUE(waitUntil([&] { return devCore.heldCalls("Start") == 1; }));
+    prefs.setRejectQuicHysteria(false);
+    QFuture<void> joined = controller->restartIfConnected();
+    QFuture<void> inboundMode = controller->applyInboundMode();
+    int startsWhenFirstEnded = -1;
+    whenFinished(first, controller.get(), [&](Outcome<void>) { startsWhenFirstEnded = calls("Start"); });
+    EXPECT_TRUE(controller->restarting());
+    devCore.release("Start");
+
+    EXPECT_EQ(failureOf(joined), QString());
+    EXPECT_EQ(startsWhenFirstEnded, 1);
+    EXPECT_TRUE(inboundMode.isFinished());
+    EXPECT_EQ(calls("Start"), 2);
+    EXPECT_EQ(calls("Stop"), 2);
+    zuel::ElvoConfig started;
+    ASSERT_TRUE(started.ParseFromString(devCore.lastRequest("Start")));
+    EXPECT_FALSE(started.hysteria2rejectquic()) << "the change made during the first restart";
+    EXPECT_FALSE(controller->restarting());
+    EXPECT_EQ(controller->status(), ZuelStatus::connected);
+    settle();
+    EXPECT_EQ(calls("Start"), 2);
+    EXPECT_TRUE(restartTimer.pauses.empty()) << "the always-on restart never ran";
+}
+
 // With connect and alwaysOn a core that ended is started again at once; while starts
 // keep failing, restarts back off; setExiting stops them.
 TEST_F(LiveChangesTest, AlwaysOnRestartIsImmediateThenBacksOff)

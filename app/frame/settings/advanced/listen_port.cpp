@@ -1,0 +1,18 @@
+#include "app/frame/settings/advanced/listen_port.h"
+
+#include "app/base/localization.h"
+#include "app/routing/address_validation.h"
+
+namespace kaliro::frame {
+
+std::optional<int> listenPort(const QString& text)
+{
+    const std::optional<int> port = routing::portNumber(text);
+    if (!port || *port == 0)
+        return std::nullopt;
+    return port;
+}
+
+QString invalidPortText() { return tr2(QStringLiteral("Invalid Port"), QStringLiteral("端口有误")); }
+
+}  // namespace kaliro::frame

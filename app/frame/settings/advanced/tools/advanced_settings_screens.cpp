@@ -1,0 +1,146 @@
+// Draws the Advanced page and the Proxy Share page offscreen in English and Chinese,
+// 480 (standalone, with their bars) and 1280 wide (embedded), light and dark, in
+// their states, and writes them as PNGs.
+// Usage: advanced_settings_screens <output directory>
+#include "app/base/futures.h"
+#include "app/base/localization.h"
+#include "app/base/preference_store.h"
+#include "app/base/preferences_file.h"
+#include "app/base/views/form_dialog.h"
+#include "app/base/views/theme.h"
+#include "app/base/views/toggle_switch.h"
+#include "app/frame/settings/advanced/settings_core_control.h"
+#include "app/frame/settings/advanced/views/advanced_settings_page.h"
+#include "app/frame/settings/advanced/views/proxy_share_page.h"
+#include "app/frame/settings/advanced/views/settings_text_field.h"
+#include "app/frame/settings/advanced/views/system_proxy_port_setting.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace kaliro::frame {
+namespace {
+
+// The core never runs here.
+class IdleCore final : public SettingsCoreControl {
+public:
+    QFuture<void> restartIfConnected() override { return doneFuture(); }
+    QFuture<void> applyProxyShare() override { return doneFuture(); }
+};
+
+// The pictures show one page at a time: a pushed page is not drawn.
+class IdleNavigator final : public PageNavigator {
+public:
+    void pushPage(QWidget* page) override { page->deleteLater(); }
+    void removePage(QWidget* page) override { page->deleteLater(); }
+};
+
+void settle()
+{
+    const QDeadlineTimer deadline(200);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// As the user types it: the field's own edit signals run.
+void type(SettingsTextField* field, const QString& text)
+{
+    field->lineEdit()->selectAll();
+    field->lineEdit()->insert(text);
+}
+
+int run(const QString& outDir)
+{
+    QTemporaryDir dir;
+    const QString prefsPath = dir.filePath(QStringLiteral("preferences.json"));
+    PreferenceStore prefs(std::make_shared<PreferencesFile>(prefsPath, PreferencesFile::readValues(prefsPath)));
+    IdleCore core;
+    IdleNavigator navigator;
+
+    using Make = std::function<std::unique_ptr<QWidget>(bool standalone)>;
+    bool ok = true;
+    const auto shoot = [&](const QString& stem, const Make& make, int height) {
+        for (const Language language : {Language::english, Language::chinese})
+            for (const ThemeMode theme : {ThemeMode::light, ThemeMode::dark})
+                for (const int width : {480, 1280}) {
+                    setCurrentLocalizations(AppLocalizations{language});
+                    applyTheme(themeFor(theme, language));
+                    std::unique_ptr<QWidget> widget = make(width < 600);
+                    widget->setAttribute(Qt::WA_StyledBackground);
+                    widget->setBackgroundRole(QPalette::Window);
+                    widget->setAutoFillBackground(true);
+                    widget->resize(width, height);
+                    widget->show();
+                    QCursor::setPos(-100, -100);  // no hover on what the pointer would otherwise rest on
+                    settle();
+                    const QString path = QStringLiteral("%1/%2-%3-%4-%5.png")
+                                             .arg(outDir, stem, language == Language::english ? QStringLiteral("en") : QStringLiteral("zh"),
+                                                  theme == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark"))
+                                             .arg(width);
+                    const bool saved = widget->grab().save(path);
+                    QTextStream(stdout) << (saved ? path : QStringLiteral("could not write ") + path) << Qt::endl;
+                    ok &= saved;
+                }
+    };
+
+    const Make advanced = [&](bool standalone) -> std::unique_ptr<QWidget> {
+        return std::make_unique<AdvancedSettingsPage>(AdvancedSettingsContext{prefs, core, navigator, [] {}}, standalone);
+    };
+    shoot(QStringLiteral("advanced-static-ports"), advanced, 900);
+    // Random ports hide the fields; a chosen IP version hides the note.
+    prefs.setDynamicSystemProxyPorts(true);
+    prefs.setTun46Setting(Tun46Setting::BOTH);
+    prefs.setFallbackToProxy(true);
+    shoot(QStringLiteral("advanced-random-ports"), advanced, 800);
+    prefs.setDynamicSystemProxyPorts(false);
+    prefs.setTun46Setting(Tun46Setting::DYNAMIC);
+    shoot(QStringLiteral("advanced-invalid-port"),
+          [&](bool standalone) -> std::unique_ptr<QWidget> {
+              auto page = advanced(standalone);
+              type(page->findChild<SystemProxyPortSetting*>()->socksField(), QStringLiteral("70000"));
+              return page;
+          },
+          900);
+
+    const auto share = [&](bool standalone) {
+        return std::make_unique<ProxySharePage>(prefs, core, standalone, [](QWidget*) {});
+    };
+    shoot(QStringLiteral("proxy-share-off"), share, 500);
+    prefs.setProxyShare(true);
+    prefs.setSocksUdpAccociateAddress(QStringLiteral("192.168.1.20"));
+    shoot(QStringLiteral("proxy-share-valid"), share, 700);
+    shoot(QStringLiteral("proxy-share-invalid"),
+          [&](bool standalone) -> std::unique_ptr<QWidget> {
+              auto page = share(standalone);
+              type(page->addressField(), QStringLiteral("192.168.1.300"));
+              type(page->portField(), QStringLiteral("0"));
+              type(page->udpAssociateField(), QStringLiteral("fe80::1%no-such-interface-name"));
+              page->saveButton()->click();
+              return page;
+          },
+          700);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace kaliro::frame
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: advanced_settings_screens <output directory>\n", stderr);
+        return 2;
+    }
+    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+    return kaliro::frame::run(QString::fromLocal8Bit(argv[1]));
+}
