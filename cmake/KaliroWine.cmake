@@ -25,5 +25,7 @@ function(kaliro_add_wine_test name)
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -DMODE=run ${KALIRO_WINE_ARGS} -DDISPLAY_NEEDED=${ARG_DISPLAY} -DNAME=${name}
             -DPROGRAM=${program} "-DARGUMENTS=${arguments}" -P ${KALIRO_WINE_RUNNER})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 180)
+  # One at a time: programs of one prefix share its desktop, which keeps the screen of
+  # the first program that opened it (none, for a program run without a display).
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine_prefix TIMEOUT 180)
 endfunction()

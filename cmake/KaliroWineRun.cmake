@@ -24,9 +24,8 @@ endfunction()
 if(MODE STREQUAL "boot")
   execute_process(COMMAND ${WINESERVER} -k OUTPUT_QUIET ERROR_QUIET)
   file(MAKE_DIRECTORY ${PREFIX})
-  # One server for the whole run, so that the tests do not each start one (and its
-  # system processes); it ends on its own a minute after its last program if the
-  # cleanup never runs.
+  # The server for the prefix's first boot; it ends on its own a minute after its last
+  # program if the cleanup never runs. Each test starts a fresh one (below).
   run_logged(${LOG_DIR}/wineserver ${LOG_DIR} ${WINESERVER} -p60)
   # The prefix of an earlier run is reused; wine updates it itself after an upgrade.
   if(NOT EXISTS ${PREFIX}/system.reg)
@@ -37,6 +36,9 @@ if(MODE STREQUAL "boot")
     message("wineboot -i took ${took} s")
   endif()
 elseif(MODE STREQUAL "run")
+  # The desktop an earlier test's programs opened stays with the running server, bound
+  # to that test's display (or to none); a fresh server gives this test its own.
+  execute_process(COMMAND ${WINESERVER} -k OUTPUT_QUIET ERROR_QUIET)
   set(command ${WINE} ${PROGRAM} ${ARGUMENTS})
   if(DISPLAY_NEEDED)
     # Large enough for the main window at 144 dots per inch. The search for a free

@@ -11,6 +11,9 @@
 #include "app/frame/home/node_selection_card.h"
 #include "app/frame/root/app_root_state.h"
 #include "app/frame/router/app_router.h"
+#include "app/frame/settings/advanced/settings_core_control.h"
+#include "app/frame/settings/advanced/views/advanced_settings_page.h"
+#include "app/frame/settings/advanced/views/proxy_share_page.h"
 #include "app/frame/settings/url_launcher.h"
 #include "app/frame/settings/views/settings_page_app_bar.h"
 #include "app/frame/settings/views/settings_pages.h"
@@ -105,6 +108,13 @@ QWidget* selectorsPage(nodes::NodeListController& nodeList, QWidget* parent)
         nodes::selectors::SelectorsPage::defaultAskName(), parent);
 }
 
+// What the Advanced and Proxy Share pages ask of the core: the app-wide controller's.
+std::shared_ptr<SettingsCoreControl> settingsCoreControl()
+{
+    static const auto control = std::make_shared<CoreControllerSettingsControl>(*core_control::coreController());
+    return control;
+}
+
 // The settings pages over the app-wide instances. No account page yet: its place shows
 // a placeholder.
 std::shared_ptr<const SettingsServices> settingsServices(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
@@ -120,6 +130,13 @@ std::shared_ptr<const SettingsServices> settingsServices(AppRootState& state, st
         return new logs::DebugLogPage(*preferenceStore(), core,
             place.standalone ? settingsPageAppBar(settingItemTitle(SettingItem::debugLog), place.back, nullptr) : nullptr,
             parent);
+    };
+    services->advancedPage = [services = services.get()](const SettingsPlace& place, QWidget* parent) -> QWidget* {
+        PageNavigator* navigator = place.navigator ? place.navigator : services->rootNavigator();
+        if (!navigator)
+            return nullptr;
+        return new AdvancedSettingsPage({*preferenceStore(), *settingsCoreControl(), *navigator, place.back}, place.standalone,
+                                        parent);
     };
     // One `autoUpdate` key serves both refreshes: the tile's switch also runs the
     // subscription switch's steps.
@@ -163,6 +180,11 @@ ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointe
         [&state, &nodeList, root, settings](const Page& page, bool standalone, QWidget* parent) -> QWidget* {
             if (QWidget* settingsPage = makeSettingsRoutePage(*settings, page, standalone, parent))
                 return settingsPage;
+            if (page.id == PageId::proxySharePage)
+                return new ProxySharePage(*preferenceStore(), *settingsCoreControl(), standalone, [](QWidget*) {
+                    if (appRouter().state().canPop())
+                        appRouter().pop();
+                }, parent);
             if (page.id == PageId::routePage)
                 return selectorsPage(nodeList, parent);
             if (page.id != PageId::nodesPage)
