@@ -11,6 +11,7 @@
 #include "app/frame/router/route_config.h"
 #include "app/frame/startup/app_globals.h"
 #include "app/frame/startup/shutdown_notice.h"
+#include "app/frame/updates/auto_update_service.h"
 #include "app/frame/updates/views/install_update_dialog.h"
 #include "app/frame/views/app_root.h"
 #include "app/nodes/node_list/node_list_core.h"
@@ -36,9 +37,10 @@ AppRoot* runRootApp(embedding::AppEntryContext& context)
         *subscriptionUpdater(),
         []() -> core_control::ProxyStateController& { return proxyStateController(); },
         autoUpdateService(),
-        nodes::CoreRefreshPushes{
+        nodes::RefreshSwitchLinks{
             [](bool on) { return core_control::coreController()->setAutoSubscriptionUpdate(on); },
             [](int minutes) { return core_control::coreController()->setSubscriptionInterval(minutes); },
+            [](bool on) { autoUpdateService()->setAutoUpdate(on); },
         },
         &context.messenger(),
         treatedAsElevated(runningAsAdmin().value_or(false)),

@@ -42,7 +42,7 @@ void showInvalidLink()
 }  // namespace
 
 SubscriptionsController::SubscriptionsController(store::OutboundHandlerDao dao, SubscriptionRefresher& updater,
-                                                 PreferenceStore& prefs, CoreRefreshPushes core, QObject* parent)
+                                                 PreferenceStore& prefs, RefreshSwitchLinks core, QObject* parent)
     : QObject(parent), m_dao(std::move(dao)), m_updater(updater), m_prefs(prefs), m_core(std::move(core))
 {
 }
@@ -142,6 +142,8 @@ void SubscriptionsController::switchAutoUpdate(bool on)
     if (m_core.setAutoSubscriptionUpdate)
         logPushFailure(QStringLiteral("setAutoSubscriptionUpdate"), m_core.setAutoSubscriptionUpdate(on));
     m_updater.followAutoUpdate(on);
+    if (m_core.setSelfUpdate)
+        m_core.setSelfUpdate(on);
 }
 
 void SubscriptionsController::changeUpdateInterval(int minutes)

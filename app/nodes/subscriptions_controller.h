@@ -19,12 +19,14 @@ namespace kaliro::nodes {
 
 class SubscriptionRefresher;
 
-// What the refresh switch and interval tell the running core (the core controller's
-// live changes, which reach the core only while it is connected). Absent in
-// processes without a core controller.
-struct CoreRefreshPushes {
+// Who else follows the refresh switch and interval: the running core (the core
+// controller's live changes, which reach the core only while it is connected) and the
+// application's own update check, which shares the `autoUpdate` key. Absent in
+// processes without them.
+struct RefreshSwitchLinks {
     std::function<QFuture<void>(bool)> setAutoSubscriptionUpdate;
     std::function<QFuture<void>(int)> setSubscriptionInterval;
+    std::function<void(bool)> setSelfUpdate;
 };
 
 // The app-wide holder of the subscription panel's state: adds, edits and updates
@@ -36,7 +38,7 @@ class SubscriptionsController : public QObject {
     Q_OBJECT
 public:
     SubscriptionsController(store::OutboundHandlerDao dao, SubscriptionRefresher& updater, PreferenceStore& prefs,
-                            CoreRefreshPushes core = {}, QObject* parent = nullptr);
+                            RefreshSwitchLinks core = {}, QObject* parent = nullptr);
 
     void add(SubscriptionsEvent event);
     const SubscriptionsState& state() const { return m_state; }
@@ -67,7 +69,7 @@ private:
     store::OutboundHandlerDao m_dao;
     SubscriptionRefresher& m_updater;
     PreferenceStore& m_prefs;
-    CoreRefreshPushes m_core;
+    RefreshSwitchLinks m_core;
     SubscriptionsState m_state;
     ReplayStream<SubscriptionsState> m_stream{SubscriptionsState{}};
     bool m_closed = false;

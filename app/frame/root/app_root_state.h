@@ -55,7 +55,7 @@ struct AppRootServices {
     // Absent in processes without one.
     AutoUpdateService* autoUpdateService = nullptr;
     // What the subscription refresh switch and interval tell the running core.
-    nodes::CoreRefreshPushes subscriptionPushes = {};
+    nodes::RefreshSwitchLinks subscriptionPushes = {};
     // The host's messenger, over which the deep-link facility hands the links; none: no links.
     embedding::BinaryMessenger* deepLinkMessenger = nullptr;
     // An elevated process leaves the URL scheme as it is.

@@ -63,10 +63,12 @@ protected:
     nodes::testing::ScriptedRefresher updater;
     QList<bool> pushedSwitch;
     QList<int> pushedInterval;
+    QList<bool> selfUpdateSwitch;
     nodes::SubscriptionsController controller{
         dao, updater, prefs,
-        nodes::CoreRefreshPushes{[this](bool on) { pushedSwitch << on; return doneFuture(); },
-                                 [this](int minutes) { pushedInterval << minutes; return doneFuture(); }}};
+        nodes::RefreshSwitchLinks{[this](bool on) { pushedSwitch << on; return doneFuture(); },
+                                  [this](int minutes) { pushedInterval << minutes; return doneFuture(); },
+                                  [this](bool on) { selfUpdateSwitch << on; }}};
 };
 
 }  // namespace
@@ -218,6 +220,8 @@ TEST_F(SubscriptionsControllerTest, SwitchAndIntervalStoreTellTheCoreAndTheUpdat
     EXPECT_TRUE(prefs.autoUpdate());
     EXPECT_EQ(pushedSwitch, (QList<bool>{false, true}));
     EXPECT_EQ(updater.followed, (QList<bool>{false, true}));
+    // The application's own update check shares the key and follows it too.
+    EXPECT_EQ(selfUpdateSwitch, (QList<bool>{false, true}));
 
     controller.changeUpdateInterval(120);
     EXPECT_EQ(prefs.updateInterval(), 120);
