@@ -7,6 +7,7 @@
 #include "app/base/localization.h"
 #include "app/base/preference_store.h"
 #include "app/base/preferences_file.h"
+#include "app/base/views/screenshot_tool.h"
 #include "app/base/views/theme.h"
 #include "app/core_control/proxy_state/proxy_core_control.h"
 #include "app/core_control/proxy_state/proxy_state_controller.h"
@@ -216,12 +217,5 @@ int run(const QString& outDir)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: selector_screens <output directory>\n", stderr);
-        return 2;
-    }
-    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
-    return kaliro::frame::run(QString::fromLocal8Bit(argv[1]));
+    return kaliro::runScreenshotTool(argc, argv, "selector_screens", kaliro::frame::run);
 }

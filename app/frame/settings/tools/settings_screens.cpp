@@ -9,6 +9,7 @@
 #include "app/base/preference_store.h"
 #include "app/base/preferences_file.h"
 #include "app/base/views/form_dialog.h"
+#include "app/base/views/screenshot_tool.h"
 #include "app/base/views/theme.h"
 #include "app/frame/platform/start_on_boot.h"
 #include "app/frame/router/app_router.h"
@@ -140,12 +141,5 @@ int run(const QString& outDir)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: settings_screens <output directory>\n", stderr);
-        return 2;
-    }
-    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
-    return kaliro::frame::run(QString::fromLocal8Bit(argv[1]));
+    return kaliro::runScreenshotTool(argc, argv, "settings_screens", kaliro::frame::run);
 }

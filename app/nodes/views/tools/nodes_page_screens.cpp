@@ -7,6 +7,7 @@
 #include "app/base/localization.h"
 #include "app/base/preference_store.h"
 #include "app/base/preferences_file.h"
+#include "app/base/views/screenshot_tool.h"
 #include "app/base/views/theme.h"
 #include "app/core_control/api_client/core_client.h"
 #include "app/nodes/node_list/node_list_controller.h"
@@ -163,12 +164,5 @@ int run(const QString& outDir)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: nodes_page_screens <output directory>\n", stderr);
-        return 2;
-    }
-    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
-    return kaliro::nodes::run(QString::fromLocal8Bit(argv[1]));
+    return kaliro::runScreenshotTool(argc, argv, "nodes_page_screens", kaliro::nodes::run);
 }

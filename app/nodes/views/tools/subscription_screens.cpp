@@ -8,6 +8,7 @@
 #include "app/base/localization.h"
 #include "app/base/preference_store.h"
 #include "app/base/preferences_file.h"
+#include "app/base/views/screenshot_tool.h"
 #include "app/base/views/theme.h"
 #include "app/nodes/subscription_refresher.h"
 #include "app/nodes/subscriptions_controller.h"
@@ -163,12 +164,5 @@ int run(const QString& outDir)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: subscription_screens <output directory>\n", stderr);
-        return 2;
-    }
-    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
-    return kaliro::nodes::run(QString::fromLocal8Bit(argv[1]));
+    return kaliro::runScreenshotTool(argc, argv, "subscription_screens", kaliro::nodes::run);
 }

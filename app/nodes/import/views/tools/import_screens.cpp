@@ -6,17 +6,16 @@
 // Usage: import_screens <output directory>
 #include "app/base/localization.h"
 #include "app/base/views/message_bar_host.h"
+#include "app/base/views/screenshot_tool.h"
 #include "app/base/views/theme.h"
 #include "app/nodes/import/import_result_text.h"
 #include "app/nodes/import/views/failed_nodes_dialog.h"
 #include "app/nodes/views/text_input_dialog.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTextStream>
 
-#include <cstdio>
 #include <functional>
 
 namespace kaliro::nodes {
@@ -135,12 +134,5 @@ int run(const QString& outDir)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: import_screens <output directory>\n", stderr);
-        return 2;
-    }
-    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
-    return kaliro::nodes::run(QString::fromLocal8Bit(argv[1]));
+    return kaliro::runScreenshotTool(argc, argv, "import_screens", kaliro::nodes::run);
 }
