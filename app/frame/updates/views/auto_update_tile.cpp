@@ -43,7 +43,7 @@ AutoUpdateTile::AutoUpdateTile(AutoUpdateService& service, std::function<void(bo
       m_state(new AutoUpdateTileState(service, std::move(switchSubscriptionUpdates), this)),
       m_title(plainLabel(this, nullptr)),
       m_switch(new ToggleSwitch(this)),
-      m_description(plainLabel(this, "secondary")),
+      m_description(plainLabel(this, "small")),
       m_progress(new ProgressCircle(this)),
       m_activity(plainLabel(this, "secondary")),
       m_check(new QPushButton(this))
