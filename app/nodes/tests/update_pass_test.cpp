@@ -85,8 +85,11 @@ TEST_F(UpdatePassTest, AsksThroughDirectThenTheFastestUsableNodeWithItsKeyLogCle
     EXPECT_EQ(notified, 0);
 
     get(database.remove(store::Query<store::OutboundHandlersTable>()));
-    updater->updateSubscriptions(true, 0);
-    ASSERT_TRUE(waitUntil([&] { return devCore.callCount("Api.UpdateSubscription") == 2; }));
+    // Awaited to its end: a reply arriving after the test's application object has gone
+    // would find no thread to continue on.
+    const QFuture<void> pass = updater->updateSubscriptions(true, 0);
+    ASSERT_TRUE(waitUntil([&] { return pass.isFinished(); }));
+    ASSERT_EQ(devCore.callCount("Api.UpdateSubscription"), 2);
     const zuel::api::UpdateSubscriptionRequest all = lastRequest();
     EXPECT_TRUE(all.all());
     EXPECT_EQ(all.handlers_size(), 1);
