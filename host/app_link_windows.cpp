@@ -2,6 +2,7 @@
 #include "host/app_link_windows.h"
 
 #include "host/command_line_windows.h"
+#include "platform/deep_link/app_link_argument.h"
 
 #include <cstring>
 
@@ -35,8 +36,8 @@ bool sendAppLinkText(HWND window, const std::string& link)
 
 bool SendAppLink(HWND window)
 {
-    const auto arguments = getCommandLineArguments();
-    return !arguments.empty() && sendAppLinkText(window, arguments.front());
+    const auto link = deep_link::firstAppLink(getCommandLineArguments());
+    return link && sendAppLinkText(window, *link);
 }
 
 std::optional<std::string> appLinkFromCopyData(const COPYDATASTRUCT& data)

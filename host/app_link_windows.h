@@ -19,8 +19,9 @@ inline constexpr UINT kAppLinkSendTimeoutMs = 3000;
 // window refused it, did not answer in time or hangs) or is no link that may be sent.
 bool sendAppLinkText(HWND window, const std::string& link);
 
-// The link of this start (its first argument) to the running instance's main window;
-// false without one or when it was not taken.
+// The deep-link plugin's forwarding: this start's link (its first argument of the
+// "kaliro" scheme) to the running instance's main window; false without one or when it
+// was not taken.
 bool SendAppLink(HWND window);
 
 // The link a WM_COPYDATA message carries: tagged, at most kMaxAppLinkBytes, not empty,

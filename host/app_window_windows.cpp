@@ -70,12 +70,11 @@ void AppWindow::onDestroy()
 
 bool AppWindow::receiveAppLink(const COPYDATASTRUCT& data)
 {
+    // Without an engine there is no deep-link plugin to hand the link on.
     const auto link = appLinkFromCopyData(data);
-    ViewEngine* engine = m_viewController ? m_viewController->engine() : nullptr;
-    if (!link || !engine || !m_hooks.appLinkReceived)
+    if (!link || !m_viewController || !m_viewController->engine() || !m_hooks.appLinkReceived)
         return false;
-    m_hooks.appLinkReceived(engine->messenger(), *link);
-    return true;
+    return m_hooks.appLinkReceived(*link);
 }
 
 LRESULT AppWindow::messageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -11,9 +11,10 @@
 namespace kaliro::win32host {
 
 struct AppWindowHooks {
-    // Receives each link another start of the program handed over, with the engine's
-    // messenger on which the deep-link channel runs.
-    std::function<void(embedding::BinaryMessenger& messenger, const std::string& link)> appLinkReceived;
+    // Receives each link another start of the program handed over (the entry gives it
+    // to the deep-link plugin's queue); false when the link was not kept, which the
+    // sending start is told.
+    std::function<bool(const std::string& link)> appLinkReceived;
     // Runs once the plugins are registered.
     std::function<void()> pluginsRegistered;
 };

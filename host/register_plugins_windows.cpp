@@ -1,6 +1,7 @@
 // Windows only: the plugins of the Windows program.
 #include "host/register_plugins_windows.h"
 
+#include "platform/deep_link/deep_link_plugin.h"
 #include "plugins/elvo_windows/elvo_windows_plugin_c_api.h"
 
 namespace kaliro::win32host {
@@ -11,8 +12,8 @@ namespace kaliro::win32host {
 void registerPlugins(embedding::PluginRegistry& registry)
 {
     // 1: deep-link forwarding between instances. Its sending side is SendAppLink; the
-    //    receiving side is the main window's WM_COPYDATA, which hands each link to the
-    //    receiver the program connects to the deep-link channel (AppWindowHooks).
+    //    main window's WM_COPYDATA and the entry fill the queue it hands over.
+    DeepLinkPluginRegisterWithRegistrar(registry.registrarForPlugin("DeepLinkPlugin"));
     // 2: window frame of the main window.
     // 3: file saving.
     // 4: Firebase core.

@@ -5,6 +5,8 @@
 #include "host/command_line_windows.h"
 #include "host/console_windows.h"
 #include "host/single_instance_lock_windows.h"
+#include "platform/deep_link/app_link_argument.h"
+#include "platform/deep_link/app_link_queue.h"
 
 #include <objbase.h>
 
@@ -46,7 +48,7 @@ EngineProject engineProject()
 
 }  // namespace
 
-int runWinMain(Embedding& embedding, const AppWindowHooks& hooks)
+int runWinMain(Embedding& embedding, std::function<void()> pluginsRegistered)
 {
     // Held until the new window takes links, so that a start made at the same moment
     // finds it instead of opening a second one.
@@ -65,13 +67,18 @@ int runWinMain(Embedding& embedding, const AppWindowHooks& hooks)
         createAndAttachConsole(embedding);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-    AppWindowHooks windowHooks = hooks;
-    windowHooks.pluginsRegistered = [&lock, next = hooks.pluginsRegistered] {
+    // Kept by the deep-link plugin until the application listens, like every later one.
+    const EngineProject project = engineProject();
+    if (const auto link = deep_link::firstAppLink(project.entryArguments))
+        deep_link::appLinkQueue().push(*link);
+    AppWindowHooks hooks;
+    hooks.appLinkReceived = [](const std::string& link) { return deep_link::appLinkQueue().push(link); };
+    hooks.pluginsRegistered = [&lock, next = std::move(pluginsRegistered)] {
         lock.release();
         if (next)
             next();
     };
-    AppWindow window(embedding, engineProject(), windowHooks);
+    AppWindow window(embedding, project, std::move(hooks));
     if (!window.create(kTitle, {10, 10}, {1280, 720}))
         return EXIT_FAILURE;
     window.setQuitOnClose(true);

@@ -2,11 +2,14 @@
 
 namespace kaliro::deep_link {
 
-void AppLinkQueue::push(std::string link)
+bool AppLinkQueue::push(std::string link)
 {
+    if (m_links.size() >= kMaxKeptLinks)
+        return false;
     m_links.push_back(std::move(link));
     if (m_listener)
         m_listener();
+    return true;
 }
 
 std::optional<std::string> AppLinkQueue::take()

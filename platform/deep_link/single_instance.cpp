@@ -1,5 +1,6 @@
 #include "platform/deep_link/single_instance.h"
 
+#include "platform/deep_link/app_link_argument.h"
 #include "platform/deep_link/app_link_queue.h"
 #include "platform/deep_link/app_link_server.h"
 #include "platform/deep_link/send_app_link.h"
@@ -10,6 +11,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QWidget>
+
+#include <vector>
 
 namespace kaliro::deep_link {
 
@@ -90,11 +93,10 @@ void bringToFront(QWidget& window)
 
 std::optional<std::string> linkArgument(const QStringList& arguments)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i].startsWith(QStringLiteral("kaliro:"), Qt::CaseInsensitive))
-            return arguments[i].toStdString();
-    }
-    return std::nullopt;
+    std::vector<std::string> afterProgram;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        afterProgram.push_back(arguments[i].toStdString());
+    return firstAppLink(afterProgram);
 }
 
 }  // namespace kaliro::deep_link

@@ -12,6 +12,8 @@ void checkInstances(const wchar_t* program);
 
 // The modes of the program when it runs as a child of itself (KALIRO_HOST_TEST_MODE).
 int runAsInstance();
+// The first instance, started with its own link, whose application listens late.
+int runAsFirstInstance(const wchar_t* program);
 int writeArguments(const wchar_t* outputPath);
 
 }  // namespace kaliro::win32host::testing

@@ -16,16 +16,18 @@ int wmain(int, wchar_t**)
 {
     wchar_t mode[32] = {};
     GetEnvironmentVariableW(L"KALIRO_HOST_TEST_MODE", mode, 32);
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
     if (std::wstring(mode) == L"instance")
         return runAsInstance();
+    if (std::wstring(mode) == L"first-instance")
+        return runAsFirstInstance(program);
     if (std::wstring(mode) == L"arguments") {
         wchar_t output[MAX_PATH] = {};
         GetEnvironmentVariableW(L"KALIRO_HOST_TEST_OUTPUT", output, MAX_PATH);
         return writeArguments(output);
     }
 
-    wchar_t program[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
     checkConversionsAndRecords();
     checkMainWindow();
     checkInstances(program);

@@ -5,6 +5,10 @@
 #include "host/tests/windows/host_windows_checks.h"
 #include "host/tests/windows/windows_check.h"
 #include "host/win_main_windows.h"
+#include "platform/deep_link/deep_link_channels.h"
+#include "platform/embedding/channel_error.h"
+#include "platform/embedding/channel_names.h"
+#include "platform/embedding/standard_message_codec.h"
 
 #include <atomic>
 #include <fstream>
@@ -98,20 +102,23 @@ void checkLock()
     CloseHandle(finish);
 }
 
-// The first instance runs on a thread of this process with its own message loop.
+// The first instance runs on a thread of this process with its own message loop. Its
+// application takes the deep-link plugin's links on the link channel and says it
+// listens either at once or when the test asks.
 class FirstInstance {
 public:
-    FirstInstance()
+    explicit FirstInstance(bool listenAtStart = true)
     {
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, listenAtStart] {
             FakeEmbedding fake;
             fake.autoFrame = true;
-            AppWindowHooks hooks;
-            hooks.appLinkReceived = [this](embedding::BinaryMessenger&, const std::string& link) {
-                std::lock_guard<std::mutex> guard(m_mutex);
-                m_links.push_back(link);
-            };
-            m_result = runWinMain(fake, hooks);
+            m_result = runWinMain(fake, [this, &fake, listenAtStart] {
+                PostedMessenger& messenger = fake.lastController->fakeEngine().messenger();
+                takeLinks(messenger);
+                m_messenger = &messenger;
+                if (listenAtStart)
+                    listenOn(messenger);
+            });
         });
     }
     ~FirstInstance() { close(); }
@@ -124,27 +131,70 @@ public:
             m_thread.join();
         return m_result;
     }
+    // From the instance's own thread, behind everything the plugin has sent so far;
+    // false when the plugins are not registered yet.
+    bool listen()
+    {
+        PostedMessenger* messenger = m_messenger;
+        if (!messenger)
+            return false;
+        messenger->post([this, messenger] {
+            m_linksBeforeListen = static_cast<int>(links().size());
+            listenOn(*messenger);
+        });
+        return true;
+    }
+    // The links the application was sent, in order.
     std::vector<std::string> links()
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         return m_links;
     }
+    int linksBeforeListen() const { return m_linksBeforeListen; }
 
 private:
+    void takeLinks(PostedMessenger& messenger)
+    {
+        messenger.setMessageHandler(embedding::channelName(deep_link::kLinkMethod),
+            [this](embedding::ChannelMessage message, embedding::ChannelReply reply) {
+                const embedding::StandardMessageCodec codec;
+                const embedding::ChannelValue value = codec.decodeMessage(message);
+                const auto* arguments = value.getIf<embedding::ChannelList>();
+                const bool oneText = arguments && arguments->size() == 1 && arguments->front().is<std::string>();
+                {
+                    std::lock_guard<std::mutex> guard(m_mutex);
+                    m_links.push_back(oneText ? arguments->front().as<std::string>() : "unexpected " + embedding::describe(value));
+                }
+                reply(codec.encodeMessage(embedding::wrapResult(embedding::ChannelValue())));
+            });
+    }
+    static void listenOn(PostedMessenger& messenger)
+    {
+        messenger.send(embedding::channelName(deep_link::kListenMethod), {});
+    }
+
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<std::string> m_links;
+    std::atomic<PostedMessenger*> m_messenger{nullptr};
+    std::atomic<int> m_linksBeforeListen{-1};
     std::atomic<int> m_result{-1};
 };
 
-void checkHandOver(const wchar_t* program)
+HWND waitForMainWindow()
 {
-    FirstInstance first;
     HWND window = nullptr;
     CHECK(waitUntil([&] {
         window = FindWindowW(L"RUNNER_WIN32_WINDOW", L"Kaliro");
         return window && IsWindowVisible(window);
     }));
+    return window;
+}
+
+void checkHandOver(const wchar_t* program)
+{
+    FirstInstance first;
+    const HWND window = waitForMainWindow();
     if (!window)
         return;
 
@@ -161,10 +211,12 @@ void checkHandOver(const wchar_t* program)
     CHECK(waitUntil([&] { return IsZoomed(window) && IsWindowVisible(window); }));
     CHECK(first.links().size() == 1);
 
+    // The link is the first argument of the scheme, wherever it stands.
     ShowWindow(window, SW_HIDE);
-    CHECK(runChild(program, L" kaliro://login-callback/", L"instance") == 0);
+    CHECK(runChild(program, L" --verbose kaliro://login-callback/", L"instance") == 0);
     CHECK(waitUntil([&] { return IsWindowVisible(window) != FALSE; }));
-    CHECK(first.links().size() == 2);
+    CHECK(waitUntil([&] { return first.links().size() == 2; }));
+    CHECK(first.links().back() == "kaliro://login-callback/");
     CHECK(mainWindowCount() == 1);
     CHECK(first.close() == 0);
 }
@@ -197,6 +249,13 @@ void checkHungInstance(const wchar_t* program)
     CloseHandle(release);
 }
 
+// In a child started with its own link: that link and a later start's are kept until
+// the application listens, then arrive in order.
+void checkLinksKeptUntilListen(const wchar_t* program)
+{
+    CHECK(runChild(program, L" --verbose KALIRO://add/sub://b3du?remarks=own", L"first-instance") == 0);
+}
+
 void checkArguments(const wchar_t* program)
 {
     wchar_t directory[MAX_PATH] = {};
@@ -220,6 +279,7 @@ void checkInstances(const wchar_t* program)
 {
     checkLock();
     checkHandOver(program);
+    checkLinksKeptUntilListen(program);
     checkHungInstance(program);
     checkArguments(program);
 }
@@ -229,6 +289,21 @@ int runAsInstance()
     FakeEmbedding fake;
     fake.autoFrame = true;
     return runWinMain(fake, {});
+}
+
+int runAsFirstInstance(const wchar_t* program)
+{
+    FirstInstance first(false);
+    if (!waitForMainWindow())
+        return 1;
+    CHECK(runChild(program, L" kaliro://install-config?url=https%3A%2F%2Fexample.com", L"instance") == 0);
+    CHECK(first.listen());
+    CHECK(waitUntil([&] { return first.links().size() == 2; }));
+    CHECK(first.linksBeforeListen() == 0);
+    CHECK((first.links()
+           == std::vector<std::string>{"KALIRO://add/sub://b3du?remarks=own", "kaliro://install-config?url=https%3A%2F%2Fexample.com"}));
+    CHECK(first.close() == 0);
+    return failedChecks() == 0 ? 0 : 1;
 }
 
 int writeArguments(const wchar_t* outputPath)

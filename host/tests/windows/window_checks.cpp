@@ -9,7 +9,6 @@
 #include "host/theme_windows.h"
 #include "platform/embedding/channel_names.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,8 +82,9 @@ void checkCreation(FakeEmbedding& fake, AppWindow& window, HWND handle)
     const RECT client = window.getClientArea();
     CHECK(controller.width == client.right - client.left && controller.height == client.bottom - client.top);
     CHECK(GetParent(controller.viewWindow()) == handle);
+    // Slot 1 first, slot 10 after it.
     const auto names = controller.fakeEngine().pluginRegistry().pluginNames();
-    CHECK(std::find(names.begin(), names.end(), "ElvoWindowsPluginCApi") != names.end());
+    CHECK((names == std::vector<std::string>{"DeepLinkPlugin", "ElvoWindowsPluginCApi"}));
 
     CHECK(!IsWindowVisible(handle));
     pumpPending();
@@ -134,7 +134,7 @@ void checkMessages(FakeEmbedding& fake, HWND handle)
     CHECK(frame.left == 40 && frame.top == 50 && frame.right == 840 && frame.bottom == 650);
 }
 
-void checkAppLinks(HWND handle, const std::vector<std::string>& received)
+void checkAppLinks(HWND handle, const std::vector<std::string>& received, bool& keepLinks)
 {
     const std::string link = "kaliro://add/sub://aHR0cHM6Ly9leGFtcGxl?remarks=%E4%B8%AD";
     struct Row {
@@ -160,6 +160,10 @@ void checkAppLinks(HWND handle, const std::vector<std::string>& received)
     CHECK(received == std::vector<std::string>{link});
     CHECK(sendAppLinkText(handle, link));
     CHECK(received.size() == 2 && received.back() == link);
+    // A link the plugin's queue cannot keep is refused to its sender.
+    keepLinks = false;
+    CHECK(!sendAppLinkText(handle, link));
+    keepLinks = true;
 }
 
 void checkTheme(HWND handle)
@@ -196,8 +200,13 @@ void checkMainWindow()
     FakeEmbedding fake;
     fake.dpi = 144;
     std::vector<std::string> received;
+    bool keepLinks = true;
     AppWindowHooks hooks;
-    hooks.appLinkReceived = [&received](embedding::BinaryMessenger&, const std::string& link) { received.push_back(link); };
+    hooks.appLinkReceived = [&received, &keepLinks](const std::string& link) {
+        if (keepLinks)
+            received.push_back(link);
+        return keepLinks;
+    };
     ShutdownAnswer answer;
     {
         AppWindow window(fake, EngineProject{}, hooks);
@@ -211,7 +220,7 @@ void checkMainWindow()
         checkCreation(fake, window, handle);
         checkSessionEnd(handle, messenger, answer);
         checkMessages(fake, handle);
-        checkAppLinks(handle, received);
+        checkAppLinks(handle, received, keepLinks);
         checkTheme(handle);
 
         // The application destroys the window while the notice waits for it.

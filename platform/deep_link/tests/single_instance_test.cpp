@@ -130,4 +130,5 @@ TEST(LinkArgument, IsTheFirstArgumentOfTheKaliroScheme)
     EXPECT_EQ(linkArgument({"kaliro", "--verbose", "KALIRO://add", "kaliro://second"}), "KALIRO://add");
     EXPECT_EQ(linkArgument({"kaliro", "https://example.com"}), std::nullopt);
     EXPECT_EQ(linkArgument({"kaliro://not-an-argument"}), std::nullopt) << "the program path is not an argument";
+    EXPECT_EQ(linkArgument({"kaliro", "kaliro", "kal"}), std::nullopt) << "the scheme needs its colon";
 }
