@@ -1,8 +1,9 @@
-// Windows test program for the plugin DLL: registers it through its one export with a
-// small synchronous messenger and registrar, asks the channel and checks the reply form.
-// Built by the cross compiler with the rest of the tests; run it on Windows, where it
-// prints the answer and exits with 0 when the reply is [bool].
+// Windows test program for the plugin DLL, run under wine: registers it through its one
+// export with a small synchronous messenger and registrar, asks the channel with
+// requests of several forms and checks that each gets one reply [bool], the same answer
+// the host's own elevation query gives in this process. Exit code 0 when all held.
 #include "plugins/elvo_windows/elvo_windows_plugin_c_api.h"
+#include "plugins/elvo_windows/process_elevation.h"
 
 #include "platform/embedding/channel_names.h"
 #include "platform/embedding/standard_message_codec.h"
@@ -63,14 +64,30 @@ int main()
         std::fprintf(stderr, "the plugin did not register\n");
         return 1;
     }
-    ChannelValue reply;
-    messenger.send(channelName("elvo_windows.ElvoWindowsApi.isRunningAsAdmin"), StandardMessageCodec().encodeMessage(nullptr),
-        [&reply](ChannelMessage bytes) { reply = StandardMessageCodec().decodeMessage(bytes); });
-    const auto* list = reply.getIf<ChannelList>();
-    if (!list || list->size() != 1 || !list->front().is<bool>()) {
-        std::fprintf(stderr, "unexpected reply %s\n", describe(reply).c_str());
-        return 1;
+    // The host asks through the same query, compiled into this program.
+    const bool hostAnswer = kaliro::processIsElevated();
+    const StandardMessageCodec codec;
+    // The request is not read: whatever it holds, the answer is the same.
+    const struct {
+        const char* name;
+        ChannelMessage request;
+    } requests[] = {
+        {"null", codec.encodeMessage(nullptr)},
+        {"no bytes", {}},
+        {"arguments", codec.encodeMessage(ChannelList{ChannelValue(1), ChannelValue("x")})},
+    };
+    int failed = 0;
+    for (const auto& request : requests) {
+        std::vector<ChannelValue> replies;
+        messenger.send(channelName("elvo_windows.ElvoWindowsApi.isRunningAsAdmin"), request.request,
+            [&](ChannelMessage bytes) { replies.push_back(codec.decodeMessage(bytes)); });
+        const bool held = replies.size() == 1 && replies.front() == ChannelValue(ChannelList{ChannelValue(hostAnswer)});
+        if (!held) {
+            ++failed;
+            std::fprintf(stderr, "request %s: %zu replies, first %s, host %s\n", request.name, replies.size(),
+                         replies.empty() ? "none" : describe(replies.front()).c_str(), hostAnswer ? "true" : "false");
+        }
     }
-    std::printf("elevated: %s\n", list->front().as<bool>() ? "true" : "false");
-    return 0;
+    std::printf("elevated: %s, %d failed requests\n", hostAnswer ? "true" : "false", failed);
+    return failed == 0 ? 0 : 1;
 }
