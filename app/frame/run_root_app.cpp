@@ -46,6 +46,7 @@ AppRoot* runRootApp(embedding::AppEntryContext& context)
         treatedAsElevated(runningAsAdmin().value_or(false)),
         [] { registerUrlScheme(); },
         [rootRef](const SubscriptionOffer& offer) { return confirmSubscriptionOffer(*rootRef, offer); },
+        [](const QUrl& link) { return backendClient()->exchangeCodeFromLink(link); },
     });
     ShellViewFactories factories = appViewFactories(*state, rootRef);
     auto* root = new AppRoot(context.parentWidget(), std::move(state), std::move(factories), routeConfig(), appRouter());

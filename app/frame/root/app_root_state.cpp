@@ -5,6 +5,7 @@
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
 #include "app/base/preference_store.h"
+#include "app/frame/account/auth_backend.h"
 #include "app/frame/deep_link/deep_link_listener.h"
 #include "app/frame/updates/auto_update_service.h"
 #include "app/logs/log_controller.h"
@@ -22,7 +23,8 @@ AppRootState::AppRootState(AppRootServices services, QObject* parent)
     : QObject(parent),
       m_locale(services.prefs.language()),
       m_themeMode(services.prefs.themeMode()),
-      m_confirmSubscription(std::move(services.confirmSubscription))
+      m_confirmSubscription(std::move(services.confirmSubscription)),
+      m_completeSignIn(std::move(services.completeSignIn))
 {
     if (!services.runningAsAdmin && services.registerUrlScheme)
         services.registerUrlScheme();
@@ -114,9 +116,39 @@ void AppRootState::handleDeepLink(const QUrl& link)
         offerSubscription(*offer);
     } else if (std::holds_alternative<LoginCallback>(action)) {
         appLogger().debug(QStringLiteral("Auth callback received: ") + loggableLink(link));
+        completeSignIn(link);
     } else if (const auto& reason = std::get<IgnoredLink>(action).reason; !reason.isEmpty()) {
         appLogger().debug(QStringLiteral("Deep link ignored: ") + reason);
     }
+}
+
+void AppRootState::completeSignIn(const QUrl& link)
+{
+    if (!m_completeSignIn)
+        return;
+    QFuture<void> exchanged;
+    try {
+        exchanged = m_completeSignIn(link);
+    } catch (...) {
+        exchanged = failedFuture(std::current_exception());
+    }
+    whenFinished(exchanged, this, [](Outcome<void> done) {
+        if (done.ok()) {
+            showSnackbar(tr2(QStringLiteral("Login Success"), QStringLiteral("登录成功")));
+            return;
+        }
+        try {
+            std::rethrow_exception(done.error);
+        } catch (const NoPendingSignInError& stale) {
+            // A link left over from an earlier sign-in, or one a web page made up.
+            appLogger().debug(QStringLiteral("Auth callback ignored: ") + stale.text());
+            return;
+        } catch (...) {
+        }
+        const QString reason = errorText(done.error);
+        appLogger().error(QStringLiteral("Error completing sign-in"), reason);
+        showSnackbar(reason);
+    });
 }
 
 void AppRootState::offerSubscription(const SubscriptionOffer& offer)

@@ -65,6 +65,9 @@ struct AppRootServices {
     // Asks the user whether to add the subscription a link offers; gives true to add.
     // Empty: nothing a link offers is added.
     std::function<QFuture<bool>(const SubscriptionOffer&)> confirmSubscription = {};
+    // Completes a browser sign-in from its callback link (the back-end client's
+    // exchangeCodeFromLink in the program). Empty: callback links are only logged.
+    std::function<QFuture<void>(const QUrl&)> completeSignIn = {};
 };
 
 // The root's state, widget-free: the language and theme the views show, the node list
@@ -92,7 +95,8 @@ public:
 
     // One link of the kaliro scheme: a subscription it offers is added once the user
     // agrees and only when its link is http or https (else a message says it was
-    // refused); a sign-in callback is logged. Logged without query or payload.
+    // refused); a sign-in callback completes the browser sign-in and says how it went.
+    // Logged without query or payload.
     void handleDeepLink(const QUrl& link);
 
     const ProviderRegistry& providers() const { return m_providers; }
@@ -114,6 +118,7 @@ signals:
 
 private:
     void offerSubscription(const SubscriptionOffer& offer);
+    void completeSignIn(const QUrl& link);
 
     std::optional<Language> m_locale;
     ThemeMode m_themeMode;
@@ -127,6 +132,7 @@ private:
     InstallPromptHost* m_installPromptHost = nullptr;
     bool m_installPromptOpen = false;
     std::function<QFuture<bool>(const SubscriptionOffer&)> m_confirmSubscription;
+    std::function<QFuture<void>(const QUrl&)> m_completeSignIn;
     std::unique_ptr<DeepLinkListener> m_deepLinks;
 };
 

@@ -8,7 +8,7 @@
 // core_control::coreController() (set here through installCoreController).
 // Everything here is for the UI thread.
 
-#include "app/frame/platform/backend_client.h"
+#include "app/frame/backend/backend_client.h"
 #include "app/frame/platform/start_on_boot.h"
 #include "app/frame/platform/secure_storage_options.h"
 

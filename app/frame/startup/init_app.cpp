@@ -99,7 +99,8 @@ StartupEnvironment StartupEnvironment::forProgram(QWidget* window)
     environment.window = window;
     environment.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     environment.startOnBoot = createPlatformStartOnBoot();
-    environment.backend = buildBackendConfig();
+    environment.backend = buildBackendConfig(deviceInfo().platform);
+    environment.backendEnvironment = BackendEnvironment::forProgram(SecureStorageOptions().service);
     environment.executablePath = frame::executablePath();
     return environment;
 }
@@ -110,10 +111,10 @@ QFuture<void> initApp(StartupEnvironment environment)
     const qint64 startedAt = env->clock();
     // The toolkit's binding is the host's application object, which exists already.
     std::vector<Step> steps{
-        now([env] {
-            setBackendClient(std::make_unique<BackendClient>(env->backend));
-            appLogger().debug(QStringLiteral("backend client initialized"));
-        }),
+        [env] {
+            setBackendClient(std::make_unique<BackendClient>(env->backend, std::move(env->backendEnvironment)));
+            return backendClient()->restoreSession().then([] { appLogger().debug(QStringLiteral("backend client initialized")); });
+        },
         [] { return initPreferences(); },
         now([env] {
             setUpLaunchAtStartup(*env->startOnBoot, packageInfo(), env->executablePath, preferences());

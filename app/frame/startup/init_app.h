@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/platform/backend_client.h"
+#include "app/frame/backend/backend_client.h"
 #include "app/frame/platform/start_on_boot.h"
 
 #include <QFuture>
@@ -13,7 +13,7 @@ class QWidget;
 namespace kaliro::frame {
 
 // What the start-up sequence takes from the world around it; tests replace the clock
-// and the start-on-boot facility.
+// and the start-on-boot facility, and keep the back-end's session in memory.
 struct StartupEnvironment {
     // The host's main window (the parent widget's window()).
     QWidget* window = nullptr;
@@ -21,6 +21,8 @@ struct StartupEnvironment {
     std::function<qint64()> clock;
     std::shared_ptr<StartOnBoot> startOnBoot;
     BackendConfig backend;
+    // The back-end client's session store, browser, clock and renewal timer.
+    BackendEnvironment backendEnvironment;
     QString executablePath;
 
     // The program's own: the system clock, the platform's facility, the build's back-end.

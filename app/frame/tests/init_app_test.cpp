@@ -104,6 +104,8 @@ protected:
         };
         env.startOnBoot = std::move(startOnBoot);
         env.backend = {QUrl(QStringLiteral("https://backend.test")), QStringLiteral("fake.public.key"), {}};
+        env.backendEnvironment = BackendEnvironment::forProgram(QStringLiteral("Kaliro"));
+        env.backendEnvironment.sessionStore = std::make_unique<MemorySessionStore>();
         env.executablePath = QStringLiteral("/opt/kaliro/kaliro");
         return env;
     }
@@ -180,7 +182,8 @@ TEST_F(InitAppTest, RunsTheStepsInOrderAndSetsEveryInstanceOnce)
     EXPECT_EQ(proxyStateController().state().status, core_control::coreController()->status());
 
     // Set once: a second instance, or a second start-up, is an error.
-    EXPECT_THROW(setBackendClient(std::make_unique<BackendClient>(environment().backend)), std::logic_error);
+    StartupEnvironment second = environment();
+    EXPECT_THROW(setBackendClient(std::make_unique<BackendClient>(second.backend, std::move(second.backendEnvironment))), std::logic_error);
     EXPECT_THROW(setRunningAsAdmin(true), std::logic_error);
     EXPECT_THROW(installCoreController(std::make_unique<core_control::CoreController>(
                      *core_control::ElvoWindowsPlatform::instance(), coreConfigBuilder(), *preferenceStore(), store::appDatabase(),

@@ -3,6 +3,8 @@
 #include "app/frame/root/tests/root_fixture.h"
 
 #include "app/base/app_logger.h"
+#include "app/base/futures.h"
+#include "app/frame/account/auth_backend.h"
 #include "app/base/recording_notifier.h"
 #include "app/frame/deep_link/register_url_scheme.h"
 #include "platform/deep_link/app_link_queue.h"
@@ -122,7 +124,7 @@ TEST_F(DeepLinkRootTest, LinksAddTheSubscriptionsTheyOfferOnceTheUserAgrees)
         {"install-config, javascript", "kaliro://install-config?url=javascript%3Aalert(1)", {}, true},
         {"install-config, a file", "kaliro://install-config?url=file%3A%2F%2F%2Fetc%2Fpasswd", {}, true},
         {"install-config, declined", "kaliro://install-config?url=http%3A%2F%2F127.0.0.3%2Fdeclined", {}, false, true},
-        {"login-callback is only logged", "kaliro://login-callback/?code=secret-code", {}},
+        {"login-callback without a back-end client is only logged", "kaliro://login-callback/?code=secret-code", {}},
         {"another host", "kaliro://elsewhere/sub://" + base64("http://127.0.0.2:8/f"), {}},
         {"the last one, so that all before it have been stored", "kaliro://install-config?url=http%3A%2F%2F127.0.0.4%2Flast",
          " | http://127.0.0.4/last"},
@@ -151,6 +153,49 @@ TEST_F(DeepLinkRootTest, LinksAddTheSubscriptionsTheyOfferOnceTheUserAgrees)
     for (const QString& line : logged) {
         for (const char* secret : {"127.0.0", "aHR0c", "secret-code", "url=", "remarks"})
             EXPECT_FALSE(line.contains(QString::fromLatin1(secret))) << line.toStdString();
+    }
+}
+
+// The callback link goes whole to the back-end client; the root says how the exchange went.
+TEST_F(DeepLinkRootTest, ALoginCallbackCompletesTheBrowserSignIn)
+{
+    const QString link = QStringLiteral("kaliro://login-callback/?code=secret-code");
+    const struct {
+        const char* what;
+        std::exception_ptr failure;  // none: the exchange gave a session
+        QString bar;                 // empty: none
+    } rows[] = {
+        {"signed in", nullptr, QStringLiteral("Login Success")},
+        {"the exchange failed", std::make_exception_ptr(Error(QStringLiteral("The user declined the sign-in"))),
+         QStringLiteral("The user declined the sign-in")},
+        {"no sign-in waits for the link", std::make_exception_ptr(NoPendingSignInError()), {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<QUrl> exchanged;
+        AppRootServices s = services();
+        s.completeSignIn = [&](const QUrl& received) {
+            exchanged.push_back(received);
+            return row.failure ? failedFuture(row.failure) : doneFuture();
+        };
+        std::unique_ptr<AppRootState> state = root(std::move(s));
+        logged.clear();
+        const std::size_t barsBefore = notifier.bars().size();
+        state->handleDeepLink(QUrl(link, QUrl::StrictMode));
+        drainEvents();
+        EXPECT_EQ(exchanged, std::vector{QUrl(link)});
+        const std::vector<RecordingNotifier::Bar> bars = notifier.bars();
+        if (row.bar.isEmpty()) {
+            EXPECT_EQ(bars.size(), barsBefore);
+            EXPECT_TRUE(logged.contains(QStringLiteral("Auth callback ignored: No sign-in is waiting for this link")));
+        } else {
+            ASSERT_EQ(bars.size(), barsBefore + 1);
+            EXPECT_EQ(bars.back().text, row.bar);
+            EXPECT_EQ(bars.back().duration, 4s);
+        }
+        EXPECT_TRUE(logged.contains(QStringLiteral("Auth callback received: kaliro://login-callback")));
+        for (const QString& line : logged)
+            EXPECT_FALSE(line.contains(QStringLiteral("secret-code"))) << line.toStdString();
     }
 }
 
