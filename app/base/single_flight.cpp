@@ -1,5 +1,7 @@
 #include "app/base/single_flight.h"
 
+#include "app/base/futures.h"
+
 namespace kaliro {
 
 QFuture<void> SingleFlight::run(const Job& job)
@@ -17,14 +19,9 @@ QFuture<void> SingleFlight::run(const Job& job)
             running->succeed();
     };
     try {
-        job().then(m_context, [settle](QFuture<void> done) {
-            try {
-                done.waitForFinished();
-                settle(nullptr);
-            } catch (...) {
-                settle(std::current_exception());
-            }
-        });
+        // Continued on the application, guarded by the context: a context that goes
+        // first must not take the continuation with it (Qt aborts then).
+        whenFinished(job(), m_context, [settle](Outcome<void> done) { settle(done.error); });
     } catch (...) {
         settle(std::current_exception());
     }

@@ -45,3 +45,23 @@ TEST(SingleFlight, AJobThatThrowsFailsItsRun)
     EXPECT_EQ(testenv::failureOf(run), QStringLiteral("no start"));
     EXPECT_FALSE(flight.join());
 }
+
+// The owner and its context may go while a run is under way (a refresh dropped with
+// its client): the run's end then touches nothing, and the callers' futures end
+// cancelled once the job's own future is gone.
+TEST(SingleFlight, AnOwnerGoneBeforeItsRunEndsLeavesTheRunCancelled)
+{
+    auto pending = std::make_unique<QPromise<void>>();
+    pending->start();
+    QFuture<void> run;
+    {
+        QObject context;
+        SingleFlight flight(&context);
+        run = flight.run([&] { return pending->future(); });
+    }
+    pending->finish();
+    testenv::drainEvents();
+    pending.reset();
+    testenv::drainEvents();
+    EXPECT_TRUE(run.isCanceled());
+}
