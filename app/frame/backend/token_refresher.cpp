@@ -1,13 +1,11 @@
 #include "app/frame/backend/token_refresher.h"
 
-#include "app/base/futures.h"
-
 #include <algorithm>
 
 namespace kaliro::frame {
 
 TokenRefresher::TokenRefresher(QObject* owner, Clock clock, std::unique_ptr<SingleShotTimer> timer, Job refresh)
-    : m_owner(owner), m_clock(std::move(clock)), m_timer(std::move(timer)), m_refresh(std::move(refresh))
+    : m_clock(std::move(clock)), m_timer(std::move(timer)), m_refresh(std::move(refresh)), m_running(owner)
 {
     m_timer->setOnTimeout([this] { refreshNow(); });
 }
@@ -25,26 +23,7 @@ void TokenRefresher::stop() { m_timer->stop(); }
 QFuture<void> TokenRefresher::refreshNow()
 {
     m_timer->stop();
-    if (m_running)
-        return m_running->future();
-    auto running = std::make_shared<SharedResult<void>>();
-    m_running = running;
-    QFuture<void> renewed;
-    try {
-        renewed = m_refresh();
-    } catch (...) {
-        renewed = failedFuture(std::current_exception());
-    }
-    // Nothing runs once the owner, and so this refresher, is gone.
-    whenFinished(renewed, m_owner, [this, running](Outcome<void> done) {
-        if (m_running == running)
-            m_running.reset();
-        if (done.ok())
-            running->succeed();
-        else
-            running->fail(done.error);
-    });
-    return running->future();
+    return m_running.run(m_refresh);
 }
 
 }  // namespace kaliro::frame

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/shared_result.h"
+#include "app/base/single_flight.h"
 #include "app/base/single_shot_timer.h"
 
 #include <QDateTime>
@@ -33,13 +33,11 @@ public:
     QFuture<void> refreshNow();
 
 private:
-    QObject* m_owner;
     Clock m_clock;
     std::unique_ptr<SingleShotTimer> m_timer;
     Job m_refresh;
-    // Not SingleFlight: that continues on its context, and a renewal dropped with its
-    // owner would finish into a context that is gone.
-    std::shared_ptr<SharedResult<void>> m_running;
+    // Nothing runs once the owner, and so this refresher, is gone.
+    SingleFlight m_running;
 };
 
 }  // namespace kaliro::frame
