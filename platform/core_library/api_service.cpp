@@ -2,6 +2,7 @@
 
 #include "platform/core_library/call_gate.h"
 #include "platform/core_library/direct_download.h"
+#include "platform/core_library/rtt_test.h"
 #include "platform/core_library/share_links/share_text_decoder.h"
 #include "platform/core_library/subscription_update.h"
 #include "platform/core_library/tcp_probe.h"
@@ -132,14 +133,7 @@ grpc::Status ApiService::HandlerUsable(Context* context, const zuel::api::Handle
 grpc::Status ApiService::RttTest(Context* context, const zuel::api::RttTestRequest* request, zuel::api::RttTestResponse* response)
 {
     DEVCORE_ENTER("RttTest");
-    if (auto scripted = scriptedAnswer("Api.RttTest", request->addr(), response))
-        return *scripted;
-    try {
-        response->set_ping(probeTcp(request->addr(), request->port()).milliseconds);
-    } catch (const std::exception& e) {
-        return grpc::Status(grpc::StatusCode::UNAVAILABLE, e.what());
-    }
-    return grpc::Status::OK;
+    return answerRttTest("Api.RttTest", *request, response);
 }
 
 // One result per handler, in request order, each as soon as it is known.

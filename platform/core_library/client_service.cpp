@@ -1,7 +1,7 @@
 #include "platform/core_library/client_service.h"
 
 #include "platform/core_library/call_gate.h"
-#include "platform/core_library/tcp_probe.h"
+#include "platform/core_library/rtt_test.h"
 
 namespace kaliro::devcore {
 
@@ -112,14 +112,7 @@ grpc::Status ClientService::ToggleUserLog(Context* context, const ToggleUserLogR
 grpc::Status ClientService::RttTest(Context* context, const RttTestRequest* request, RttTestResponse* response)
 {
     DEVCORE_ENTER("RttTest");
-    if (auto scripted = scriptedAnswer("ClientService.RttTest", request->addr(), response))
-        return *scripted;
-    try {
-        response->set_ping(probeTcp(request->addr(), request->port()).milliseconds);
-    } catch (const std::exception& e) {
-        return grpc::Status(grpc::StatusCode::UNAVAILABLE, e.what());
-    }
-    return grpc::Status::OK;
+    return answerRttTest("ClientService.RttTest", *request, response);
 }
 
 grpc::Status ClientService::Communicate(Context* context, const CommunicateRequest* request,

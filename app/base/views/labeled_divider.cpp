@@ -1,5 +1,7 @@
 #include "app/base/views/labeled_divider.h"
 
+#include "app/base/views/divider.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,8 +10,7 @@ namespace kaliro {
 namespace {
 QFrame* rule(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setProperty("divider", true);
+    QFrame* line = newDivider(parent);
     line->setFixedHeight(1);
     line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return line;

@@ -1,21 +1,14 @@
 #include "app/frame/deep_link/link_decoding.h"
 
+#include "platform/text/percent_escape.h"
+
 #include <QStringDecoder>
+
+#include <string_view>
 
 namespace kaliro::frame {
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isAsciiLetter(QChar c)
 {
@@ -56,19 +49,19 @@ std::optional<QString> decodeBase64UrlPadded(const QString& text)
 
 std::optional<QString> percentDecodeStrict(const QString& text)
 {
-    const QByteArray encoded = text.toUtf8();
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view encoded(utf8.constData(), static_cast<size_t>(utf8.size()));
     QByteArray bytes;
-    bytes.reserve(encoded.size());
-    for (qsizetype i = 0; i < encoded.size(); ++i) {
+    bytes.reserve(utf8.size());
+    for (size_t i = 0; i < encoded.size(); ++i) {
         if (encoded[i] != '%') {
             bytes += encoded[i];
             continue;
         }
-        const int high = i + 2 < encoded.size() ? hexValue(encoded[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(encoded[i + 2]) : -1;
-        if (low < 0)
+        const std::optional<char> byte = percentEscapeAt(encoded, i);
+        if (!byte)
             return std::nullopt;
-        bytes += char(high * 16 + low);
+        bytes += *byte;
         i += 2;
     }
     return strictUtf8(bytes);

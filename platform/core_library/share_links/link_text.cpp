@@ -1,6 +1,7 @@
 #include "platform/core_library/share_links/link_text.h"
 
 #include "platform/core_library/share_links/link_error.h"
+#include "platform/text/percent_escape.h"
 
 #include <openssl/evp.h>
 
@@ -21,17 +22,6 @@ bool isBase64Letter(char c)
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The length of the UTF-8 sequence at `at`, or 0 when none starts there (overlong
@@ -107,8 +97,8 @@ std::string percentDecoded(std::string_view text)
     std::string decoded;
     decoded.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            decoded.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+        if (const std::optional<char> byte = percentEscapeAt(text, i)) {
+            decoded.push_back(*byte);
             i += 2;
         } else {
             decoded.push_back(text[i]);

@@ -4,11 +4,8 @@
 // temporary directory with sample nodes and selectors, and writes them as PNGs.
 // Usage: selector_screens <output directory>
 #include "app/base/futures.h"
-#include "app/base/localization.h"
 #include "app/base/preference_store.h"
-#include "app/base/preferences_file.h"
 #include "app/base/views/screenshot_tool.h"
-#include "app/base/views/theme.h"
 #include "app/core_control/proxy_state/proxy_core_control.h"
 #include "app/core_control/proxy_state/proxy_state_controller.h"
 #include "app/frame/home/home_panel.h"
@@ -16,17 +13,11 @@
 #include "app/nodes/selectors/selector_rules.h"
 #include "app/nodes/selectors/selector_store.h"
 #include "app/nodes/selectors/views/selectors_page.h"
+#include "app/nodes/views/tools/screenshot_store.h"
 #include "app/store/dao/database_managers.h"
 #include "app/store/dao/outbound_handler_dao.h"
-#include "app/store/migrations/default_data.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QTemporaryDir>
-#include <QTextStream>
-
-#include <cstdio>
 
 namespace kaliro::frame {
 namespace {
@@ -66,29 +57,11 @@ private:
 template <typename T>
 T await(QFuture<T> future)
 {
-    const QDeadlineTimer deadline(10'000);
-    while (!future.isFinished() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitUntil([&] { return future.isFinished(); });
     if constexpr (std::is_void_v<T>)
         future.waitForFinished();
     else
         return future.result();
-}
-
-// Lets reads and layouts settle.
-void settle()
-{
-    const QDeadlineTimer deadline(300);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool save(QWidget& widget, const QString& path)
-{
-    settle();
-    const bool ok = widget.grab().save(path);
-    QTextStream(stdout) << (ok ? path : QStringLiteral("could not write ") + path) << Qt::endl;
-    return ok;
 }
 
 QList<qint64> storeSampleNodes(const store::OutboundHandlerDao& dao)
@@ -142,13 +115,7 @@ void storeMoreSelectors(const SelectorStore& selectors)
 int run(const QString& outDir)
 {
     QTemporaryDir dir;
-    store::OpenHooks hooks;
-    hooks.databasePath = [&dir] { return dir.filePath(QString::fromLatin1(store::kDatabaseFileName)); };
-    hooks.temporaryDirectory = [] { return QDir::tempPath(); };
-    hooks.migrateSchema = [](sqlite3*, int) {};
-    hooks.upgradeDropsSecrets = [](int) { return false; };
-    hooks.insertDefaultData = [](sqlite3* db) { store::insertDefaultData(db); };
-    store::AppDatabase db(hooks);
+    store::AppDatabase db(nodes::screenshotStoreHooks(dir));
     const store::OutboundHandlerDao dao(db);
     const SelectorStore selectors(db);
     const QList<qint64> nodeIds = storeSampleNodes(dao);
@@ -157,8 +124,7 @@ int run(const QString& outDir)
         groups.push_back(group);
     const nodes::selectors::SelectorViewContext context{&db, [groups] { return groups; }};
 
-    const QString prefsPath = dir.filePath(QStringLiteral("preferences.json"));
-    PreferenceStore prefs(std::make_shared<PreferencesFile>(prefsPath, PreferencesFile::readValues(prefsPath)));
+    PreferenceStore prefs = scratchPreferences(dir);
     prefs.setProxySelectorManualLandHandlers({nodeIds[1], nodeIds[2]});
     IdleCore core;
     zuel::SelectorConfig proxy = nodes::selectors::newSelectorConfig(QStringLiteral("代理"));
@@ -169,19 +135,14 @@ int run(const QString& outDir)
 
     bool ok = true;
     const auto shoot = [&](const QString& stem, const std::function<std::unique_ptr<QWidget>(int width)>& make, int height) {
-        for (const Language language : {Language::english, Language::chinese})
-            for (const ThemeMode theme : {ThemeMode::light, ThemeMode::dark})
-                for (const int width : {480, 1000}) {
-                    setCurrentLocalizations(AppLocalizations{language});
-                    applyTheme(themeFor(theme, language));
-                    std::unique_ptr<QWidget> widget = make(width);
-                    widget->resize(width, height);
-                    widget->show();
-                    ok &= save(*widget, QStringLiteral("%1/%2-%3-%4-%5.png")
-                                            .arg(outDir, stem, language == Language::english ? QStringLiteral("en") : QStringLiteral("zh"),
-                                                 theme == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark"))
-                                            .arg(width));
-                }
+        forEachLook({ThemeMode::light, ThemeMode::dark}, {480, 1000}, [&](const ScreenLook& look) {
+            std::unique_ptr<QWidget> widget = make(look.width);
+            widget->resize(look.width, height);
+            widget->show();
+            // Reads and layouts settle.
+            settleBeforeGrab(300);
+            ok &= savePicture(widget->grab(), QStringLiteral("%1/%2-%3.png").arg(outDir, stem, look.name()));
+        });
     };
 
     core_control::ProxyStateController controller(prefs, core, stateStore);

@@ -5,12 +5,9 @@
 // and dark, with preferences in a temporary directory, and writes them as PNGs.
 // Usage: settings_screens <output directory>
 #include "app/base/futures.h"
-#include "app/base/localization.h"
 #include "app/base/preference_store.h"
-#include "app/base/preferences_file.h"
 #include "app/base/views/form_dialog.h"
 #include "app/base/views/screenshot_tool.h"
-#include "app/base/views/theme.h"
 #include "app/frame/platform/start_on_boot.h"
 #include "app/frame/router/app_router.h"
 #include "app/frame/router/route_config.h"
@@ -26,13 +23,7 @@
 #include "app/frame/settings/views/show_license_text.h"
 #include "app/logs/views/debug_log_page.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QTemporaryDir>
-#include <QTextStream>
-
-#include <cstdio>
 
 namespace kaliro::frame {
 namespace {
@@ -56,26 +47,10 @@ public:
     void removePage(QWidget*) override {}
 };
 
-void settle()
-{
-    const QDeadlineTimer deadline(200);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool save(QWidget& widget, const QString& path)
-{
-    settle();
-    const bool ok = widget.grab().save(path);
-    QTextStream(stdout) << (ok ? path : QStringLiteral("could not write ") + path) << Qt::endl;
-    return ok;
-}
-
 int run(const QString& outDir)
 {
     QTemporaryDir dir;
-    const QString prefsPath = dir.filePath(QStringLiteral("preferences.json"));
-    PreferenceStore prefs(std::make_shared<PreferencesFile>(prefsPath, QJsonObject()));
+    PreferenceStore prefs = scratchPreferences(dir);
     RouteConfig routes;
     AppRouter router(routes);
     NoBrowser browser;
@@ -95,20 +70,14 @@ int run(const QString& outDir)
     bool ok = true;
     using Make = std::function<std::unique_ptr<QWidget>()>;
     const auto shoot = [&](const QString& stem, const Make& make, std::initializer_list<int> widths, int height) {
-        for (const Language language : {Language::english, Language::chinese})
-            for (const ThemeMode theme : {ThemeMode::light, ThemeMode::dark})
-                for (const int width : widths) {
-                    setCurrentLocalizations(AppLocalizations{language});
-                    prefs.setLanguage(language);
-                    applyTheme(themeFor(theme, language));
-                    std::unique_ptr<QWidget> widget = make();
-                    widget->resize(width, height);
-                    widget->show();
-                    ok &= save(*widget, QStringLiteral("%1/%2-%3-%4-%5.png")
-                                            .arg(outDir, stem, language == Language::english ? QStringLiteral("en") : QStringLiteral("zh"),
-                                                 theme == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark"))
-                                            .arg(width));
-                }
+        forEachLook({ThemeMode::light, ThemeMode::dark}, widths, [&](const ScreenLook& look) {
+            prefs.setLanguage(look.language);
+            std::unique_ptr<QWidget> widget = make();
+            widget->resize(look.width, height);
+            widget->show();
+            settleBeforeGrab();
+            ok &= savePicture(widget->grab(), QStringLiteral("%1/%2-%3.png").arg(outDir, stem, look.name()));
+        });
     };
     const auto standalone = [&](SettingItem item) -> Make {
         return [&, item] {

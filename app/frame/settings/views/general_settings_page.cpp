@@ -1,6 +1,7 @@
 #include "app/frame/settings/views/general_settings_page.h"
 
 #include "app/base/preference_store.h"
+#include "app/base/views/divider.h"
 #include "app/base/views/form_dialog.h"
 #include "app/frame/settings/language_choice.h"
 #include "app/frame/settings/views/always_on_setting.h"
@@ -14,31 +15,11 @@
 #include "app/frame/settings/views/theme_setting.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QScrollArea>
 #include <QLocale>
 #include <QVBoxLayout>
 
 namespace kaliro::frame {
-namespace {
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setProperty("divider", true);
-    return line;
-}
-
-// Theme, latency method and the two switches are inset from the tiles' edges.
-void addInset(QVBoxLayout* column, QWidget* control)
-{
-    auto* inset = new QVBoxLayout;
-    inset->setContentsMargins(16, 10, 16, 10);
-    inset->addWidget(control);
-    column->addLayout(inset);
-}
-
-}  // namespace
 
 GeneralSettingsPage::GeneralSettingsPage(const SettingsServices& services, const SettingsPlace& place, QWidget* parent)
     : QWidget(parent), m_services(services)
@@ -66,17 +47,14 @@ GeneralSettingsPage::GeneralSettingsPage(const SettingsServices& services, const
     column->addWidget(m_languageTile);
     if (services.autoUpdateTile)
         if (QWidget* tile = services.autoUpdateTile(content)) {
-            column->addWidget(divider(content));
+            column->addWidget(newDivider(content));
             column->addWidget(tile);
         }
-    column->addWidget(divider(content));
-    addInset(column, new ThemeSetting(services.prefs, content));
-    column->addWidget(divider(content));
-    addInset(column, new LatencyTestMethodSetting(services.prefs, content));
-    column->addWidget(divider(content));
-    addInset(column, new StartOnBootSetting(services.prefs, services.startOnBoot, content));
-    column->addWidget(divider(content));
-    addInset(column, new AlwaysOnSetting(services.prefs, content));
+    // Theme, latency method and the two switches are inset from the tiles' edges.
+    addDividedRow(column, new ThemeSetting(services.prefs, content));
+    addDividedRow(column, new LatencyTestMethodSetting(services.prefs, content));
+    addDividedRow(column, new StartOnBootSetting(services.prefs, services.startOnBoot, content));
+    addDividedRow(column, new AlwaysOnSetting(services.prefs, content));
     column->addStretch(1);
     page->addWidget(verticalScrollArea(content, this), 1);
 }

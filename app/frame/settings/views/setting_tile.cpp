@@ -51,7 +51,7 @@ SettingTile::SettingTile(const QString& icon, std::pair<QString, QString> title,
         m_icon->hide();
     else
         setThemedIcon(m_icon, m_iconName, QPalette::WindowText, 22);
-    setThemedIcon(m_arrow, QStringLiteral("settings/forward"), QPalette::WindowText, 18);
+    setThemedIcon(m_arrow, QStringLiteral("forward"), QPalette::WindowText, 18);
     relabel();
 }
 

@@ -6,9 +6,8 @@
 #include "app/base/app_directories.h"
 #include "app/base/error.h"
 #include "app/base/futures.h"
-#include "app/base/localization.h"
 #include "app/base/preference_store.h"
-#include "app/base/views/theme.h"
+#include "app/base/views/screenshot_tool.h"
 #include "app/core_control/api_client/core_client.h"
 #include "app/core_control/paths/file_downloader.h"
 #include "app/frame/updates/auto_update_service.h"
@@ -17,11 +16,9 @@
 #include "app/frame/updates/views/auto_update_tile.h"
 #include "app/frame/updates/views/install_update_dialog.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 namespace kaliro::frame {
@@ -34,21 +31,6 @@ class NoLauncher : public InstallerLauncher {
 public:
     void start(const std::string&) override {}
 };
-
-void settleFor(int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    const QDeadlineTimer deadline(10'000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 QString feedOf(const QString& tag)
 {
@@ -72,13 +54,6 @@ std::unique_ptr<QWidget> pageWith(AutoUpdateService& service, int width, AutoUpd
     return page;
 }
 
-bool save(const QPixmap& picture, const QString& path)
-{
-    const bool ok = picture.save(path);
-    QTextStream(stdout) << (ok ? path : QStringLiteral("could not write ") + path) << Qt::endl;
-    return ok;
-}
-
 // The prompt centred over the dimmed page, as it opens over the window.
 QPixmap withPrompt(QWidget& page, const QString& version)
 {
@@ -86,7 +61,7 @@ QPixmap withPrompt(QWidget& page, const QString& version)
     const int width = std::min(dialog.sizeHint().width(), page.width() - 32);
     dialog.resize(width, dialog.hasHeightForWidth() ? dialog.heightForWidth(width) : dialog.sizeHint().height());
     dialog.show();
-    settleFor(100);
+    settleBeforeGrab(100);
     QPixmap picture = page.grab();
     QPainter painter(&picture);
     painter.fillRect(picture.rect(), QColor(0, 0, 0, 80));
@@ -97,6 +72,8 @@ QPixmap withPrompt(QWidget& page, const QString& version)
 
 int run(const QString& outDir)
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("Kaliro"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kaliro"));
     QTemporaryDir dir;
     setAppCacheDirOverride(dir.filePath(QStringLiteral("cache")));
     FeedServer server;
@@ -105,65 +82,59 @@ int run(const QString& outDir)
     core_control::FileDownloader downloader(handlers, coreClient);
     bool ok = true;
 
-    for (const Language language : {Language::english, Language::chinese})
-        for (const ThemeMode theme : {ThemeMode::light, ThemeMode::dark})
-            for (const int width : {480, 1280}) {
-                setCurrentLocalizations(AppLocalizations{language});
-                applyTheme(themeFor(theme, language));
-                const QString suffix = QStringLiteral("%1-%2-%3")
-                                           .arg(language == Language::english ? QStringLiteral("en") : QStringLiteral("zh"),
-                                                theme == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark"))
-                                           .arg(width);
-                using Bring = std::function<void(AutoUpdateService&, AutoUpdateTile&)>;
-                const auto shoot = [&](const QString& state, bool downloads, const Bring& bring) {
-                    PreferenceStore prefs(std::make_shared<PreferencesFile>(dir.filePath(state + QStringLiteral(".json")), QJsonObject()));
-                    AutoUpdateOptions options;
-                    options.feedUrl = server.feedUrl();
-                    options.requireHttps = false;
-                    options.downloadInstallers = downloads;
-                    options.now = [] { return QDateTime::currentMSecsSinceEpoch(); };
-                    options.makeTimer = [] { return std::make_unique<QtSingleShotTimer>(); };
-                    options.launcher = std::make_shared<NoLauncher>();
-                    server.setFeed(QStringLiteral("[]"));
-                    AutoUpdateService service(QStringLiteral("1.4.2"), downloader, prefs, options);
-                    waitUntil([&] { return !service.isChecking(); });
-                    AutoUpdateTile* tile = nullptr;
-                    std::unique_ptr<QWidget> page = pageWith(service, width, tile);
-                    bring(service, *tile);
-                    settleFor(150);
-                    const QString promptVersion = state == QStringLiteral("prompt-long") ? QStringLiteral("2026.1216.1234567890.42")
-                                                                                        : QStringLiteral("1.5.0");
-                    ok &= save(state.startsWith(QStringLiteral("prompt")) ? withPrompt(*page, promptVersion) : page->grab(),
-                               QStringLiteral("%1/tile-%2-%3.png").arg(outDir, state, suffix));
-                    server.release();
-                    waitUntil([&] { return !service.isChecking(); });
-                };
-                const auto checkFinds = [&](const QString& feed, int status) {
-                    return [&server, feed, status](AutoUpdateService& service, AutoUpdateTile& tile) {
-                        server.setFeed(feed, status);
-                        tile.state().checkAndUpdate();
-                        waitUntil([&] { return !service.isChecking(); });
-                    };
-                };
-                shoot(QStringLiteral("idle"), true, [](AutoUpdateService&, AutoUpdateTile&) {});
-                shoot(QStringLiteral("checking"), true, [&](AutoUpdateService&, AutoUpdateTile& tile) {
-                    server.holdFeed();
-                    tile.state().checkAndUpdate();
-                });
-                shoot(QStringLiteral("downloading"), true, [&](AutoUpdateService& service, AutoUpdateTile&) {
-                    server.setFeed(feedOf(QStringLiteral("v1.5.0")));
-                    server.holdInstaller();
-                    const int before = server.installerRequests;
-                    service.checkAndUpdate();
-                    waitUntil([&] { return server.installerRequests > before; });
-                });
-                shoot(QStringLiteral("new-version"), false, checkFinds(feedOf(QStringLiteral("v1.5.0")), 200));
-                shoot(QStringLiteral("long-version"), false, checkFinds(feedOf(QStringLiteral("v2026.1216.1234567890.42")), 200));
-                shoot(QStringLiteral("failure"), true, checkFinds(QStringLiteral("[]"), 403));
-                shoot(QStringLiteral("failure-long"), true, checkFinds(QStringLiteral("<html>rate limited</html>"), 200));
-                shoot(QStringLiteral("prompt"), true, [](AutoUpdateService&, AutoUpdateTile&) {});
-                shoot(QStringLiteral("prompt-long"), true, [](AutoUpdateService&, AutoUpdateTile&) {});
-            }
+    forEachLook({ThemeMode::light, ThemeMode::dark}, {480, 1280}, [&](const ScreenLook& look) {
+        const int width = look.width;
+        const QString suffix = look.name();
+        using Bring = std::function<void(AutoUpdateService&, AutoUpdateTile&)>;
+        const auto shoot = [&](const QString& state, bool downloads, const Bring& bring) {
+            PreferenceStore prefs(std::make_shared<PreferencesFile>(dir.filePath(state + QStringLiteral(".json")), QJsonObject()));
+            AutoUpdateOptions options;
+            options.feedUrl = server.feedUrl();
+            options.requireHttps = false;
+            options.downloadInstallers = downloads;
+            options.now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+            options.makeTimer = [] { return std::make_unique<QtSingleShotTimer>(); };
+            options.launcher = std::make_shared<NoLauncher>();
+            server.setFeed(QStringLiteral("[]"));
+            AutoUpdateService service(QStringLiteral("1.4.2"), downloader, prefs, options);
+            waitUntil([&] { return !service.isChecking(); });
+            AutoUpdateTile* tile = nullptr;
+            std::unique_ptr<QWidget> page = pageWith(service, width, tile);
+            bring(service, *tile);
+            settleBeforeGrab(150);
+            const QString promptVersion = state == QStringLiteral("prompt-long") ? QStringLiteral("2026.1216.1234567890.42")
+                                                                                : QStringLiteral("1.5.0");
+            ok &= savePicture(state.startsWith(QStringLiteral("prompt")) ? withPrompt(*page, promptVersion) : page->grab(),
+                              QStringLiteral("%1/tile-%2-%3.png").arg(outDir, state, suffix));
+            server.release();
+            waitUntil([&] { return !service.isChecking(); });
+        };
+        const auto checkFinds = [&](const QString& feed, int status) {
+            return [&server, feed, status](AutoUpdateService& service, AutoUpdateTile& tile) {
+                server.setFeed(feed, status);
+                tile.state().checkAndUpdate();
+                waitUntil([&] { return !service.isChecking(); });
+            };
+        };
+        shoot(QStringLiteral("idle"), true, [](AutoUpdateService&, AutoUpdateTile&) {});
+        shoot(QStringLiteral("checking"), true, [&](AutoUpdateService&, AutoUpdateTile& tile) {
+            server.holdFeed();
+            tile.state().checkAndUpdate();
+        });
+        shoot(QStringLiteral("downloading"), true, [&](AutoUpdateService& service, AutoUpdateTile&) {
+            server.setFeed(feedOf(QStringLiteral("v1.5.0")));
+            server.holdInstaller();
+            const int before = server.installerRequests;
+            service.checkAndUpdate();
+            waitUntil([&] { return server.installerRequests > before; });
+        });
+        shoot(QStringLiteral("new-version"), false, checkFinds(feedOf(QStringLiteral("v1.5.0")), 200));
+        shoot(QStringLiteral("long-version"), false, checkFinds(feedOf(QStringLiteral("v2026.1216.1234567890.42")), 200));
+        shoot(QStringLiteral("failure"), true, checkFinds(QStringLiteral("[]"), 403));
+        shoot(QStringLiteral("failure-long"), true, checkFinds(QStringLiteral("<html>rate limited</html>"), 200));
+        shoot(QStringLiteral("prompt"), true, [](AutoUpdateService&, AutoUpdateTile&) {});
+        shoot(QStringLiteral("prompt-long"), true, [](AutoUpdateService&, AutoUpdateTile&) {});
+    });
     return ok ? 0 : 1;
 }
 
@@ -172,12 +143,5 @@ int run(const QString& outDir)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    app.setOrganizationName(QStringLiteral("Kaliro"));
-    app.setApplicationName(QStringLiteral("Kaliro"));
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: update_screens <output directory>" << Qt::endl;
-        return 2;
-    }
-    return kaliro::frame::run(QString::fromLocal8Bit(argv[1]));
+    return kaliro::runScreenshotTool(argc, argv, "update_screens", kaliro::frame::run);
 }

@@ -6,9 +6,7 @@
 #include "app/base/futures.h"
 #include "app/base/localization.h"
 #include "app/base/preference_store.h"
-#include "app/base/preferences_file.h"
 #include "app/base/views/screenshot_tool.h"
-#include "app/base/views/theme.h"
 #include "app/core_control/api_client/core_client.h"
 #include "app/nodes/node_list/node_list_controller.h"
 #include "app/nodes/node_list/testing/idle_doubles.h"
@@ -16,19 +14,15 @@
 #include "app/nodes/views/node_table_view.h"
 #include "app/nodes/views/nodes_menu.h"
 #include "app/nodes/views/nodes_page.h"
-#include "app/store/app_database.h"
-#include "app/store/migrations/default_data.h"
+#include "app/nodes/views/tools/screenshot_store.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace kaliro::nodes {
 namespace {
@@ -68,37 +62,15 @@ QList<store::OutboundHandler> sampleNodes()
     return nodes;
 }
 
-bool waitFor(const std::function<bool()>& done)
-{
-    const QDeadlineTimer deadline(10'000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
-bool save(const QPixmap& picture, const QString& path)
-{
-    const bool ok = picture.save(path);
-    QTextStream(stdout) << (ok ? path : QStringLiteral("could not write ") + path) << Qt::endl;
-    return ok;
-}
-
 int run(const QString& outDir)
 {
     QTemporaryDir dir;
     setAppSupportDirectory(dir.path());
-    store::OpenHooks hooks;
-    hooks.databasePath = [&dir] { return dir.filePath(QString::fromLatin1(store::kDatabaseFileName)); };
-    hooks.temporaryDirectory = [] { return QDir::tempPath(); };
-    hooks.migrateSchema = [](sqlite3*, int) {};
-    hooks.upgradeDropsSecrets = [](int) { return false; };
-    hooks.insertDefaultData = [](sqlite3* db) { store::insertDefaultData(db); };
-    store::AppDatabase db(hooks);
+    store::AppDatabase db(screenshotStoreHooks(dir));
     const store::OutboundHandlerDao dao(db);
     dao.insertNodesIntoGroup(sampleNodes(), QStringLiteral("default")).waitForFinished();
 
-    const QString prefsPath = dir.filePath(QStringLiteral("preferences.json"));
-    PreferenceStore prefs(std::make_shared<PreferencesFile>(prefsPath, PreferencesFile::readValues(prefsPath)));
+    PreferenceStore prefs = scratchPreferences(dir);
     testing::IdleNodeListCore core;
     testing::IdleSubscriptionUpdater updater;
     core_control::CoreClient client;
@@ -110,7 +82,7 @@ int run(const QString& outDir)
         return s.nodes.size() == sampleNodes().size() &&
                std::ranges::any_of(s.groups, [](const auto& g) { return groupName(g) == QLatin1String("Streaming"); });
     };
-    if (!waitFor(loaded)) {
+    if (!waitUntil(loaded)) {
         QTextStream(stderr) << "the node list did not load: " << controller.state().nodes.size() << " nodes, "
                             << controller.state().groups.size() << " groups" << Qt::endl;
         return 1;
@@ -121,40 +93,36 @@ int run(const QString& outDir)
     connected.usesProxySelector = true;
     const ReplayStream<core_control::ProxyState> proxy{connected};
     bool ok = true;
-    for (const Language language : {Language::english, Language::chinese}) {
-        setCurrentLocalizations(AppLocalizations{language});
-        applyTheme(themeFor(ThemeMode::light, language));
-        const QString lang = language == Language::english ? QStringLiteral("en") : QStringLiteral("zh");
-        for (const int width : {599, 600, 1100}) {
-            LayoutModel layout{width};
-            NodesPage page(controllerActions(controller), controller.stream(), proxy, layout,
-                           [](bool filled, QWidget* parent) {
-                               return new QPushButton(filled ? QStringLiteral("+ Add nodes") : QStringLiteral("+"), parent);
-                           });
-            page.resize(width, 640);
-            page.show();
-            waitFor([&] { return page.table().model()->rowCount() > 0; });
+    forEachLook({ThemeMode::light}, {599, 600, 1100}, [&](const ScreenLook& look) {
+        const int width = look.width;
+        LayoutModel layout{width};
+        NodesPage page(controllerActions(controller), controller.stream(), proxy, layout,
+                       [](bool filled, QWidget* parent) {
+                           return new QPushButton(filled ? QStringLiteral("+ Add nodes") : QStringLiteral("+"), parent);
+                       });
+        page.resize(width, 640);
+        page.show();
+        waitUntil([&] { return page.table().model()->rowCount() > 0; });
+        QCoreApplication::processEvents();
+        const QString stem = QStringLiteral("%1/nodes-%2-%3").arg(outDir, AppLocalizations{look.language}.localeName()).arg(width);
+        ok &= savePicture(page.grab(), stem + QStringLiteral(".png"));
+        std::unique_ptr<QMenu> menu(page.menu().buildMenu(nullptr));
+        ok &= savePicture(menu->grab(), stem + QStringLiteral("-menu.png"));
+        std::unique_ptr<QMenu> rowMenu(page.table().rowMenu(0, nullptr));
+        ok &= savePicture(rowMenu->grab(), stem + QStringLiteral("-row-menu.png"));
+        if (width == 1100) {
+            std::unique_ptr<QMenu> chipMenu(page.groupBar().chipMenu(controller.state().groups.last(), nullptr));
+            ok &= savePicture(chipMenu->grab(), stem + QStringLiteral("-chip-menu.png"));
+            controller.add(MultiSelectEvent{true});
+            waitUntil([&] { return controller.state().multiSelect; });
+            controller.add(CheckAllEvent{});
+            waitUntil([&] { return !controller.state().nodes.isEmpty() && controller.state().nodes.first()->marked; });
             QCoreApplication::processEvents();
-            const QString stem = QStringLiteral("%1/nodes-%2-%3").arg(outDir, lang).arg(width);
-            ok &= save(page.grab(), stem + QStringLiteral(".png"));
-            std::unique_ptr<QMenu> menu(page.menu().buildMenu(nullptr));
-            ok &= save(menu->grab(), stem + QStringLiteral("-menu.png"));
-            std::unique_ptr<QMenu> rowMenu(page.table().rowMenu(0, nullptr));
-            ok &= save(rowMenu->grab(), stem + QStringLiteral("-row-menu.png"));
-            if (width == 1100) {
-                std::unique_ptr<QMenu> chipMenu(page.groupBar().chipMenu(controller.state().groups.last(), nullptr));
-                ok &= save(chipMenu->grab(), stem + QStringLiteral("-chip-menu.png"));
-                controller.add(MultiSelectEvent{true});
-                waitFor([&] { return controller.state().multiSelect; });
-                controller.add(CheckAllEvent{});
-                waitFor([&] { return !controller.state().nodes.isEmpty() && controller.state().nodes.first()->marked; });
-                QCoreApplication::processEvents();
-                ok &= save(page.grab(), stem + QStringLiteral("-multi-select.png"));
-                controller.add(MultiSelectEvent{false});
-                waitFor([&] { return !controller.state().multiSelect; });
-            }
+            ok &= savePicture(page.grab(), stem + QStringLiteral("-multi-select.png"));
+            controller.add(MultiSelectEvent{false});
+            waitUntil([&] { return !controller.state().multiSelect; });
         }
-    }
+    });
     controller.close();
     return ok ? 0 : 1;
 }

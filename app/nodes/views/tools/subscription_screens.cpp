@@ -7,25 +7,17 @@
 #include "app/base/futures.h"
 #include "app/base/localization.h"
 #include "app/base/preference_store.h"
-#include "app/base/preferences_file.h"
 #include "app/base/views/screenshot_tool.h"
-#include "app/base/views/theme.h"
 #include "app/nodes/subscription_refresher.h"
 #include "app/nodes/subscriptions_controller.h"
 #include "app/nodes/views/subscription_failure_dialog.h"
 #include "app/nodes/views/subscriptions_panel.h"
-#include "app/store/app_database.h"
-#include "app/store/migrations/default_data.h"
+#include "app/nodes/views/tools/screenshot_store.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextStream>
-
-#include <cstdio>
 
 namespace kaliro::nodes {
 namespace {
@@ -44,20 +36,10 @@ private:
     Completer<void> m_held;
 };
 
-bool waitFor(const std::function<bool()>& done)
-{
-    const QDeadlineTimer deadline(10'000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 bool save(QWidget& widget, const QString& path)
 {
     QCoreApplication::processEvents();
-    const bool ok = widget.grab().save(path);
-    QTextStream(stdout) << (ok ? path : QStringLiteral("could not write ") + path) << Qt::endl;
-    return ok;
+    return savePicture(widget.grab(), path);
 }
 
 void storeSubscriptions(const store::OutboundHandlerDao& dao, int from, int to)
@@ -91,16 +73,9 @@ int run(const QString& outDir)
 {
     QTemporaryDir dir;
     setAppSupportDirectory(dir.path());
-    store::OpenHooks hooks;
-    hooks.databasePath = [&dir] { return dir.filePath(QString::fromLatin1(store::kDatabaseFileName)); };
-    hooks.temporaryDirectory = [] { return QDir::tempPath(); };
-    hooks.migrateSchema = [](sqlite3*, int) {};
-    hooks.upgradeDropsSecrets = [](int) { return false; };
-    hooks.insertDefaultData = [](sqlite3* db) { store::insertDefaultData(db); };
-    store::AppDatabase db(hooks);
+    store::AppDatabase db(screenshotStoreHooks(dir));
     const store::OutboundHandlerDao dao(db);
-    const QString prefsPath = dir.filePath(QStringLiteral("preferences.json"));
-    PreferenceStore prefs(std::make_shared<PreferencesFile>(prefsPath, PreferencesFile::readValues(prefsPath)));
+    PreferenceStore prefs = scratchPreferences(dir);
     HeldRefresher updater;
     SubscriptionsController controller(dao, updater, prefs);
 
@@ -113,48 +88,42 @@ int run(const QString& outDir)
     for (const auto& state : states) {
         storeSubscriptions(dao, stored, state.subscriptions);
         stored = state.subscriptions;
-        for (const Language language : {Language::english, Language::chinese}) {
-            setCurrentLocalizations(AppLocalizations{language});
-            applyTheme(themeFor(ThemeMode::light, language));
-            const QString lang = language == Language::english ? QStringLiteral("en") : QStringLiteral("zh");
-            for (const int width : {480, 1280}) {
-                LayoutModel layout{width};
-                SubscriptionsPanel panel({&controller, dao, &prefs, &layout, {}, [](NodeListEvent) {},
-                                          [](QWidget* parent) { return new QPushButton(tr2(QStringLiteral("+ Add nodes"), QStringLiteral("+ 添加节点")), parent); }});
-                panel.resize(width, 640);
-                panel.show();
-                waitFor([&] { return panel.listLoaded() && panel.rows().size() == state.subscriptions; });
-                ok &= save(panel, QStringLiteral("%1/subscriptions-%2-%3-%4.png").arg(outDir, QString::fromLatin1(state.name), lang).arg(width));
-            }
-        }
+        forEachLook({ThemeMode::light}, {480, 1280}, [&](const ScreenLook& look) {
+            LayoutModel layout{look.width};
+            SubscriptionsPanel panel({&controller, dao, &prefs, &layout, {}, [](NodeListEvent) {},
+                                      [](QWidget* parent) { return new QPushButton(tr2(QStringLiteral("+ Add nodes"), QStringLiteral("+ 添加节点")), parent); }});
+            panel.resize(look.width, 640);
+            panel.show();
+            waitUntil([&] { return panel.listLoaded() && panel.rows().size() == state.subscriptions; });
+            ok &= save(panel, QStringLiteral("%1/subscriptions-%2-%3-%4.png")
+                                  .arg(outDir, QString::fromLatin1(state.name), AppLocalizations{look.language}.localeName())
+                                  .arg(look.width));
+        });
     }
 
     // Every update running, the switch off; then a row's own update.
     prefs.setAutoUpdate(false);
     controller.add(UpdateAllSubscriptionsEvent{});
-    for (const Language language : {Language::english, Language::chinese}) {
-        setCurrentLocalizations(AppLocalizations{language});
-        applyTheme(themeFor(ThemeMode::light, language));
-        const QString lang = language == Language::english ? QStringLiteral("en") : QStringLiteral("zh");
-        for (const int width : {480, 1280}) {
-            LayoutModel layout{width};
-            SubscriptionsPanel panel({&controller, dao, &prefs, &layout, {}, [](NodeListEvent) {}, {}});
-            panel.resize(width, 640);
-            panel.show();
-            waitFor([&] { return panel.rows().size() == stored; });
-            ok &= save(panel, QStringLiteral("%1/subscriptions-updating-%2-%3.png").arg(outDir, lang).arg(width));
-            SubscriptionFailureDialog dialog(failedUpdate());
-            dialog.resize(width == 480 ? 440 : 560, 480);
-            dialog.show();
-            ok &= save(dialog, QStringLiteral("%1/subscription-failures-%2-%3.png").arg(outDir, lang).arg(width));
-            UpdateResult onlyNodes = failedUpdate();
-            onlyNodes.errorReasons.clear();
-            SubscriptionFailureDialog nodesOnly(onlyNodes);
-            nodesOnly.resize(width == 480 ? 440 : 560, 360);
-            nodesOnly.show();
-            ok &= save(nodesOnly, QStringLiteral("%1/subscription-failures-nodes-%2-%3.png").arg(outDir, lang).arg(width));
-        }
-    }
+    forEachLook({ThemeMode::light}, {480, 1280}, [&](const ScreenLook& look) {
+        const QString lang = AppLocalizations{look.language}.localeName();
+        const int width = look.width;
+        LayoutModel layout{width};
+        SubscriptionsPanel panel({&controller, dao, &prefs, &layout, {}, [](NodeListEvent) {}, {}});
+        panel.resize(width, 640);
+        panel.show();
+        waitUntil([&] { return panel.rows().size() == stored; });
+        ok &= save(panel, QStringLiteral("%1/subscriptions-updating-%2-%3.png").arg(outDir, lang).arg(width));
+        SubscriptionFailureDialog dialog(failedUpdate());
+        dialog.resize(width == 480 ? 440 : 560, 480);
+        dialog.show();
+        ok &= save(dialog, QStringLiteral("%1/subscription-failures-%2-%3.png").arg(outDir, lang).arg(width));
+        UpdateResult onlyNodes = failedUpdate();
+        onlyNodes.errorReasons.clear();
+        SubscriptionFailureDialog nodesOnly(onlyNodes);
+        nodesOnly.resize(width == 480 ? 440 : 560, 360);
+        nodesOnly.show();
+        ok &= save(nodesOnly, QStringLiteral("%1/subscription-failures-nodes-%2-%3.png").arg(outDir, lang).arg(width));
+    });
     controller.close();
     return ok ? 0 : 1;
 }

@@ -2,12 +2,8 @@
 // Chinese, over windows 480 and 1280 wide, light and dark, with short, long and missing
 // texts, and writes PNGs.
 // Usage: subscription_confirmation_screens <output directory>
-#include "app/base/localization.h"
 #include "app/base/views/screenshot_tool.h"
-#include "app/base/views/theme.h"
 #include "app/frame/deep_link/views/subscription_confirmation_dialog.h"
-
-#include <QTextStream>
 
 namespace kaliro::frame {
 namespace {
@@ -26,26 +22,16 @@ int run(const QString& outDir)
         {"unnamed", {QString(), QStringLiteral("http://127.0.0.1:8080/sub")}},
     };
     bool ok = true;
-    for (const Language language : {Language::english, Language::chinese})
-        for (const ThemeMode theme : {ThemeMode::light, ThemeMode::dark})
-            for (const int width : {480, 1280})
-                for (const auto& [stem, offer] : offers) {
-                    setCurrentLocalizations(AppLocalizations{language});
-                    applyTheme(themeFor(theme, language));
-                    QWidget window;
-                    window.resize(width, 720);
-                    SubscriptionConfirmationDialog dialog(offer, &window);
-                    dialog.show();
-                    settleBeforeGrab();
-                    const QString path = QStringLiteral("%1/confirm-%2-%3-%4-%5.png")
-                                             .arg(outDir, QString::fromLatin1(stem),
-                                                  language == Language::english ? QStringLiteral("en") : QStringLiteral("zh"),
-                                                  theme == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark"))
-                                             .arg(width);
-                    const bool saved = dialog.grab().save(path);
-                    QTextStream(stdout) << (saved ? path : QStringLiteral("could not write ") + path) << Qt::endl;
-                    ok &= saved;
-                }
+    forEachLook({ThemeMode::light, ThemeMode::dark}, {480, 1280}, [&](const ScreenLook& look) {
+        for (const auto& [stem, offer] : offers) {
+            QWidget window;
+            window.resize(look.width, 720);
+            SubscriptionConfirmationDialog dialog(offer, &window);
+            dialog.show();
+            settleBeforeGrab();
+            ok &= savePicture(dialog.grab(), QStringLiteral("%1/confirm-%2-%3.png").arg(outDir, QString::fromLatin1(stem), look.name()));
+        }
+    });
     return ok ? 0 : 1;
 }
 

@@ -3,12 +3,9 @@
 // their states, and writes them as PNGs.
 // Usage: advanced_settings_screens <output directory>
 #include "app/base/futures.h"
-#include "app/base/localization.h"
 #include "app/base/preference_store.h"
-#include "app/base/preferences_file.h"
 #include "app/base/views/form_dialog.h"
 #include "app/base/views/screenshot_tool.h"
-#include "app/base/views/theme.h"
 #include "app/base/views/toggle_switch.h"
 #include "app/frame/settings/advanced/settings_core_control.h"
 #include "app/frame/settings/advanced/views/advanced_settings_page.h"
@@ -16,16 +13,10 @@
 #include "app/frame/settings/advanced/views/settings_text_field.h"
 #include "app/frame/settings/advanced/views/system_proxy_port_setting.h"
 
-#include <QApplication>
 #include <QCursor>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextStream>
-
-#include <cstdio>
 
 namespace kaliro::frame {
 namespace {
@@ -44,13 +35,6 @@ public:
     void removePage(QWidget* page) override { page->deleteLater(); }
 };
 
-void settle()
-{
-    const QDeadlineTimer deadline(200);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // As the user types it: the field's own edit signals run.
 void type(SettingsTextField* field, const QString& text)
 {
@@ -61,35 +45,24 @@ void type(SettingsTextField* field, const QString& text)
 int run(const QString& outDir)
 {
     QTemporaryDir dir;
-    const QString prefsPath = dir.filePath(QStringLiteral("preferences.json"));
-    PreferenceStore prefs(std::make_shared<PreferencesFile>(prefsPath, PreferencesFile::readValues(prefsPath)));
+    PreferenceStore prefs = scratchPreferences(dir);
     IdleCore core;
     IdleNavigator navigator;
 
     using Make = std::function<std::unique_ptr<QWidget>(bool standalone)>;
     bool ok = true;
     const auto shoot = [&](const QString& stem, const Make& make, int height) {
-        for (const Language language : {Language::english, Language::chinese})
-            for (const ThemeMode theme : {ThemeMode::light, ThemeMode::dark})
-                for (const int width : {480, 1280}) {
-                    setCurrentLocalizations(AppLocalizations{language});
-                    applyTheme(themeFor(theme, language));
-                    std::unique_ptr<QWidget> widget = make(width < 600);
-                    widget->setAttribute(Qt::WA_StyledBackground);
-                    widget->setBackgroundRole(QPalette::Window);
-                    widget->setAutoFillBackground(true);
-                    widget->resize(width, height);
-                    widget->show();
-                    QCursor::setPos(-100, -100);  // no hover on what the pointer would otherwise rest on
-                    settle();
-                    const QString path = QStringLiteral("%1/%2-%3-%4-%5.png")
-                                             .arg(outDir, stem, language == Language::english ? QStringLiteral("en") : QStringLiteral("zh"),
-                                                  theme == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark"))
-                                             .arg(width);
-                    const bool saved = widget->grab().save(path);
-                    QTextStream(stdout) << (saved ? path : QStringLiteral("could not write ") + path) << Qt::endl;
-                    ok &= saved;
-                }
+        forEachLook({ThemeMode::light, ThemeMode::dark}, {480, 1280}, [&](const ScreenLook& look) {
+            std::unique_ptr<QWidget> widget = make(look.width < 600);
+            widget->setAttribute(Qt::WA_StyledBackground);
+            widget->setBackgroundRole(QPalette::Window);
+            widget->setAutoFillBackground(true);
+            widget->resize(look.width, height);
+            widget->show();
+            QCursor::setPos(-100, -100);  // no hover on what the pointer would otherwise rest on
+            settleBeforeGrab();
+            ok &= savePicture(widget->grab(), QStringLiteral("%1/%2-%3.png").arg(outDir, stem, look.name()));
+        });
     };
 
     const Make advanced = [&](bool standalone) -> std::unique_ptr<QWidget> {

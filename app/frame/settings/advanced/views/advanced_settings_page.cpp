@@ -1,6 +1,7 @@
 #include "app/frame/settings/advanced/views/advanced_settings_page.h"
 
 #include "app/base/localization.h"
+#include "app/base/views/divider.h"
 #include "app/base/views/form_dialog.h"
 #include "app/frame/settings/advanced/views/fallback_to_proxy_setting.h"
 #include "app/frame/settings/advanced/views/hysteria_reject_quic_setting.h"
@@ -12,31 +13,9 @@
 #include "app/frame/settings/advanced/views/system_proxy_port_setting.h"
 #include "app/frame/settings/advanced/views/tun_ip_setting.h"
 
-#include <QFrame>
 #include <QVBoxLayout>
 
 namespace kaliro::frame {
-
-namespace {
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setProperty("divider", true);
-    return line;
-}
-
-// Controls sit 16 units in from the sides and 10 from the dividers.
-void addControl(QVBoxLayout* list, QWidget* control)
-{
-    list->addWidget(divider(control->parentWidget()));
-    auto* inset = new QVBoxLayout;
-    inset->setContentsMargins(16, 10, 16, 10);
-    inset->addWidget(control);
-    list->addLayout(inset);
-}
-
-}  // namespace
 
 AdvancedSettingsPage::AdvancedSettingsPage(AdvancedSettingsContext context, bool standalone, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_standalone(standalone), m_settings(m_context.prefs, m_context.core)
@@ -50,11 +29,11 @@ AdvancedSettingsPage::AdvancedSettingsPage(AdvancedSettingsContext context, bool
     auto* tile = new ProxyShareTile(body);
     connect(tile, &ProxyShareTile::clicked, this, &AdvancedSettingsPage::openProxyShare);
     list->addWidget(tile);
-    addControl(list, new SniffSetting(m_settings, body));
-    addControl(list, new FallbackToProxySetting(m_settings, body));
-    addControl(list, new TunIpSetting(m_settings, body));
-    addControl(list, new SystemProxyPortSetting(m_settings, body));
-    addControl(list, new HysteriaRejectQuicSetting(m_settings, body));
+    addDividedRow(list, new SniffSetting(m_settings, body));
+    addDividedRow(list, new FallbackToProxySetting(m_settings, body));
+    addDividedRow(list, new TunIpSetting(m_settings, body));
+    addDividedRow(list, new SystemProxyPortSetting(m_settings, body));
+    addDividedRow(list, new HysteriaRejectQuicSetting(m_settings, body));
     list->addSpacing(100);
     list->addStretch(1);
 }

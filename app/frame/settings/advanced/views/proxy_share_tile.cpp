@@ -55,7 +55,7 @@ void ProxyShareTile::paintEvent(QPaintEvent*)
     const QRect label = rect().adjusted(kPadding, 0, -(2 * kPadding + kArrow), 0);
     painter.setPen(p.color(QPalette::WindowText));
     painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, label.width()));
-    themedIcon(QStringLiteral("advanced/forward"), p.color(QPalette::WindowText), kArrow).paint(&painter, arrow);
+    themedIcon(QStringLiteral("forward"), p.color(QPalette::WindowText), kArrow).paint(&painter, arrow);
 }
 
 }  // namespace kaliro::frame

@@ -3,14 +3,13 @@
 #include "app/base/app_directories.h"
 #include "app/base/layout_model.h"
 #include "app/base/views/form_dialog.h"
+#include "app/base/views/screenshot_tool.h"
 #include "app/core_messages/any_packing.h"
 #include "app/nodes/editor/views/add_node_page.h"
 #include "app/nodes/editor/views/chain_editor.h"
 #include "app/nodes/editor/views/chain_hop_tile.h"
 #include "app/nodes/editor/views/chain_proxy_page.h"
-#include "app/store/app_database.h"
-#include "app/store/bench/benchmark_database.h"
-#include "app/store/migrations/default_data.h"
+#include "app/nodes/views/tools/screenshot_store.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -22,7 +21,6 @@
 #include <QToolButton>
 
 #include <functional>
-#include <iostream>
 
 using namespace kaliro;
 using namespace kaliro::nodes::editor;
@@ -117,9 +115,7 @@ bool shoot(QWidget* view, const QString& title, int width, const std::function<v
     prepare();
     settle();
     auto* dialog = window.findChild<QDialog*>();
-    const bool ok = (dialog ? dialog->grab() : window.grab()).save(path);
-    std::cout << (ok ? "" : "could not write ") << path.toStdString() << '\n';
-    return ok;
+    return savePicture(dialog ? dialog->grab() : window.grab(), path);
 }
 
 void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& globalPos)
@@ -178,9 +174,7 @@ bool shootMenus(ChainHopInserter* inserter, const QString& path)
     painter.end();
     for (QMenu* m : shown)
         m->hide();
-    const bool ok = picture.save(path);
-    std::cout << (ok ? "" : "could not write ") << path.toStdString() << '\n';
-    return ok;
+    return savePicture(picture, path);
 }
 
 }  // namespace
@@ -189,11 +183,7 @@ bool writeChainScreenshots(const QDir& dir, const QString& suffix)
 {
     QTemporaryDir storeDir;
     setAppSupportDirectory(storeDir.path());
-    store::OpenHooks hooks = store::bench::benchmarkHooks(storeDir);
-    // SQLite takes its temporary directory once per process; each call's store goes away.
-    hooks.temporaryDirectory = [] { return QDir::tempPath(); };
-    hooks.insertDefaultData = [](sqlite3* db) { store::insertDefaultData(db); };
-    store::AppDatabase db(hooks);
+    store::AppDatabase db(nodes::screenshotStoreHooks(storeDir));
     const store::OutboundHandlerDao dao(db);
     dao.insertNodesIntoGroup(sampleNodes(), QStringLiteral("Streaming")).waitForFinished();
     QList<store::NodeListGroup> groups;

@@ -2,6 +2,7 @@
 // English and Chinese, 480 and 900 wide, light and dark, into the given directory,
 // and the pictures of the chain editor (chain_screenshots.h).
 #include "app/base/localization.h"
+#include "app/base/views/screenshot_tool.h"
 #include "app/base/views/theme.h"
 #include "app/nodes/editor/node_fields.h"
 #include "app/nodes/editor/views/node_form.h"
@@ -10,8 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QVBoxLayout>
-
-#include <iostream>
 
 using namespace kaliro;
 using namespace kaliro::nodes::editor;
@@ -25,7 +24,7 @@ struct Shot {
     SecurityChoice security;
 };
 
-void grab(const Shot& shot, int width, const QString& path)
+bool grab(const Shot& shot, int width, const QString& path)
 {
     NodeFields fields;
     fields.setProtocol(shot.protocol);
@@ -48,20 +47,12 @@ void grab(const Shot& shot, int width, const QString& path)
     page.show();
     page.setFixedHeight(page.heightForWidth(width) > 0 ? page.heightForWidth(width) : page.sizeHint().height());
     QApplication::processEvents();
-    page.grab().save(path);
+    return savePicture(page.grab(), path);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(const QString& outDir)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::cerr << "usage: node_editor_screenshots <directory>\n";
-        return 2;
-    }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
-    dir.mkpath(QStringLiteral("."));
+    const QDir dir(outDir);
     using P = ProxyProtocolLabel;
     const QList<Shot> shots{
         {"vmess", P::vmess, zuel::TransportConfig::PROTOCOL_NOT_SET, SecurityChoice::none},
@@ -79,20 +70,24 @@ int main(int argc, char** argv)
     bool ok = true;
     for (Language language : {Language::english, Language::chinese}) {
         setCurrentLocalizations(AppLocalizations{language});
-        for (bool dark : {false, true}) {
-            applyTheme(dark ? buildDarkTheme(language) : buildLightTheme(language));
-            ok &= writeChainScreenshots(dir, QStringLiteral("%1_%2").arg(AppLocalizations{language}.localeName(),
-                                                                       dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        const QString lang = AppLocalizations{language}.localeName();
+        for (ThemeMode theme : {ThemeMode::light, ThemeMode::dark}) {
+            applyTheme(themeFor(theme, language));
+            ok &= writeChainScreenshots(dir, QStringLiteral("%1_%2").arg(lang, themeName(theme)));
             for (int width : {480, 900}) {
                 for (const Shot& shot : shots) {
-                    const QString file = QStringLiteral("%1_%2_%3_%4.png")
-                                             .arg(shot.name, AppLocalizations{language}.localeName(),
-                                                  dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                                             .arg(width);
-                    grab(shot, width, dir.filePath(file));
+                    const QString file = QStringLiteral("%1_%2_%3_%4.png").arg(shot.name, lang, themeName(theme)).arg(width);
+                    ok &= grab(shot, width, dir.filePath(file));
                 }
             }
         }
     }
     return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return runScreenshotTool(argc, argv, "node_editor_screenshots", run);
 }

@@ -7,14 +7,12 @@
 #include "app/base/localization.h"
 #include "app/base/views/message_bar_host.h"
 #include "app/base/views/screenshot_tool.h"
-#include "app/base/views/theme.h"
 #include "app/nodes/import/import_result_text.h"
 #include "app/nodes/import/views/failed_nodes_dialog.h"
 #include "app/nodes/views/text_input_dialog.h"
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QTextStream>
 
 #include <functional>
 
@@ -25,13 +23,6 @@ void settle()
 {
     for (int round = 0; round < 10; ++round)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool save(const QPixmap& picture, const QString& path)
-{
-    const bool ok = picture.save(path);
-    QTextStream(stdout) << (ok ? path : QStringLiteral("could not write ") + path) << Qt::endl;
-    return ok;
 }
 
 // The window dimmed with the dialog over its middle, as the user sees it.
@@ -66,66 +57,61 @@ QStringList manyLines()
 int run(const QString& outDir)
 {
     bool ok = true;
-    for (const Language language : {Language::english, Language::chinese}) {
-        setCurrentLocalizations(AppLocalizations{language});
-        applyTheme(themeFor(ThemeMode::light, language));
-        const QString lang = language == Language::english ? QStringLiteral("en") : QStringLiteral("zh");
-        for (const int width : {480, 1280}) {
-            QWidget window;
-            window.setObjectName(QStringLiteral("appRoot"));
-            window.setAttribute(Qt::WA_StyledBackground);
-            window.resize(width, 720);
-            window.show();
+    forEachLook({ThemeMode::light}, {480, 1280}, [&](const ScreenLook& look) {
+        QWidget window;
+        window.setObjectName(QStringLiteral("appRoot"));
+        window.setAttribute(Qt::WA_StyledBackground);
+        window.resize(look.width, 720);
+        window.show();
+        settle();
+        const QString stem = QStringLiteral("%1/import-%2-%3").arg(outDir, AppLocalizations{look.language}.localeName()).arg(look.width);
+        const struct {
+            const char* name;
+            QString title;
+            QString text;
+        } questions[] = {
+            {"remark", tr2(QStringLiteral("Add a remark?"), QStringLiteral("添加一个备注?")), {}},
+            {"remark-long", tr2(QStringLiteral("Add a remark?"), QStringLiteral("添加一个备注?")),
+             tr2(QStringLiteral("My office subscription with a remark far longer than the field is wide"),
+                 QStringLiteral("办公室订阅，备注比输入框还要长得多得多得多"))},
+            {"group", tr2(QStringLiteral("Add to Group"), QStringLiteral("添加至分组")), {}},
+            {"group-filled", tr2(QStringLiteral("Add to Group"), QStringLiteral("添加至分组")), QStringLiteral("Streaming")},
+        };
+        for (const auto& q : questions) {
+            TextInputDialog dialog(q.title, {}, 1, &window);
+            dialog.setText(q.text);
+            dialog.show();
             settle();
-            const QString stem = QStringLiteral("%1/import-%2-%3").arg(outDir, lang).arg(width);
-            const struct {
-                const char* name;
-                QString title;
-                QString text;
-            } questions[] = {
-                {"remark", tr2(QStringLiteral("Add a remark?"), QStringLiteral("添加一个备注?")), {}},
-                {"remark-long", tr2(QStringLiteral("Add a remark?"), QStringLiteral("添加一个备注?")),
-                 tr2(QStringLiteral("My office subscription with a remark far longer than the field is wide"),
-                     QStringLiteral("办公室订阅，备注比输入框还要长得多得多得多"))},
-                {"group", tr2(QStringLiteral("Add to Group"), QStringLiteral("添加至分组")), {}},
-                {"group-filled", tr2(QStringLiteral("Add to Group"), QStringLiteral("添加至分组")), QStringLiteral("Streaming")},
-            };
-            for (const auto& q : questions) {
-                TextInputDialog dialog(q.title, {}, 1, &window);
-                dialog.setText(q.text);
-                dialog.show();
-                settle();
-                ok &= save(overWindow(window, dialog), stem + QStringLiteral("-") + QLatin1String(q.name) + QStringLiteral(".png"));
-            }
-            const struct {
-                const char* name;
-                QStringList lines;
-            } failures[] = {
-                {"failed-short", {QStringLiteral("vmess://broken"), QStringLiteral("not a link"), QStringLiteral("ss://???")}},
-                {"failed-long", longLines()},
-                {"failed-many", manyLines()},
-            };
-            const auto bar = [&](const char* name, const QString& text, const BarOptions& options) {
-                MessageBarHost host(&window);
-                host.showBar(MessageBarQueue::Bar{1, text, 4s, options});
-                settle();
-                ok &= save(window.grab(), stem + QStringLiteral("-") + QLatin1String(name) + QStringLiteral(".png"));
-            };
-            BarOptions floating;
-            floating.width = 300;
-            bar("busy-bar", tr2(QStringLiteral("Getting Nodes/Subscriptions"), QStringLiteral("获取节点/订阅中")), floating);
-            BarOptions withAction;
-            withAction.action = BarAction{tr2(QStringLiteral("Failed nodes"), QStringLiteral("失败节点")), [] {}};
-            bar("result-bar", importResultText(1234, 1), withAction);
-            bar("result-bar-few", importResultText(2, 0), withAction);
-            for (const auto& f : failures) {
-                FailedNodesDialog dialog(f.lines, &window);
-                dialog.show();
-                settle();
-                ok &= save(overWindow(window, dialog), stem + QStringLiteral("-") + QLatin1String(f.name) + QStringLiteral(".png"));
-            }
+            ok &= savePicture(overWindow(window, dialog), stem + QStringLiteral("-") + QLatin1String(q.name) + QStringLiteral(".png"));
         }
-    }
+        const struct {
+            const char* name;
+            QStringList lines;
+        } failures[] = {
+            {"failed-short", {QStringLiteral("vmess://broken"), QStringLiteral("not a link"), QStringLiteral("ss://???")}},
+            {"failed-long", longLines()},
+            {"failed-many", manyLines()},
+        };
+        const auto bar = [&](const char* name, const QString& text, const BarOptions& options) {
+            MessageBarHost host(&window);
+            host.showBar(MessageBarQueue::Bar{1, text, 4s, options});
+            settle();
+            ok &= savePicture(window.grab(), stem + QStringLiteral("-") + QLatin1String(name) + QStringLiteral(".png"));
+        };
+        BarOptions floating;
+        floating.width = 300;
+        bar("busy-bar", tr2(QStringLiteral("Getting Nodes/Subscriptions"), QStringLiteral("获取节点/订阅中")), floating);
+        BarOptions withAction;
+        withAction.action = BarAction{tr2(QStringLiteral("Failed nodes"), QStringLiteral("失败节点")), [] {}};
+        bar("result-bar", importResultText(1234, 1), withAction);
+        bar("result-bar-few", importResultText(2, 0), withAction);
+        for (const auto& f : failures) {
+            FailedNodesDialog dialog(f.lines, &window);
+            dialog.show();
+            settle();
+            ok &= savePicture(overWindow(window, dialog), stem + QStringLiteral("-") + QLatin1String(f.name) + QStringLiteral(".png"));
+        }
+    });
     return ok ? 0 : 1;
 }
 
