@@ -5,6 +5,8 @@
 #include "app/core_control/api_client/core_client.h"
 #include "app/core_control/controller/core_controller.h"
 #include "app/core_control/paths/app_paths.h"
+#include "app/frame/account/views/account_page.h"
+#include "app/frame/deep_link/register_url_scheme.h"
 #include "app/frame/home/add_nodes_button.h"
 #include "app/frame/home/connection_button.h"
 #include "app/frame/home/home_panel.h"
@@ -115,8 +117,7 @@ std::shared_ptr<SettingsCoreControl> settingsCoreControl()
     return control;
 }
 
-// The settings pages over the app-wide instances. No account page yet: its place shows
-// a placeholder.
+// The settings pages over the app-wide instances.
 std::shared_ptr<const SettingsServices> settingsServices(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
 {
     auto services = std::make_shared<SettingsServices>(SettingsServices{
@@ -124,6 +125,12 @@ std::shared_ptr<const SettingsServices> settingsServices(AppRootState& state, st
         [root]() -> PageNavigator* { return *root ? &(*root)->routerOutlet() : nullptr; },
         desktopUrlLauncher(), *startOnBootFacility(), logs::setLogSharing,
         [] { return QtFuture::makeReadyFuture(packageInfo()); }});
+    services->accountPage = [&state, root](const SettingsPlace& place, QWidget* parent) -> QWidget* {
+        const AccountViewContext context{state.providers().get<AuthRepository>(), state.providers().get<AuthController>(),
+            state.layoutModel(), [root]() -> PageNavigator* { return *root ? &(*root)->routerOutlet() : nullptr; }, appRouter(),
+            desktopUrlLauncher(), treatedAsElevated(runningAsAdmin().value_or(false))};
+        return new AccountPage(context, place.standalone, place.back, parent);
+    };
     services->debugLogPage = [](const SettingsPlace& place, QWidget* parent) -> QWidget* {
         const logs::DebugLogCore core{[] { return core_control::coreController()->restartIfConnected(); },
             [] { return core_control::debugLogsDirectory(); }};

@@ -5,6 +5,7 @@
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
 #include "app/base/preference_store.h"
+#include "app/frame/account/app_auth.h"
 #include "app/frame/account/auth_backend.h"
 #include "app/frame/deep_link/deep_link_listener.h"
 #include "app/frame/updates/auto_update_service.h"
@@ -54,6 +55,9 @@ AppRootState::AppRootState(AppRootServices services, QObject* parent)
     // Its constructor loads the stored choices (ProxyStateLoadEvent).
     m_providers.provideLazily(std::move(services.proxyStateController));
     m_providers.provide(services.autoUpdateService);
+    // The app-wide sign-in, made on the first lookup (over the back-end client initApp made).
+    m_providers.provideLazily<AuthRepository>([]() -> AuthRepository& { return authRepository(); });
+    m_providers.provideLazily<AuthController>([]() -> AuthController& { return authController(); });
 }
 
 AppRootState::~AppRootState()

@@ -74,7 +74,7 @@ struct AppRootServices {
 // and subscription controllers it creates and closes, the exit listener, and the
 // registry of the app-wide objects every view looks up by type (LayoutModel,
 // NodeListController, SubscriptionsController, DeploymentTracker, LogController,
-// ProxyStateController, AutoUpdateService).
+// ProxyStateController, AutoUpdateService, AuthRepository, AuthController).
 class AppRootState : public QObject {
     Q_OBJECT
 public:
