@@ -23,6 +23,7 @@ QToolButton#navigationEntry { border: none; border-radius: 16px; padding: 4px 12
 QToolButton#navigationEntry:hover { background: @hoverOnSurface; }
 QToolButton#navigationEntry:checked { background: @selectedContainer; color: @primary; font-weight: 600; }
 QToolButton#navigationEntry[navigationForm="drawer"] { border-radius: 24px; padding: 12px 16px; }
+QToolButton#navigationEntry[navigationForm="rail"] { padding: 4px 2px; }
 QLabel[textStyle="display"] { font-size: 28pt; font-weight: 600; color: @onSurface; }
 QLabel[textStyle="title"] { font-size: 14pt; font-weight: 500; }
 QLabel[textStyle="small"] { font-size: 8.5pt; color: @onSurfaceVariant; }

@@ -3,7 +3,7 @@
 #include "app/base/localization.h"
 #include "app/base/views/theme_icons.h"
 #include "app/nodes/subscriptions_controller.h"
-#include "app/nodes/views/busy_spinner.h"
+#include "app/base/views/busy_spinner.h"
 #include "app/nodes/views/node_icons.h"
 
 #include <QApplication>

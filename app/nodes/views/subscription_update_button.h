@@ -5,9 +5,12 @@
 
 #include <QToolButton>
 
+namespace kaliro {
+class BusySpinner;
+}
+
 namespace kaliro::nodes {
 
-class BusySpinner;
 class SubscriptionsController;
 
 // A subscription's own update button: the refresh icon, or a spinner while its

@@ -6,7 +6,7 @@
 #include "app/base/views/toggle_switch.h"
 #include "app/nodes/subscriptions_controller.h"
 #include "app/nodes/update_interval.h"
-#include "app/nodes/views/busy_spinner.h"
+#include "app/base/views/busy_spinner.h"
 #include "app/nodes/views/node_icons.h"
 #include "app/nodes/views/subscription_edit_dialog.h"
 #include "app/nodes/views/subscription_row.h"

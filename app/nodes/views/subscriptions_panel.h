@@ -19,13 +19,13 @@ class QSlider;
 class QVBoxLayout;
 
 namespace kaliro {
+class BusySpinner;
 class PreferenceStore;
 class ToggleSwitch;
 }
 
 namespace kaliro::nodes {
 
-class BusySpinner;
 class SubscriptionsController;
 class SubscriptionRow;
 

@@ -1,13 +1,13 @@
 #include "app/frame/account/views/busy_button.h"
 
-#include "app/nodes/views/busy_spinner.h"
+#include "app/base/views/busy_spinner.h"
 
 #include <QEvent>
 
 namespace kaliro::frame {
 
 BusyButton::BusyButton(const char* variant, int spinnerSize, int height, QWidget* parent)
-    : QPushButton(parent), m_spinner(new nodes::BusySpinner(spinnerSize, this)), m_height(height)
+    : QPushButton(parent), m_spinner(new BusySpinner(spinnerSize, this)), m_height(height)
 {
     setProperty("variant", QString::fromLatin1(variant));
     if (m_height > 0)

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-namespace kaliro::nodes {
+namespace kaliro {
 class BusySpinner;
 }
 
@@ -33,7 +33,7 @@ private:
     void colourSpinner();
 
     QString m_label;
-    nodes::BusySpinner* m_spinner;
+    BusySpinner* m_spinner;
     int m_height;
     bool m_busy = false;
 };

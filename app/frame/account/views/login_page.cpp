@@ -9,7 +9,7 @@
 #include "app/frame/settings/url_launcher.h"
 #include "app/frame/settings/views/localized_texts.h"
 #include "app/frame/settings/views/themed_icon.h"
-#include "app/nodes/views/busy_spinner.h"
+#include "app/base/views/busy_spinner.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -77,7 +77,7 @@ LoginPage::LoginPage(const AccountViewContext& context, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
 
-    m_spinnerPage = centred(new nodes::BusySpinner(36), m_stack);
+    m_spinnerPage = centred(new BusySpinner(36), m_stack);
     m_stack->addWidget(m_spinnerPage);
     m_choicesPage = centred(choices(), m_stack);
     m_stack->addWidget(m_choicesPage);

@@ -1,8 +1,8 @@
-#include "app/nodes/views/busy_spinner.h"
+#include "app/base/views/busy_spinner.h"
 
 #include <QPainter>
 
-namespace kaliro::nodes {
+namespace kaliro {
 
 BusySpinner::BusySpinner(int diameter, QWidget* parent) : QWidget(parent), m_diameter(diameter)
 {
@@ -37,4 +37,4 @@ void BusySpinner::hideEvent(QHideEvent* event)
     m_turn.stop();
 }
 
-}  // namespace kaliro::nodes
+}  // namespace kaliro

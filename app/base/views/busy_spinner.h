@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace kaliro::nodes {
+namespace kaliro {
 
 // A small turning arc that stands in for an icon while something runs. It turns only
 // while shown.
@@ -24,4 +24,4 @@ private:
     QTimer m_turn;
 };
 
-}  // namespace kaliro::nodes
+}  // namespace kaliro
