@@ -8,6 +8,8 @@
 #include "app/base/app_directories.h"
 #include "app/base/futures.h"
 #include "app/core_control/api_client/core_client.h"
+#include "app/nodes/bench/event_loop_waits.h"
+#include "app/nodes/bench/probe_port.h"
 #include "app/nodes/node_list/node_list_controller.h"
 #include "app/nodes/node_list/testing/idle_doubles.h"
 #include "app/store/bench/benchmark_database.h"
@@ -19,53 +21,18 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <stdexcept>
 #include <thread>
-#include <type_traits>
 
 namespace kaliro::nodes {
 namespace {
 
 constexpr int kNodes = 1000;
 
-// A socket that the kernel completes connections for (its backlog holds them all):
-// the probes measure the connect, nothing needs to accept.
-quint16 listeningPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4096) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("cannot listen on 127.0.0.1");
-    return ntohs(address.sin_port);
-}
-
-void waitUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-template <typename T>
-T wait(QFuture<T> future)
-{
-    waitUntil([&] { return future.isFinished(); });
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
+using bench::wait;
+using bench::waitUntil;
 
 int run()
 {
@@ -73,7 +40,7 @@ int run()
     setAppSupportDirectory(dir.path());
     store::AppDatabase db(store::bench::benchmarkHooks(dir));
     store::OutboundHandlerDao dao(db);
-    const quint16 port = listeningPort();
+    const quint16 port = bench::probePort();
     QList<store::OutboundHandler> nodes;
     for (int i = 0; i < kNodes; ++i) {
         store::HandlerConfig config;
