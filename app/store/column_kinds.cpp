@@ -132,6 +132,11 @@ QString messageText(const google::protobuf::MessageLite& message)
         .arg(qulonglong(message.ByteSizeLong()));
 }
 
+ColumnReadError invalidMessageError(const google::protobuf::MessageLite& message)
+{
+    return ColumnReadError{QStringLiteral("not a valid %1").arg(QString::fromStdString(message.GetTypeName()))};
+}
+
 SqlValue StringListKind::bind(const Value& v)
 {
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(v)).toJson(QJsonDocument::Compact));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/store/message_arena.h"
+#include "app/store/shared_message.h"
 #include "app/store/sql_value.h"
 
 #include <QByteArray>
@@ -24,10 +26,12 @@ struct ColumnReadError {
     QString reason;
 };
 
-// One result column of the current row of a statement.
+// One result column of the current row of a statement; `arena`, when given, is where
+// the read parses the messages its rows share.
 struct SqlCell {
     sqlite3_stmt* statement;
     int index;
+    MessageArena* arena;
 
     bool isNull() const;
     qint64 integer() const;
@@ -109,6 +113,7 @@ struct BytesKind {
 // Helpers of MessageKind that need no template.
 QByteArray serializeMessage(const google::protobuf::MessageLite& message);
 QString messageText(const google::protobuf::MessageLite& message);
+ColumnReadError invalidMessageError(const google::protobuf::MessageLite& message);
 
 // A blob holding exactly the serialization of one message of type M. The text form
 // never shows the content (node configurations hold passwords and user ids).
@@ -124,13 +129,37 @@ struct MessageKind {
         const QByteArrayView bytes = cell.blobView();
         M message;
         if (!message.ParseFromArray(bytes.data(), int(bytes.size())))
-            throw ColumnReadError{QStringLiteral("not a valid %1").arg(QString::fromStdString(message.GetTypeName()))};
+            throw invalidMessageError(message);
         return message;
     }
     static QString text(const Value& v) { return messageText(v); }
     // Deterministic serializations compare and hash alike exactly when the messages do.
     static bool equal(const Value& a, const Value& b) { return serializeMessage(a) == serializeMessage(b); }
     static size_t hash(const Value& v, size_t seed) { return qHash(serializeMessage(v), seed); }
+};
+
+// The same blob held as a SharedMessage: a read with an arena parses into it, so the
+// rows of one read share one allocation; stored, printed, compared and hashed as
+// MessageKind does.
+template <typename M>
+struct SharedMessageKind {
+    using Value = SharedMessage<M>;
+    static constexpr SqlType sqlType = SqlType::blob;
+    static constexpr bool nullable = false;
+    static constexpr bool covered = false;
+    static SqlValue bind(const Value& v) { return serializeMessage(*v); }
+    static Value read(const SqlCell& cell)
+    {
+        if (!cell.arena)
+            return Value(MessageKind<M>::read(cell));
+        std::shared_ptr<M> message = cell.arena->parse<M>(cell.blobView());
+        if (!message)
+            throw invalidMessageError(M::default_instance());
+        return Value(std::move(message));
+    }
+    static QString text(const Value& v) { return messageText(*v); }
+    static bool equal(const Value& a, const Value& b) { return a.sharesWith(b) || MessageKind<M>::equal(*a, *b); }
+    static size_t hash(const Value& v, size_t seed) { return MessageKind<M>::hash(*v, seed); }
 };
 
 // A list of texts stored as a compact JSON array.

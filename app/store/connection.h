@@ -52,8 +52,9 @@ public:
     QList<typename T::Row> select(const Query<T>& query)
     {
         QList<typename T::Row> rows;
+        MessageArena arena;
         this->query(query.spec().selectSql(), query.spec().selectArguments(),
-                    [&](sqlite3_stmt* statement) { rows.push_back(readRow<typename T::Row>(statement)); });
+                    [&](sqlite3_stmt* statement) { rows.push_back(readRow<typename T::Row>(statement, &arena)); });
         return rows;
     }
     // Exactly one row (DISTINCT); fails for none or several.
@@ -141,8 +142,9 @@ public:
     {
         const ColumnMap map = checkedColumnMap(values, false);
         QList<typename T::Row> rows;
+        MessageArena arena;
         const std::function<void(sqlite3_stmt*)> read = [&](sqlite3_stmt* statement) {
-            rows.push_back(readRow<typename T::Row>(statement));
+            rows.push_back(readRow<typename T::Row>(statement, &arena));
         };
         updateMap(filter.spec(), map, &read);
         return rows;

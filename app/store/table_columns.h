@@ -46,7 +46,7 @@
     C(pingTestTime,     IntegerKind,               "ping_test_time",     sqlDefault("0"),          "", no) \
     C(ok,               IntegerKind,               "ok",                 sqlDefault("0"),          "", yes) \
     C(serverIp,         TextKind,                  "server_ip",          appDefault(QString()),    "", yes) \
-    C(config,           MessageKind<HandlerConfig>, "config",            noDefault(),              "", yes) \
+    C(config,           SharedMessageKind<HandlerConfig>, "config",      noDefault(),              "", yes) \
     C(support6,         IntegerKind,               "support6",           sqlDefault("0"),          "", no) \
     C(support6TestTime, IntegerKind,               "support6_test_time", sqlDefault("0"),          "", no) \
     C(subId,            Nullable<IntegerKind>,     "sub_id",             noDefault(),              "", yes)

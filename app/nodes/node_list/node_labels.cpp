@@ -78,23 +78,23 @@ QString joinHops(const zuel::ChainHandlerConfig& chain, Text text)
 
 QString nodeName(const store::OutboundHandler& node)
 {
-    if (node.config.has_chain())
-        return QString::fromStdString(node.config.chain().tag());
-    return QString::fromStdString(node.config.outbound().tag());
+    if (node.config->has_chain())
+        return QString::fromStdString(node.config->chain().tag());
+    return QString::fromStdString(node.config->outbound().tag());
 }
 
 QString protocolLabel(const store::OutboundHandler& node)
 {
     if (!node.protocolLabel)
-        node.protocolLabel = node.config.has_chain() ? joinHops(node.config.chain(), outboundLabel) : outboundLabel(node.config.outbound());
+        node.protocolLabel = node.config->has_chain() ? joinHops(node.config->chain(), outboundLabel) : outboundLabel(node.config->outbound());
     return *node.protocolLabel;
 }
 
 QString nodeAddressText(const store::OutboundHandler& node)
 {
-    if (node.config.has_chain())
-        return joinHops(node.config.chain(), outboundAddress);
-    return outboundAddress(node.config.outbound());
+    if (node.config->has_chain())
+        return joinHops(node.config->chain(), outboundAddress);
+    return outboundAddress(node.config->outbound());
 }
 
 QString formatPortField(const zuel::OutboundHandlerConfig& config)

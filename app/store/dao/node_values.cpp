@@ -45,7 +45,7 @@ ColumnMap checkedNodeInsertValues(const OutboundHandler& node)
     const TableDef& table = OutboundHandlersTable::def();
     static const int configPosition = int(table.column(QStringLiteral("config")) - table.columns.data());
     ColumnMap map = columnMap(companionWithoutConfig(node));
-    map.add(QStringLiteral("config"), MessageKind<HandlerConfig>::bind(node.config), configPosition);
+    map.add(QStringLiteral("config"), SharedMessageKind<HandlerConfig>::bind(node.config), configPosition);
     const IntegrityReport report = checkIntegrity(table, map, true);
     if (!report.isEmpty())
         throw StoreError(integrityErrorText(toString(toCompanion(node)), report));

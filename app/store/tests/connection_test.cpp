@@ -86,7 +86,7 @@ TEST_F(ConnectionTest, ReturningInsertsGiveTheStoredRowWithItsDefaults)
     EXPECT_FALSE(n->selected);
     EXPECT_EQ(n->countryCode, "");
     EXPECT_EQ(n->serverIp, "");
-    EXPECT_EQ(n->config.outbound().address(), "a.example");
+    EXPECT_EQ(n->config->outbound().address(), "a.example");
     EXPECT_EQ(n->subId, std::nullopt);
 
     // Ignored: no row comes back, rowid 0.
@@ -167,10 +167,45 @@ TEST_F(ConnectionTest, UnreadableStoredValuesNameTableAndRow)
         RawConnection raw(path());
         ASSERT_EQ(raw.exec("INSERT INTO dns_servers (id, name, dns_server) VALUES (41, 'bad', x'ffffff')"), SQLITE_OK);
         ASSERT_EQ(raw.exec("INSERT INTO app_sets (name, clash_rule_urls) VALUES ('apps', '{\"a\": 1}')"), SQLITE_OK);
+        ASSERT_EQ(raw.exec("INSERT INTO outbound_handlers (id, selected, country_code, sni, server_ip, config) "
+                           "VALUES (17, 0, '', '', '', x'ffffff')"),
+                  SQLITE_OK);
     }
     EXPECT_EQ(failure(db().select(Query<DnsServersTable>())).message(),
               "Cannot read column dns_server of dns_servers row 41: not a valid zuel.DnsServerConfig");
+    // Node configurations are parsed into the read's arena, one row alone without it.
+    const char* badNode = "Cannot read column config of outbound_handlers row 17: not a valid zuel.HandlerConfig";
+    EXPECT_EQ(failure(db().select(Query<OutboundHandlersTable>())).message(), badNode);
+    OutboundHandlersCompanion seen;
+    seen.ping = 1;
+    EXPECT_EQ(failure(db().updateReturning(Query<OutboundHandlersTable>().where(OutboundHandlersTable().id == 17), seen)).message(),
+              badNode);
     EXPECT_TRUE(failure(db().select(Query<AppSetsTable>())).message().startsWith("Cannot read column clash_rule_urls of app_sets row 1: not a JSON array"));
+}
+
+TEST_F(ConnectionTest, NodeRowsShareConfigurationsYetBehaveAsValues)
+{
+    get(db().insert(node("a")));
+    get(db().insert(node("b")));
+    OutboundHandler kept;
+    {
+        const QList<OutboundHandler> rows = get(db().select(Query<OutboundHandlersTable>().orderBy(OutboundHandlersTable().id.asc())));
+        ASSERT_EQ(rows.size(), 2);
+        kept = rows[1];
+        OutboundHandler edited = rows[0];
+        EXPECT_EQ(edited, rows[0]);
+        edited.config.edit().mutable_outbound()->set_address("changed");
+        EXPECT_EQ(rows[0].config->outbound().address(), "a") << "the change stays with the copy";
+        EXPECT_EQ(edited.config->outbound().address(), "changed");
+        EXPECT_NE(edited, rows[0]);
+    }
+    // The rest of the read is gone; the kept row still holds its configuration.
+    EXPECT_EQ(kept.config->outbound().address(), "b");
+    kept.config.edit().mutable_outbound()->set_port(1);
+    EXPECT_EQ(kept.config->outbound().port(), 1u);
+    get(db().run([kept](Connection& c) { c.replaceRow(kept); }));
+    const OutboundHandlersTable n;
+    EXPECT_EQ(get(db().selectOne(Query<OutboundHandlersTable>().where(n.id == kept.id))).config->outbound().port(), 1u);
 }
 
 TEST_F(ConnectionTest, QueriesFilterOrderLimitAndJoin)

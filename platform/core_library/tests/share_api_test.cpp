@@ -105,7 +105,7 @@ protected:
         OutboundHandlersTable n;
         QList<std::string> tags;
         for (const OutboundHandler& node : get(db->select(Query<OutboundHandlersTable>().where(n.subId == subscription).orderBy(n.id.asc()))))
-            tags << node.config.outbound().tag();
+            tags << node.config->outbound().tag();
         return tags;
     }
     Subscription subscription(qint64 id)

@@ -352,7 +352,7 @@ TEST(NodeEditorConfig, EditedRowKeepsIdentityAndClearsResults)
     EXPECT_EQ(row.ping, 0);
     EXPECT_EQ(row.ok, 0);
     EXPECT_EQ(row.speed, 0.0);
-    EXPECT_EQ(row.config.outbound().tag(), "edited");
+    EXPECT_EQ(row.config->outbound().tag(), "edited");
 
     const store::OutboundHandler fresh = newNodeRow(config);
     EXPECT_EQ(fresh.id, 0);

@@ -31,9 +31,9 @@ ChainHopInserter::ChainHopInserter(int position, const HopSource& source, QWidge
                       [this] { emit newNodeChosen(m_position); });
     GroupNodesMenu::Options options;
     options.groups = [groups = source.groups] { return groups; };
-    options.label = [](const store::OutboundHandler& node) { return QString::fromStdString(node.config.outbound().tag()); };
-    options.offers = [](const store::OutboundHandler& node) { return node.config.has_outbound(); };
-    options.picked = [this](const store::OutboundHandler& node) { emit nodeChosen(m_position, node.config.outbound()); };
+    options.label = [](const store::OutboundHandler& node) { return QString::fromStdString(node.config->outbound().tag()); };
+    options.offers = [](const store::OutboundHandler& node) { return node.config->has_outbound(); };
+    options.picked = [this](const store::OutboundHandler& node) { emit nodeChosen(m_position, node.config->outbound()); };
     auto* existing = new GroupNodesMenu(source.dao, std::move(options), m_menu);
     existing->setTitle(tr2(QStringLiteral("Use Existing Node"), QStringLiteral("使用已有节点")));
     m_menu->addMenu(existing);

@@ -14,7 +14,7 @@ namespace {
 void editChain(const store::OutboundHandler& node, const HopSource& hops, const ShowEditorView& show,
                const PostNodeEvent& post)
 {
-    auto* page = new ChainProxyPage(node.config.chain(), hops);
+    auto* page = new ChainProxyPage(node.config->chain(), hops);
     QObject::connect(page, &ChainProxyPage::saved, page,
                      [post, node](const zuel::ChainHandlerConfig& chain) { post(UpdateNodeEvent{editedChainRow(node, chain)}); });
     show({page, ChainProxyPage::title(), [page] { return page->trySave().has_value(); }});
@@ -38,13 +38,13 @@ void addNodesManually(const HopSource& hops, const ShowEditorView& show, const P
 bool editNode(const store::OutboundHandler& node, const HopSource& hops, const ShowEditorView& show,
               const PostNodeEvent& post)
 {
-    if (node.config.has_chain()) {
+    if (node.config->has_chain()) {
         editChain(node, hops, show, post);
         return true;
     }
     std::unique_ptr<NodeFields> fields;
     try {
-        fields = std::make_unique<NodeFields>(&node.config.outbound());
+        fields = std::make_unique<NodeFields>(&node.config->outbound());
     } catch (const std::exception& e) {
         appLogger().error(QStringLiteral("edit node"), e);
         showSnackbar(QString::fromUtf8(e.what()));

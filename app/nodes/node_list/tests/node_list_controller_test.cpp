@@ -293,7 +293,7 @@ TEST_F(NodeListControllerTest, AddAndUpdateNodes)
     EXPECT_EQ(get(dao().nodesInNodeGroup(QStringLiteral("imported"))).size(), 2) << "the group is created";
 
     store::OutboundHandler edited = *row("two");
-    edited.config.mutable_outbound()->set_tag("renamed");
+    edited.config.edit().mutable_outbound()->set_tag("renamed");
     list.add(UpdateNodeEvent{edited});
     EXPECT_EQ(names(state().nodes), (QStringList{"one", "renamed", "three"}));
     EXPECT_TRUE(waitFor([&] { return core.notices == 3; }));

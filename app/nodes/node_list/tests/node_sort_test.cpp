@@ -10,7 +10,7 @@ namespace {
 store::OutboundHandler withProtocol(store::OutboundHandler n, bool websocket)
 {
     if (websocket)
-        n.config.mutable_outbound()->mutable_transport()->mutable_websocket();
+        n.config.edit().mutable_outbound()->mutable_transport()->mutable_websocket();
     return n;
 }
 

@@ -46,8 +46,8 @@ protected:
     store::OutboundHandler at(const char* tag, const char* address, quint32 port = 0)
     {
         store::OutboundHandler n = node(tag, 1, 99, 5.0);
-        n.config.mutable_outbound()->set_address(address);
-        n.config.mutable_outbound()->set_port(port ? port : listener.serverPort());
+        n.config.edit().mutable_outbound()->set_address(address);
+        n.config.edit().mutable_outbound()->set_port(port ? port : listener.serverPort());
         return n;
     }
     // Stores the nodes, loads the list, and follows its states.
@@ -209,13 +209,13 @@ TEST_F(NodeTestsTest, RttIsMeasuredWhereTheRunnerSays)
         return r.SerializeAsString();
     }());
     store::OutboundHandler chain = node("chain", 1, 99, 5.0);
-    zuel::OutboundHandlerConfig* hop = chain.config.mutable_chain()->add_handlers();
+    zuel::OutboundHandlerConfig* hop = chain.config.edit().mutable_chain()->add_handlers();
     hop->set_address("127.0.0.4");
     hop->add_ports()->set_from(2000);
-    chain.config.mutable_chain()->set_tag("chain");
-    *chain.config.mutable_chain()->add_handlers() = at("second", "127.0.0.5").config.outbound();
+    chain.config.edit().mutable_chain()->set_tag("chain");
+    *chain.config.edit().mutable_chain()->add_handlers() = at("second", "127.0.0.5").config->outbound();
     store::OutboundHandler noPort = at("noPort", "127.0.0.6");
-    noPort.config.mutable_outbound()->set_port(0);
+    noPort.config.edit().mutable_outbound()->set_port(0);
     show({at("direct", "127.0.0.1"), chain, noPort});
 
     controller().add(LatencyTestEvent{});

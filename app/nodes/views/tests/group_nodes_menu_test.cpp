@@ -75,7 +75,7 @@ TEST_F(GroupNodesMenuTest, EachOpeningReadsTheGroupsOnceAndBuildsOnlyTheOpenedSu
     QList<QString> picked;
     QSet<QString> ticked{QStringLiteral("a2")};
     GroupNodesMenu menu(dao(), {.groups = [this] { return groups(); },
-                                .offers = [](const store::OutboundHandler& n) { return n.config.has_outbound(); },
+                                .offers = [](const store::OutboundHandler& n) { return n.config->has_outbound(); },
                                 .ticked = [&](const store::OutboundHandler& n) { return ticked.contains(nodeName(n)); },
                                 .picked = [&](const store::OutboundHandler& n) { picked << nodeName(n); }});
     EXPECT_EQ(menu.readCount(), 0);  // nothing is read before the menu opens

@@ -48,7 +48,7 @@ std::vector<PlainNode> plainNodes(const QList<OutboundHandler>& nodes)
         p.ping = node.ping;
         p.ok = node.ok;
         p.serverIp = node.serverIp.toStdString();
-        p.config = node.config.SerializeAsString();
+        p.config = node.config->SerializeAsString();
         p.subId = node.subId;
         plain.push_back(std::move(p));
     }

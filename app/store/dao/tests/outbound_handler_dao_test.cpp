@@ -33,7 +33,7 @@ QStringList tags(const QList<OutboundHandler>& nodes)
 {
     QStringList out;
     for (const OutboundHandler& n : nodes)
-        out << QString::fromStdString(n.config.outbound().tag());
+        out << QString::fromStdString(n.config->outbound().tag());
     return out;
 }
 
@@ -149,12 +149,12 @@ TEST_F(OutboundHandlerDaoTest, ReplaceNodeWritesTheRowsValuesAndKeepsTheTestTime
     get(dao().updateNodeFields(stored.id, times));
 
     OutboundHandler edited = stored;
-    edited.config.mutable_outbound()->set_tag("edited");
-    edited.config.mutable_outbound()->mutable_transport()->mutable_tls()->set_servername("cdn.example");
+    edited.config.edit().mutable_outbound()->set_tag("edited");
+    edited.config.edit().mutable_outbound()->mutable_transport()->mutable_tls()->set_servername("cdn.example");
     edited.ok = 1;
     get(dao().replaceNode(edited));
     const OutboundHandler row = *get(dao().nodeById(stored.id));
-    EXPECT_EQ(row.config.outbound().tag(), "edited");
+    EXPECT_EQ(row.config->outbound().tag(), "edited");
     EXPECT_EQ(row.ok, 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM outbound_handlers WHERE sni = 'cdn.example'")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT speed_test_time FROM outbound_handlers WHERE id = ?"), {stored.id}), 55);

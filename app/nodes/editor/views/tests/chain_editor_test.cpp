@@ -176,7 +176,7 @@ TEST_F(ChainEditorView, ExistingNodesAreCopiedInScreenOrderAndChainsAreNotOffere
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->node.id, 0);
     EXPECT_FALSE(added->node.selected);
-    const zuel::ChainHandlerConfig& chain = added->node.config.chain();
+    const zuel::ChainHandlerConfig& chain = added->node.config->chain();
     EXPECT_EQ(chain.tag(), "") << "an empty name is kept";
     ASSERT_EQ(chain.handlers_size(), 3);
     EXPECT_TRUE(MessageDifferencer::Equals(chain.handlers(0), vmessHop("tokyo")));
@@ -207,7 +207,7 @@ TEST_F(ChainEditorView, TheSavedChainIsStoredInDefaultAndLabelledHopByHop)
     const QList<store::OutboundHandler> inDefault = get(dao().nodesOfGroup(*defaultGroup));
     ASSERT_EQ(inDefault.size(), 1);
     EXPECT_EQ(inDefault[0].id, stored->id);
-    EXPECT_EQ(inDefault[0].config.chain().handlers_size(), 2);
+    EXPECT_EQ(inDefault[0].config->chain().handlers_size(), 2);
 }
 
 TEST_F(ChainEditorView, DraggingAHopMovesItToTheDropPosition)
@@ -316,7 +316,7 @@ TEST_F(ChainEditorView, ClosingANewHopRunsItsChecksAndKeepsWhatWasTyped)
     ASSERT_TRUE(host.save());
     const auto* added = host.postedOnly<AddNodeEvent>();
     ASSERT_NE(added, nullptr);
-    const zuel::ChainHandlerConfig& chain = added->node.config.chain();
+    const zuel::ChainHandlerConfig& chain = added->node.config->chain();
     ASSERT_EQ(chain.handlers_size(), 2);
     const zuel::OutboundHandlerConfig& hop = chain.handlers(0);
     EXPECT_EQ(hop.tag(), "filled in place");
@@ -356,7 +356,7 @@ TEST_F(ChainEditorView, AStoredChainSavedUntouchedComesBackEqualOverItsRow)
     EXPECT_EQ(updated->node.ok, 0);
     EXPECT_EQ(updated->node.ping, 0);
     EXPECT_EQ(updated->node.countryCode, "");
-    EXPECT_TRUE(MessageDifferencer::Equals(updated->node.config.chain(), stored));
+    EXPECT_TRUE(MessageDifferencer::Equals(updated->node.config->chain(), stored));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(NodeEditorView, NewVlessNodeOverWebsocketWithTlsIsPostedForTheList)
     const auto* added = host.postedOnly<AddNodeEvent>();
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->node.id, 0);
-    const zuel::OutboundHandlerConfig& config = added->node.config.outbound();
+    const zuel::OutboundHandlerConfig& config = added->node.config->outbound();
     EXPECT_EQ(config.tag(), "tokyo");
     EXPECT_EQ(config.ports_size(), 2);
     const auto vless = core_messages::unpackAny<zuel::proxy::VlessClientConfig>(config.protocol());
@@ -104,7 +104,7 @@ TEST_F(NodeEditorView, EditReopensTheStoredNodeAndSavesOverItsRow)
     store::OutboundHandler row;
     row.id = 5;
     row.selected = true;
-    *row.config.mutable_outbound() = stored;
+    *row.config.edit().mutable_outbound() = stored;
 
     EditorHost host;
     ASSERT_TRUE(editNode(row, hops(), host.show(), host.post()));
@@ -118,7 +118,7 @@ TEST_F(NodeEditorView, EditReopensTheStoredNodeAndSavesOverItsRow)
     ASSERT_NE(updated, nullptr);
     EXPECT_EQ(updated->node.id, 5);
     EXPECT_TRUE(updated->node.selected);
-    const zuel::OutboundHandlerConfig& saved = updated->node.config.outbound();
+    const zuel::OutboundHandlerConfig& saved = updated->node.config->outbound();
     EXPECT_EQ(saved.transport().grpc().servicename(), "other");
     EXPECT_TRUE(saved.transport().grpc().multimode()) << "settings the form does not show are kept";
     EXPECT_TRUE(core_messages::unpackAny<zuel::proxy::TrojanClientConfig>(saved.protocol()).special());
@@ -138,7 +138,7 @@ TEST_F(NodeEditorView, HysteriaHasNoStreamAndUnloadableNodesDoNotOpen)
     EXPECT_EQ(errorOf(editor, "protocol.Max Idle Timeout"), "需在[4, 120]之间");
 
     store::OutboundHandler unknown;
-    unknown.config.mutable_outbound()->mutable_protocol()->set_type_url("type.googleapis.com/zuel.proxy.FreedomConfig");
+    unknown.config.edit().mutable_outbound()->mutable_protocol()->set_type_url("type.googleapis.com/zuel.proxy.FreedomConfig");
     EditorHost other;
     EXPECT_FALSE(editNode(unknown, hops(), other.show(), other.post()));
     EXPECT_FALSE(other.widget);
