@@ -95,13 +95,3 @@ BENCHMARK(BM_PaintViewport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kaliro::nodes
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
