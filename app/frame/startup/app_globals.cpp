@@ -36,14 +36,6 @@ SetOnce<AutoUpdateService> g_autoUpdateService("autoUpdateService");
 SetOnce<ShutdownNoticeHandler> g_shutdownNoticeHandler("the shutdown notice handler");
 std::shared_ptr<StartOnBoot> g_startOnBoot;
 
-PreferenceStore& preferences()
-{
-    PreferenceStore* prefs = preferenceStore();
-    if (!prefs)
-        throw std::logic_error("preferenceStore is not set yet");
-    return *prefs;
-}
-
 // The geo data manager for those made before it (the core client, the build's
 // environment): each call goes to the manager once it exists.
 class LateGeoData final : public core_control::GeoDataService, public core_control::GeoDataDownloader {
@@ -83,6 +75,14 @@ ConfigParts& configParts()
 }
 
 }  // namespace
+
+PreferenceStore& preferences()
+{
+    PreferenceStore* prefs = preferenceStore();
+    if (!prefs)
+        throw std::logic_error("preferenceStore is not set yet");
+    return *prefs;
+}
 
 void setAppMessenger(embedding::BinaryMessenger& messenger) { g_messenger.refer(messenger); }
 embedding::BinaryMessenger& appMessenger() { return g_messenger.require(); }

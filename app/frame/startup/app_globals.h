@@ -15,6 +15,9 @@
 #include <memory>
 #include <optional>
 
+namespace kaliro {
+class PreferenceStore;
+}
 namespace kaliro::embedding {
 class BinaryMessenger;
 }
@@ -46,6 +49,9 @@ class ShutdownNoticeHandler;
 // The messenger the host hands the application's entry; set before initApp.
 void setAppMessenger(embedding::BinaryMessenger& messenger);
 embedding::BinaryMessenger& appMessenger();
+
+// The preference store; fails with std::logic_error before initApp has set it.
+PreferenceStore& preferences();
 
 // Set by initApp (null, or none, until then); each setter takes the instance over.
 BackendClient* backendClient();

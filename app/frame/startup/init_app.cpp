@@ -45,14 +45,6 @@ Step now(std::function<void()> body)
     };
 }
 
-PreferenceStore& preferences()
-{
-    PreferenceStore* prefs = preferenceStore();
-    if (!prefs)
-        throw std::logic_error("preferenceStore is not set yet");
-    return *prefs;
-}
-
 void makeSupportDirectory()
 {
     if (!appSupportDirectory().isEmpty())
