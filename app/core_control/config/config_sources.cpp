@@ -55,6 +55,7 @@ ConfigSources gatherConfigSources(ConfigStoreReader& reader, const RoutingMode& 
 {
     ConfigSources sources;
     sources.routingMode = routingMode;
+    sources.manualLandHandlers = manualLandHandlers;
     if (const auto* name = std::get_if<QString>(&routingMode))
         sources.customMode = reader.customRouteMode(*name);
     sources.dnsServers = reader.dnsServers();

@@ -22,6 +22,11 @@ struct ConfigSources {
     SetRows sets;
     // The stored selectors the rules name.
     std::map<QString, SelectorRow> selectors;
+    // The manual proxy selector's landing nodes as the gathering read them from the
+    // preferences: the build uses these, not the preferences of when it goes on, which
+    // a change made meanwhile has moved past the nodes that were looked up (that change
+    // brings its own build).
+    QList<qint64> manualLandHandlers;
     // The nodes the rules and the landing handlers name that exist.
     std::unordered_map<qint64, NodeRow> nodes;
 };

@@ -104,6 +104,11 @@ zuel::OutboundConfig buildOutbounds(const zuel::RouterConfig& router, const Conf
 
 zuel::SelectorConfig manualSelectorConfig(const PreferenceStore& prefs)
 {
+    return manualSelectorConfig(prefs, prefs.proxySelectorManualLandHandlers());
+}
+
+zuel::SelectorConfig manualSelectorConfig(const PreferenceStore& prefs, const QList<qint64>& landHandlers)
+{
     zuel::SelectorConfig selector;
     selector.set_tag(routing::kProxySelectorTag);
     selector.mutable_filter()->set_selected(true);  // the nodes marked selected in the node list
@@ -111,7 +116,7 @@ zuel::SelectorConfig manualSelectorConfig(const PreferenceStore& prefs)
     selector.set_balancestrategy(prefs.proxySelectorManualMode() == ProxySelectorManualNodeSelectionMode::single
                                      ? zuel::RANDOM
                                      : static_cast<zuel::BalanceStrategy>(prefs.proxySelectorManualMultipleBalanceStrategy()));
-    for (qint64 id : prefs.proxySelectorManualLandHandlers())
+    for (qint64 id : landHandlers)
         selector.add_landhandlers(static_cast<quint32>(id));
     return selector;
 }
@@ -163,7 +168,7 @@ zuel::SelectorsConfig buildSelectors(const zuel::RouterConfig& router, const Pre
             continue;
         zuel::SelectorConfig selector;
         if (rule.selectortag() == routing::kProxySelectorTag && prefs.proxySelectorMode() == ProxySelectorMode::manual) {
-            selector = manualSelectorConfig(prefs);
+            selector = manualSelectorConfig(prefs, sources.manualLandHandlers);
         } else {
             const auto row = sources.selectors.find(tag);
             if (row == sources.selectors.end())

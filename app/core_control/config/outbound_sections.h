@@ -26,8 +26,10 @@ const zuel::HandlerConfig& defaultDirectHandler();
 // that no longer exists is left out; a tag that is not a number fails the build.
 zuel::OutboundConfig buildOutbounds(const zuel::RouterConfig& router, const ConfigSources& sources);
 
-// The proxy selector "代理" as the home panel's manual choices make it.
+// The proxy selector "代理" as the home panel's manual choices make it; with
+// `landHandlers` in place of the preferences' landing nodes.
 zuel::SelectorConfig manualSelectorConfig(const PreferenceStore& prefs);
+zuel::SelectorConfig manualSelectorConfig(const PreferenceStore& prefs, const QList<qint64>& landHandlers);
 
 // A stored selector with its filter taken from the relation tables.
 zuel::SelectorConfig selectorConfigFromRow(const SelectorRow& row);

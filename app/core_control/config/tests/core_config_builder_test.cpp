@@ -5,6 +5,7 @@
 
 #include "zuel/proxy.pb.h"
 
+#include <gmock/gmock.h>
 #include <google/protobuf/util/message_differencer.h>
 
 using namespace kaliro;
@@ -393,6 +394,21 @@ TEST_F(ConfigBuilderTest, SelectorsFollowTheProxySelectorMode)
 
     reader->selectors.erase("代理");
     EXPECT_TRUE(buildMessage().selectors().selectors().empty());
+}
+
+// A landing node chosen while a build reads the store does not fail that build: it
+// goes on with the landing nodes it looked up (the change brings its own build).
+TEST_F(ConfigBuilderTest, ALandingNodeChosenWhileTheStoreIsReadWaitsForItsOwnBuild)
+{
+    reader->addNode(3, R"(outbound { tag: "a" })");
+    reader->addNode(4, R"(outbound { tag: "b" })");
+    prefs.setProxySelectorManualLandHandlers({3});
+    QFuture<zuel::ElvoConfig> building = builder.buildConfigMessage(std::nullopt);
+    prefs.setProxySelectorManualLandHandlers({4});  // before the read's result is taken up
+    const zuel::ElvoConfig config = testenv::get(building);
+    ASSERT_EQ(config.selectors().selectors_size(), 1);
+    EXPECT_THAT(config.selectors().selectors(0).landhandlers(), ::testing::ElementsAre(3u));
+    EXPECT_THAT(buildMessage().selectors().selectors(0).landhandlers(), ::testing::ElementsAre(4u));
 }
 
 TEST_F(ConfigBuilderTest, DeletedLandingNodeIsReportedInTheActiveLanguage)
