@@ -92,6 +92,14 @@ QByteArrayView SqlCell::blobView() const
     return QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(statement, index));
 }
 
+ReadSite SqlCell::site() const
+{
+    std::optional<qint64> rowid;
+    if (rowidIndex >= 0 && sqlite3_column_type(statement, rowidIndex) != SQLITE_NULL)
+        rowid = sqlite3_column_int64(statement, rowidIndex);
+    return ReadSite{table, column, rowid};
+}
+
 QString LinkKind::text(const Value& v)
 {
     const QUrl url(v);

@@ -27,11 +27,15 @@ struct ColumnReadError {
 };
 
 // One result column of the current row of a statement; `arena`, when given, is where
-// the read parses the messages its rows share.
+// the read parses the messages its rows share. A row's reader also names the table,
+// the column and the result column of the rowid, which a failed read names.
 struct SqlCell {
     sqlite3_stmt* statement;
     int index;
     MessageArena* arena;
+    const TableDef* table = nullptr;
+    int column = -1;
+    int rowidIndex = -1;
 
     bool isNull() const;
     qint64 integer() const;
@@ -41,6 +45,8 @@ struct SqlCell {
     // The blob's bytes in place, valid until the statement moves on: for values that
     // are parsed at once rather than kept.
     QByteArrayView blobView() const;
+    // The table, column and row this cell was read from.
+    ReadSite site() const;
 };
 
 struct IntegerKind {
@@ -138,9 +144,9 @@ struct MessageKind {
     static size_t hash(const Value& v, size_t seed) { return qHash(serializeMessage(v), seed); }
 };
 
-// The same blob held as a SharedMessage: a read with an arena parses into it, so the
-// rows of one read share one allocation; stored, printed, compared and hashed as
-// MessageKind does.
+// The same blob held as a SharedMessage: a read with an arena parses into it when the
+// read has all its rows (MessageArena::parseAll), so the rows of one read share one
+// allocation; stored, printed, compared and hashed as MessageKind does.
 template <typename M>
 struct SharedMessageKind {
     using Value = SharedMessage<M>;
@@ -152,10 +158,7 @@ struct SharedMessageKind {
     {
         if (!cell.arena)
             return Value(MessageKind<M>::read(cell));
-        std::shared_ptr<M> message = cell.arena->parse<M>(cell.blobView());
-        if (!message)
-            throw invalidMessageError(M::default_instance());
-        return Value(std::move(message));
+        return Value(cell.arena->deferParse<M>(cell.blobView(), cell.site()));
     }
     static QString text(const Value& v) { return messageText(*v); }
     static bool equal(const Value& a, const Value& b) { return a.sharesWith(b) || MessageKind<M>::equal(*a, *b); }

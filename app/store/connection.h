@@ -55,6 +55,7 @@ public:
         MessageArena arena;
         this->query(query.spec().selectSql(), query.spec().selectArguments(),
                     [&](sqlite3_stmt* statement) { rows.push_back(readRow<typename T::Row>(statement, &arena)); });
+        arena.parseAll();
         return rows;
     }
     // Exactly one row (DISTINCT); fails for none or several.
@@ -147,6 +148,7 @@ public:
             rows.push_back(readRow<typename T::Row>(statement, &arena));
         };
         updateMap(filter.spec(), map, &read);
+        arena.parseAll();
         return rows;
     }
     // Deletes the rows the query selects; the number of rows deleted.

@@ -2,10 +2,10 @@
 
 namespace kaliro::store {
 
-QString rowReadErrorText(const TableDef& table, const ColumnDef& column, const SqlCell& rowidCell, const QString& reason)
+QString rowReadErrorText(const ReadSite& site, const QString& reason)
 {
-    const QString rowid = rowidCell.isNull() ? QStringLiteral("?") : QString::number(rowidCell.integer());
-    return QStringLiteral("Cannot read column %1 of %2 row %3: %4").arg(column.sqlName, table.name, rowid, reason);
+    const QString rowid = site.rowid ? QString::number(*site.rowid) : QStringLiteral("?");
+    return QStringLiteral("Cannot read column %1 of %2 row %3: %4").arg(site.table->column(site.column).sqlName, site.table->name, rowid, reason);
 }
 
 }  // namespace kaliro::store

@@ -5,14 +5,14 @@
 
 namespace kaliro::store {
 
-QString rowReadErrorText(const TableDef& table, const ColumnDef& column, const SqlCell& rowidCell, const QString& reason);
+QString rowReadErrorText(const ReadSite& site, const QString& reason);
 
 // Reads one row from the current result of `statement`: the table's held columns in
 // declared order from `firstColumn` on, then the row's rowid. A column that cannot be
 // read (NULL where not allowed, a blob that does not parse, bad JSON) fails the read
 // with an error naming the table, the column and the row id. The rows read with one
-// `arena` share the messages parsed into it (SharedMessageKind); without, each row
-// owns its own.
+// `arena` share the messages parsed into it (SharedMessageKind), which its
+// parseAll() fills once the last row is read; without, each row owns its own.
 namespace detail {
 struct RowReader {
     const TableDef& table;
@@ -23,10 +23,11 @@ struct RowReader {
     template <typename Kind>
     void column(int index, typename Kind::Value& field)
     {
+        const SqlCell source{statement, cell++, arena, &table, index, rowidCell};
         try {
-            field = Kind::read(SqlCell{statement, cell++, arena});
+            field = Kind::read(source);
         } catch (const ColumnReadError& error) {
-            throw StoreError(rowReadErrorText(table, table.column(index), SqlCell{statement, rowidCell, nullptr}, error.reason));
+            throw StoreError(rowReadErrorText(source.site(), error.reason));
         }
     }
 };

@@ -183,6 +183,33 @@ TEST_F(ConnectionTest, UnreadableStoredValuesNameTableAndRow)
     EXPECT_TRUE(failure(db().select(Query<AppSetsTable>())).message().startsWith("Cannot read column clash_rule_urls of app_sets row 1: not a JSON array"));
 }
 
+// A read parses every configuration into its own row once it has all the rows, and
+// of two unreadable rows it names the one read first.
+TEST_F(ConnectionTest, AReadParsesEveryConfigurationIntoItsRowAndNamesTheFirstBadRow)
+{
+    constexpr int count = 500;
+    get(db().transaction([](Connection& c) {
+        for (int i = 0; i < count; ++i)
+            c.insert(node(std::to_string(i).c_str()));
+    }));
+    const OutboundHandlersTable n;
+    const Query<OutboundHandlersTable> ascending = Query<OutboundHandlersTable>().orderBy(n.id.asc());
+    const QList<OutboundHandler> rows = get(db().select(ascending));
+    ASSERT_EQ(rows.size(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(rows[i].config->outbound().address(), std::to_string(i)) << "row " << rows[i].id;
+
+    {
+        RawConnection raw(path());
+        ASSERT_EQ(raw.exec("UPDATE outbound_handlers SET config = x'ffffff' WHERE id IN (150, 400)"), SQLITE_OK);
+    }
+    const auto badRow = [](int id) {
+        return QStringLiteral("Cannot read column config of outbound_handlers row %1: not a valid zuel.HandlerConfig").arg(id);
+    };
+    EXPECT_EQ(failure(db().select(ascending)).message(), badRow(150));
+    EXPECT_EQ(failure(db().select(Query<OutboundHandlersTable>().orderBy(n.id.desc()))).message(), badRow(400));
+}
+
 TEST_F(ConnectionTest, NodeRowsShareConfigurationsYetBehaveAsValues)
 {
     get(db().insert(node("a")));

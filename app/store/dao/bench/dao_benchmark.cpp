@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 
 namespace kaliro::store {
@@ -100,6 +101,45 @@ void BM_PlainReadNodes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNodes);
 }
 BENCHMARK(BM_PlainReadNodes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// BM_QueryNodes/0 against its yardstick in pairs, taking turns which goes first: on a
+// shared machine the two blocks of time above can meet different loads, a pair of
+// reads a moment apart meets the same. `ratio` is the store's time over the plain
+// read's, summed over the pairs.
+void BM_QueryNodesAgainstPlainRead(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    AppDatabase db(benchmarkHooks(dir));
+    const OutboundHandlerDao dao(db);
+    dao.insertNodesIntoGroup(nodeCatalogue(), QStringLiteral("bench")).waitForFinished();
+    using Clock = std::chrono::steady_clock;
+    const auto timed = [](auto read) {
+        const Clock::time_point start = Clock::now();
+        read();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    const auto storeRead = [&] { benchmark::DoNotOptimize(dao.queryNodes(NodeQuery()).result()); };
+    const auto plainRead = [&] {
+        benchmark::DoNotOptimize(db.run([](Connection& c) { return bench::readPlainNodes(c.handle()); }).result());
+    };
+    double storeMs = 0;
+    double plainMs = 0;
+    bool storeFirst = true;
+    for (auto _ : state) {
+        if (storeFirst) {
+            storeMs += timed(storeRead);
+            plainMs += timed(plainRead);
+        } else {
+            plainMs += timed(plainRead);
+            storeMs += timed(storeRead);
+        }
+        storeFirst = !storeFirst;
+    }
+    state.counters["store_ms"] = storeMs / double(state.iterations());
+    state.counters["plain_ms"] = plainMs / double(state.iterations());
+    state.counters["ratio"] = storeMs / plainMs;
+}
+BENCHMARK(BM_QueryNodesAgainstPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The yardstick of BM_InsertNodesIntoGroup: the same 20,000 rows, values at hand.
 void BM_PlainInsertNodesIntoGroup(benchmark::State& state)
