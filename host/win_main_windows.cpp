@@ -23,15 +23,12 @@ constexpr const wchar_t* kTitle = L"Kaliro";
 // may hang, so nothing here waits for it to answer.
 void showRunningInstance(HWND window)
 {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof(placement);
-    GetWindowPlacement(window, &placement);
-    int command = SW_SHOWNORMAL;
-    if (placement.showCmd == SW_SHOWMINIMIZED)
-        command = SW_RESTORE;
-    else if (placement.showCmd == SW_SHOWMAXIMIZED)
-        command = SW_SHOWMAXIMIZED;
-    ShowWindowAsync(window, command);
+    // A shown window keeps its state (maximised or not); only a minimised or hidden
+    // one is shown again first.
+    if (IsIconic(window))
+        ShowWindowAsync(window, SW_RESTORE);
+    else if (!IsWindowVisible(window))
+        ShowWindowAsync(window, IsZoomed(window) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
     SetForegroundWindow(window);
 }

@@ -42,6 +42,23 @@ bool waitUntil(const std::function<bool()>& done)
     return true;
 }
 
+// Waits until `state` has held for half a second on end. Wine hands a window's change
+// of state to the X server, whose answer comes later and, under load, can undo a
+// change made meanwhile; a later start must meet the state the check set.
+bool settlesOn(const std::function<bool()>& state)
+{
+    ULONGLONG since = 0;
+    return waitUntil([&] {
+        if (!state()) {
+            since = 0;
+            return false;
+        }
+        if (since == 0)
+            since = GetTickCount64();
+        return GetTickCount64() - since >= 500;
+    });
+}
+
 // Runs the program again with `arguments` in the given mode; its exit code, or -1.
 int runChild(const wchar_t* program, const std::wstring& arguments, const wchar_t* mode, const wchar_t* output = L"")
 {
@@ -199,7 +216,7 @@ void checkHandOver(const wchar_t* program)
         return;
 
     ShowWindow(window, SW_MINIMIZE);
-    CHECK(IsIconic(window));
+    CHECK(settlesOn([&] { return IsIconic(window) != FALSE; }));
     CHECK(runChild(program, L" kaliro://add/sub://aGVsbG8?remarks=one", L"instance") == 0);
     CHECK(waitUntil([&] { return !first.links().empty(); }));
     CHECK(first.links() == std::vector<std::string>{"kaliro://add/sub://aGVsbG8?remarks=one"});
@@ -207,12 +224,14 @@ void checkHandOver(const wchar_t* program)
     CHECK(mainWindowCount() == 1);
 
     ShowWindow(window, SW_MAXIMIZE);
+    CHECK(settlesOn([&] { return IsZoomed(window) && IsWindowVisible(window); }));
     CHECK(runChild(program, L"", L"instance") == 0);
     CHECK(waitUntil([&] { return IsZoomed(window) && IsWindowVisible(window); }));
     CHECK(first.links().size() == 1);
 
     // The link is the first argument of the scheme, wherever it stands.
     ShowWindow(window, SW_HIDE);
+    CHECK(settlesOn([&] { return !IsWindowVisible(window); }));
     CHECK(runChild(program, L" --verbose kaliro://login-callback/", L"instance") == 0);
     CHECK(waitUntil([&] { return IsWindowVisible(window) != FALSE; }));
     CHECK(waitUntil([&] { return first.links().size() == 2; }));
