@@ -115,6 +115,15 @@ protected:
         std::lock_guard lock(lines->mutex);
         return lines->texts;
     }
+    // The error lines of the start-up. The first update check runs on in the background
+    // against the build's release feed, which nothing here serves: its failure may or
+    // may not have come yet, and is not the start-up's.
+    QStringList startupErrors() const
+    {
+        QStringList errors = logs().filter(QStringLiteral("Error"));
+        errors.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("Error checking for updates|")); });
+        return errors;
+    }
     qsizetype firstLine(const QString& start) const
     {
         const QStringList all = logs();
@@ -159,7 +168,7 @@ TEST_F(InitAppTest, RunsTheStepsInOrderAndSetsEveryInstanceOnce)
         EXPECT_LT(firstLine(QLatin1String(line)), firstLine(QStringLiteral("geoDataManager created")));
     }
     EXPECT_EQ(logs().filter(QStringLiteral("App start time: ")), QStringList{QStringLiteral("App start time: 2s")});
-    EXPECT_TRUE(logs().filter(QStringLiteral("Error")).isEmpty()) << logs().join(u'\n').toStdString();
+    EXPECT_TRUE(startupErrors().isEmpty()) << logs().join(u'\n').toStdString();
 
     EXPECT_EQ(adminQuestions, 1);
     EXPECT_EQ(runningAsAdmin(), false);
@@ -232,7 +241,7 @@ TEST_F(InitAppTest, TheShutdownNoticeIsAnsweredByTheControllerThenByTheRootsExit
 TEST_F(InitAppTest, AFailingStartOnBootFacilityIsLoggedAndStartUpGoesOn)
 {
     ASSERT_EQ(failureOf(initApp(environment(std::make_shared<FailingStartOnBoot>()))), QString());
-    EXPECT_EQ(logs().filter(QStringLiteral("Error")), QStringList{QStringLiteral("Error setting up launch at startup|no autostart here")});
+    EXPECT_EQ(startupErrors(), QStringList{QStringLiteral("Error setting up launch at startup|no autostart here")});
     EXPECT_GT(firstLine(QStringLiteral("log sharing enabled")), firstLine(QStringLiteral("Error setting up launch at startup")));
 }
 
