@@ -2,7 +2,7 @@
 
 #include "app/base/localization.h"
 #include "app/base/views/toggle_switch.h"
-#include "app/frame/updates/views/progress_circle.h"
+#include "app/base/views/busy_spinner.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -44,7 +44,7 @@ AutoUpdateTile::AutoUpdateTile(AutoUpdateService& service, std::function<void(bo
       m_title(plainLabel(this, nullptr)),
       m_switch(new ToggleSwitch(this)),
       m_description(plainLabel(this, "small")),
-      m_progress(new ProgressCircle(this)),
+      m_progress(new BusySpinner(16, this)),
       m_activity(plainLabel(this, "secondary")),
       m_check(new QPushButton(this))
 {

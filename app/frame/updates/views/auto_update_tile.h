@@ -10,13 +10,13 @@ class QLabel;
 class QPushButton;
 
 namespace kaliro {
+class BusySpinner;
 class ToggleSwitch;
 }
 
 namespace kaliro::frame {
 
 class AutoUpdateService;
-class ProgressCircle;
 
 // The general settings page's tile of the self-update: the "Auto Update" switch, its
 // description, what the update is doing (checking, downloading, a newer release, a
@@ -40,7 +40,7 @@ private:
     QLabel* m_title;
     ToggleSwitch* m_switch;
     QLabel* m_description;
-    ProgressCircle* m_progress;
+    BusySpinner* m_progress;
     QLabel* m_activity;
     QPushButton* m_check;
 };
