@@ -1,7 +1,9 @@
 # Project code builds without warnings; generated code (protoc, moc) is exempt
-# through kaliro_project_warnings() being applied per target.
+# through kaliro_project_warnings() being applied per target. KALIRO_WERROR (on in the
+# test preset) makes a warning fail the build, so none goes unseen.
+option(KALIRO_WERROR "Treat warnings in the project's own code as errors" OFF)
 function(kaliro_project_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${KALIRO_WERROR}>:-Werror>)
 endfunction()
 
 # Every shared library but the generated message library hides its symbols.

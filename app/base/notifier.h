@@ -19,9 +19,9 @@ struct BarAction {
 
 // What a message bar carries besides its text and duration.
 struct BarOptions {
-    std::optional<BarAction> action;
+    std::optional<BarAction> action{};
     // A floating bar of this width (unscaled pixels) instead of one as wide as the window allows.
-    std::optional<int> width;
+    std::optional<int> width{};
 };
 
 // How logic shows the user a message without reaching into widgets: the frame

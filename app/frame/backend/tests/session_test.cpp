@@ -162,8 +162,8 @@ TEST_F(BackendTest, SignOutAndDeleteAccountWithTheirAnswers)
         bool wrongToken = false;
         QString failure;
         int status = 0;  // of a function error
-        QString details;
-        QString reason;
+        QString details{};
+        QString reason{};
     } rows[] = {
         {"sign-out", [] {}, true, false, {}},
         {"sign-out the back-end refuses", [&] { fake.fail(Endpoint::logout, 500, QStringLiteral("Logout is unavailable")); }, true, false,

@@ -135,7 +135,7 @@ QUrl callbackLinkFor(const QUrl& signInAddress)
 TEST_F(BackendTest, TheBrowserSignInOpensTheProvidersAddressAndTheCallbackLinkSignsIn)
 {
     startClient();
-    for (const QString provider : {QStringLiteral("google"), QStringLiteral("azure")}) {
+    for (const QString& provider : {QStringLiteral("google"), QStringLiteral("azure")}) {
         SCOPED_TRACE(provider.toStdString());
         changes.clear();
         launcher.opened.clear();
