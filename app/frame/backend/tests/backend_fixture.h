@@ -5,7 +5,9 @@
 #include "app/base/single_shot_timer.h"
 #include "app/frame/backend/backend_client.h"
 #include "app/frame/backend/fake_backend.h"
+#include "app/frame/backend/secret_session_store.h"
 #include "app/frame/settings/url_launcher.h"
+#include "app/secrets/memory_secret_store.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +150,7 @@ protected:
                                               sentCodes << code << QUrlQuery(QUrl(link)).queryItemValue(QStringLiteral("code"));
                                               sentLinks << link;
                                           }}};
-    MemorySessionStore kept;
+    SecretSessionStore kept{std::make_shared<MemorySecretStore>()};
     RecordingLauncher launcher;
     RecordingNotifier notifier;
     QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());

@@ -1,20 +1,19 @@
-#include "app/frame/backend/keychain_session_store.h"
+#include "app/secrets/keychain_secret_store.h"
 
 #include "app/base/futures.h"
-#include "app/frame/backend/session_json.h"
 
 #include <qt6keychain/keychain.h>
 
-namespace kaliro::frame {
+namespace kaliro {
 namespace {
 
-// Starts a job (which deletes itself once finished); its future has what `onSuccess`
-// makes of the finished job, or the error it throws.
+// Starts a job on `key` (the job deletes itself once finished); its future has what
+// `onSuccess` makes of the finished job, or the error it throws.
 template <typename T, typename JobType, typename OnSuccess>
-QFuture<T> runJob(JobType* job, OnSuccess onSuccess)
+QFuture<T> runJob(JobType* job, const QString& key, OnSuccess onSuccess)
 {
     Completer<T> done;
-    job->setKey(QLatin1String(KeychainSessionStore::kKey));
+    job->setKey(key);
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
     QObject::connect(job, &QKeychain::Job::finished, job, [done, onSuccess](QKeychain::Job* finished) {
@@ -35,39 +34,40 @@ QFuture<T> runJob(JobType* job, OnSuccess onSuccess)
 
 [[noreturn]] void failWith(const QString& what, const QKeychain::Job& job)
 {
-    throw Error(QStringLiteral("The secure storage cannot %1 the sign-in: %2").arg(what, job.errorString()));
+    throw SecretStoreError(QStringLiteral("The secure storage cannot %1 \"%2\": %3").arg(what, job.key(), job.errorString()),
+                           job.errorString());
 }
 
 }  // namespace
 
-QFuture<std::optional<BackendSession>> KeychainSessionStore::load()
+QFuture<std::optional<QString>> KeychainSecretStore::read(const QString& key)
 {
-    return runJob<std::optional<BackendSession>>(new QKeychain::ReadPasswordJob(m_service),
-        [](QKeychain::ReadPasswordJob& job) -> std::optional<BackendSession> {
+    return runJob<std::optional<QString>>(new QKeychain::ReadPasswordJob(m_options.service), key,
+        [](QKeychain::ReadPasswordJob& job) -> std::optional<QString> {
             if (job.error() == QKeychain::EntryNotFound)
                 return std::nullopt;
             if (job.error() != QKeychain::NoError)
                 failWith(QStringLiteral("read"), job);
-            return sessionFromStoredBytes(job.binaryData());
+            return job.textData();
         });
 }
 
-QFuture<void> KeychainSessionStore::save(const BackendSession& session)
+QFuture<void> KeychainSecretStore::write(const QString& key, const QString& text)
 {
-    auto* job = new QKeychain::WritePasswordJob(m_service);
-    job->setBinaryData(storedSessionBytes(session));
-    return runJob<void>(job, [](QKeychain::WritePasswordJob& written) {
+    auto* job = new QKeychain::WritePasswordJob(m_options.service);
+    job->setTextData(text);
+    return runJob<void>(job, key, [](QKeychain::WritePasswordJob& written) {
         if (written.error() != QKeychain::NoError)
             failWith(QStringLiteral("keep"), written);
     });
 }
 
-QFuture<void> KeychainSessionStore::clear()
+QFuture<void> KeychainSecretStore::remove(const QString& key)
 {
-    return runJob<void>(new QKeychain::DeletePasswordJob(m_service), [](QKeychain::DeletePasswordJob& job) {
+    return runJob<void>(new QKeychain::DeletePasswordJob(m_options.service), key, [](QKeychain::DeletePasswordJob& job) {
         if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
             failWith(QStringLiteral("forget"), job);
     });
 }
 
-}  // namespace kaliro::frame
+}  // namespace kaliro

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace kaliro::frame {
+namespace kaliro {
 
 // The secure storage's options, as QtKeychain takes them for one job: the service the
 // entries are filed under, and whether a plain-text file may stand in when the
@@ -12,4 +12,4 @@ struct SecureStorageOptions {
     bool insecureFallback = false;
 };
 
-}  // namespace kaliro::frame
+}  // namespace kaliro
