@@ -1,4 +1,5 @@
 #include "app/base/app_logger.h"
+#include "app/core_control/config/outbound_sections.h"
 #include "app/core_control/paths/app_paths.h"
 #include "app/nodes/node_list/tests/node_list_fixture.h"
 #include "platform/core_library/testing/dev_core_handle.h"
@@ -305,8 +306,8 @@ TEST_F(NodeTestsTest, SpeedStreamResults)
 {
     const QList<qint64> ids = show({at("fast", "127.0.0.1"), at("closed", "127.0.0.2"), at("scripted", "127.0.0.1"),
                                     at("omitted", "127.0.0.1")});
-    devCore.scriptReply("Api.SpeedTest", std::to_string(ids[2]), speedReply(std::to_string(ids[2]), 1310720));
-    devCore.scriptOmission("Api.SpeedTest", std::to_string(ids[3]));
+    devCore.scriptReply("Api.SpeedTest", core_control::nodeTag(ids[2]), speedReply(core_control::nodeTag(ids[2]), 1310720));
+    devCore.scriptOmission("Api.SpeedTest", core_control::nodeTag(ids[3]));
 
     controller().add(SpeedTestEvent{});
     for (const NodeRow& r : state().nodes)
@@ -338,7 +339,7 @@ TEST_F(NodeTestsTest, SpeedStreamResults)
     zuel::api::SpeedTestRequest sent;
     ASSERT_TRUE(sent.ParseFromString(devCore.lastRequest("Api.SpeedTest")));
     ASSERT_EQ(sent.handlers_size(), 4);
-    EXPECT_EQ(sent.handlers(1).outbound().tag(), std::to_string(ids[1])) << "tagged with the node's id";
+    EXPECT_EQ(sent.handlers(1).outbound().tag(), core_control::nodeTag(ids[1])) << "tagged with the node's id";
 }
 
 // A bad result or a broken stream ends the whole test: what came before stays.
@@ -357,7 +358,7 @@ TEST_F(NodeTestsTest, SpeedTestFailures)
     for (const Case& c : cases) {
         devCore.reset();
         logged.clear();
-        c.script(devCore, std::to_string(ids[1]));
+        c.script(devCore, core_control::nodeTag(ids[1]));
         const int since = tick.activeQueries;
         controller().add(SpeedTestEvent{});
         ASSERT_TRUE(resultsWaiting(since, 1)) << c.what;
