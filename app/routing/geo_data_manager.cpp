@@ -1,7 +1,7 @@
 #include "app/routing/geo_data_manager.h"
 
 #include "app/base/app_logger.h"
-#include "app/routing/geo_file_paths.h"
+#include "app/base/geo_file_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

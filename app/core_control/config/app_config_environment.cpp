@@ -4,7 +4,7 @@
 #include "app/core_control/paths/file_downloader.h"
 #include "app/core_control/paths/system_facts.h"
 #include "app/base/app_directories.h"
-#include "app/routing/geo_file_paths.h"
+#include "app/base/geo_file_paths.h"
 
 namespace kaliro::core_control {
 

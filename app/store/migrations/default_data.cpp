@@ -1,6 +1,6 @@
 #include "app/store/migrations/default_data.h"
 
-#include "app/routing/geo_file_paths.h"
+#include "app/base/geo_file_paths.h"
 #include "app/store/migrations/message_blob.h"
 #include "app/store/migrations/sql_statement.h"
 

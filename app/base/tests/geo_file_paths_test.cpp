@@ -1,5 +1,5 @@
 #include "app/base/app_directories.h"
-#include "app/routing/geo_file_paths.h"
+#include "app/base/geo_file_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/routing/geo_file_paths.h"
+#include "app/base/geo_file_paths.h"
 
 #include "app/base/app_directories.h"
 
