@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace kaliro::routing {
+namespace kaliro {
 namespace {
 QString inSupportDirectory(const QString& fileName)
 {
@@ -30,4 +30,4 @@ QString clashRuleFilePath(const QString& url)
     return inSupportDirectory(QStringLiteral("clash_rules/") + QString::fromLatin1(digest));
 }
 
-}  // namespace kaliro::routing
+}  // namespace kaliro

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace kaliro::routing {
+namespace kaliro {
 
 inline constexpr const char* kSimplifiedGeositeFileName = "geosite_simplified.dat";
 inline constexpr const char* kSimplifiedGeoipFileName = "geoip_simplified.dat";
@@ -19,4 +19,4 @@ QString geositeFilePath();
 // URL's UTF-8 bytes>, so that any URL gives a safe file name.
 QString clashRuleFilePath(const QString& url);
 
-}  // namespace kaliro::routing
+}  // namespace kaliro

@@ -11,13 +11,13 @@ TEST(GeoFilePaths, FilesLieInTheSupportDirectoryAndClashFilesAreNamedByHash)
 {
     const QString previous = appSupportDirectory();
     setAppSupportDirectory(QString());
-    EXPECT_THROW(routing::geositeFilePath(), std::runtime_error);
+    EXPECT_THROW(geositeFilePath(), std::runtime_error);
 
     setAppSupportDirectory(QStringLiteral("/support"));
-    EXPECT_EQ(routing::geositeFilePath(), "/support/geosite.dat");
-    EXPECT_EQ(routing::clashRuleFilePath("abc"),
+    EXPECT_EQ(geositeFilePath(), "/support/geosite.dat");
+    EXPECT_EQ(clashRuleFilePath("abc"),
               "/support/clash_rules/ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(routing::clashRuleFilePath("https://x/../../etc/passwd").count('/'), 3)
+    EXPECT_EQ(clashRuleFilePath("https://x/../../etc/passwd").count('/'), 3)
         << "no part of the URL reaches the path";
     setAppSupportDirectory(previous);
 }
