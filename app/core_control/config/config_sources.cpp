@@ -2,7 +2,7 @@
 
 #include "app/core_control/config/base_rules.h"
 #include "app/core_control/config/outbound_sections.h"
-#include "app/routing/built_in_rules.h"
+#include "app/routing/rules/built_in_rules.h"
 #include "app/store/store_error.h"
 
 #include <set>

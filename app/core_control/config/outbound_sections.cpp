@@ -1,7 +1,7 @@
 #include "app/core_control/config/outbound_sections.h"
 
 #include "app/core_control/config/config_exception.h"
-#include "app/routing/built_in_rules.h"
+#include "app/routing/rules/built_in_rules.h"
 
 #include "zuel/proxy.pb.h"
 #include "zuel/transport.pb.h"

@@ -16,7 +16,7 @@
 #include "app/frame/startup/shutdown_notice.h"
 #include "app/frame/updates/auto_update_service.h"
 #include "app/nodes/subscription_updater.h"
-#include "app/routing/geo_data_manager.h"
+#include "app/routing/geo/geo_data_manager.h"
 #include "app/store/dao/outbound_handler_dao.h"
 #include "app/store/dao/set_dao.h"
 #include "app/store/init_database.h"

@@ -16,7 +16,7 @@
 #include "app/core_control/proxy_state/proxy_state_controller.h"
 #include "app/core_control/runner/elvo_windows_impl.h"
 #include "app/frame/backend/secret_session_store.h"
-#include "app/routing/geo_data_manager.h"
+#include "app/routing/geo/geo_data_manager.h"
 #include "app/secrets/memory_secret_store.h"
 #include "app/store/init_database.h"
 #include "platform/embedding/channel_names.h"

@@ -5,7 +5,7 @@
 #include "app/base/localization.h"
 #include "app/base/state_part.h"
 #include "app/base/views/choice_chip_row.h"
-#include "app/routing/routing_display_names.h"
+#include "app/routing/rules/routing_display_names.h"
 #include "app/store/row_values.h"
 #include "app/store/tables.h"
 

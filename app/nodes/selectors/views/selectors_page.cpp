@@ -3,7 +3,7 @@
 #include "app/base/localization.h"
 #include "app/nodes/selectors/selector_rules.h"
 #include "app/nodes/selectors/views/selector_card.h"
-#include "app/routing/built_in_rules.h"
+#include "app/routing/rules/built_in_rules.h"
 
 #include <QGridLayout>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 
 #include "app/core_control/api_client/core_client.h"
 #include "app/core_control/config/app_config_environment.h"
-#include "app/routing/single_flight_geo_download.h"
+#include "app/routing/geo/single_flight_geo_download.h"
 
 #include <QFuture>
 #include <QObject>

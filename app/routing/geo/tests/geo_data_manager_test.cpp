@@ -1,4 +1,4 @@
-#include "app/routing/geo_data_manager.h"
+#include "app/routing/geo/geo_data_manager.h"
 
 #include "app/base/preference_store.h"
 #include "app/core_control/paths/file_downloader.h"

@@ -1,4 +1,4 @@
-#include "app/routing/single_flight_geo_download.h"
+#include "app/routing/geo/single_flight_geo_download.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/routing/routing_display_names.h"
+#include "app/routing/rules/routing_display_names.h"
 
 #include <QHash>
 

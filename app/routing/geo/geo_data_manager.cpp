@@ -1,4 +1,4 @@
-#include "app/routing/geo_data_manager.h"
+#include "app/routing/geo/geo_data_manager.h"
 
 #include "app/base/app_logger.h"
 #include "app/base/geo_file_paths.h"

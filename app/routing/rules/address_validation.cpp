@@ -1,4 +1,4 @@
-#include "app/routing/address_validation.h"
+#include "app/routing/rules/address_validation.h"
 
 #include <QRegularExpression>
 

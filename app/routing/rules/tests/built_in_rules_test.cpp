@@ -1,4 +1,4 @@
-#include "app/routing/built_in_rules.h"
+#include "app/routing/rules/built_in_rules.h"
 
 #include <gtest/gtest.h>
 
