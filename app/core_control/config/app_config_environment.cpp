@@ -1,7 +1,7 @@
 #include "app/core_control/config/app_config_environment.h"
 
 #include "app/core_control/paths/app_paths.h"
-#include "app/core_control/paths/file_downloader.h"
+#include "app/core_control/downloads/file_downloader.h"
 #include "app/core_control/paths/system_facts.h"
 #include "app/base/app_directories.h"
 #include "app/base/geo_file_paths.h"

@@ -1,6 +1,6 @@
 #include "app/core_control/paths/app_paths.h"
 #include "app/core_control/api_client/core_client.h"
-#include "app/core_control/paths/file_downloader.h"
+#include "app/core_control/downloads/file_downloader.h"
 #include "app/core_control/paths/system_facts.h"
 #include "app/base/app_directories.h"
 #include "platform/core_library/testing/dev_core_handle.h"

@@ -9,7 +9,7 @@
 #include "app/core_control/config/store_download_handlers.h"
 #include "app/core_control/config/wintun_installer.h"
 #include "app/core_control/controller/core_controller.h"
-#include "app/core_control/paths/file_downloader.h"
+#include "app/core_control/downloads/file_downloader.h"
 #include "app/core_control/proxy_state/proxy_state_controller.h"
 #include "app/core_control/runner/elvo_windows_platform.h"
 #include "app/frame/startup/set_once.h"

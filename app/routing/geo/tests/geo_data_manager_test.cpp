@@ -1,7 +1,7 @@
 #include "app/routing/geo/geo_data_manager.h"
 
 #include "app/base/preference_store.h"
-#include "app/core_control/paths/file_downloader.h"
+#include "app/core_control/downloads/file_downloader.h"
 #include "app/store/dao/set_dao.h"
 #include "app/store/init_database.h"
 #include "tests/support/test_wait.h"

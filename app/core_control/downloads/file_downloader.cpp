@@ -1,4 +1,4 @@
-#include "app/core_control/paths/file_downloader.h"
+#include "app/core_control/downloads/file_downloader.h"
 
 #include "app/core_control/api_client/core_client.h"
 #include "app/base/app_logger.h"
