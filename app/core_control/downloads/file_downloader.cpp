@@ -1,7 +1,9 @@
 #include "app/core_control/downloads/file_downloader.h"
 
-#include "app/core_control/api_client/core_client.h"
 #include "app/base/app_logger.h"
+#include "app/base/error.h"
+#include "app/base/flow.h"
+#include "app/core_control/api_client/core_client.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,7 +12,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPromise>
 #include <QRandomGenerator>
 
 #include <filesystem>
@@ -34,8 +35,7 @@ public:
 
     QFuture<void> start()
     {
-        QFuture<void> future = m_promise.future();
-        m_promise.start();
+        QFuture<void> future = m_done.future();
         appLogger().debug(QStringLiteral("downloading ") + m_url + QStringLiteral(" to ") + m_dest);
         m_file.setFileName(temporaryNameFor(m_dest));
         if (!QDir().mkpath(QFileInfo(m_dest).absolutePath()) || !m_file.open(QIODevice::WriteOnly)) {
@@ -87,7 +87,7 @@ private:
                 fail(QStringLiteral("cannot move the download to %1: %2").arg(m_dest, QString::fromStdString(error.message())));
             } else {
                 appLogger().debug(QStringLiteral("downloaded ") + m_url + QStringLiteral(" to ") + m_dest);
-                m_promise.finish();
+                m_done.succeed();
             }
         }
         m_reply->deleteLater();
@@ -99,8 +99,7 @@ private:
         m_file.close();
         if (m_file.exists())
             m_file.remove();
-        m_promise.setException(std::make_exception_ptr(std::runtime_error(error.toStdString())));
-        m_promise.finish();
+        m_done.fail(std::make_exception_ptr(std::runtime_error(error.toStdString())));
         if (!m_reply)
             deleteLater();
     }
@@ -111,8 +110,41 @@ private:
     QNetworkReply* m_reply = nullptr;
     QFile m_file;
     bool m_failed = false;
-    QPromise<void> m_promise;
+    Completer<void> m_done;
 };
+
+// Whether the direct download succeeded; its failure is only logged, since the core
+// then tries and the caller gets the core's error.
+QFuture<bool> directlyDownloaded(const QString& url, const QString& dest)
+{
+    return downloadDirect(url, dest).then([] { return true; }).onFailed([] {
+        appLogger().debug(QStringLiteral("plain download failed: ") + errorText(std::current_exception()));
+        return false;
+    });
+}
+
+// The application object outlives every download.
+QObject* downloadContext()
+{
+    return QCoreApplication::instance();
+}
+
+// The core fetches the file through the usable nodes and writes `dest` itself.
+QFuture<void> downloadThroughCore(DownloadHandlerSource& handlers, CoreClient& coreClient, const QString& url, const QString& dest)
+{
+    CoreClient* client = &coreClient;
+    return flow(downloadContext(), handlers.usableHandlersFastestFirst())
+        .then([client, url, dest](const std::vector<zuel::HandlerConfig>& nodes) {
+            zuel::api::DownloadRequest request;
+            request.set_url(url.toStdString());
+            request.set_dest(dest.toStdString());
+            for (const auto& node : nodes)
+                *request.add_handlers() = node;
+            return client->download(request);
+        })
+        .then([](const zuel::api::DownloadResponse&) {})
+        .future();
+}
 
 }  // namespace
 
@@ -128,45 +160,13 @@ FileDownloader::FileDownloader(DownloadHandlerSource& handlers, CoreClient& core
 
 QFuture<void> FileDownloader::download(const QString& url, const QString& dest)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
-    promise->start();
-    const auto settle = [promise](QFuture<void> viaCore, QObject* context) {
-        viaCore.then(context, [promise] { promise->finish(); }).onFailed(context, [promise] {
-            promise->setException(std::current_exception());
-            promise->finish();
-        });
-    };
-    // The application object outlives every download.
-    QObject* context = QCoreApplication::instance();
     DownloadHandlerSource* handlers = &m_handlers;
     CoreClient* coreClient = &m_coreClient;
-    downloadDirect(url, dest)
-        .then(context, [promise] { promise->finish(); })
-        .onFailed(context, [=] {
-            QString reason = QStringLiteral("unknown error");
-            try {
-                throw;
-            } catch (const std::exception& e) {
-                reason = QString::fromStdString(e.what());
-            } catch (...) {
-            }
-            appLogger().debug(QStringLiteral("plain download failed: ") + reason);
-            QFuture<void> viaCore = handlers->usableHandlersFastestFirst()
-                                        .then(context,
-                                              [coreClient, url, dest](const std::vector<zuel::HandlerConfig>& nodes) {
-                                                  zuel::api::DownloadRequest request;
-                                                  request.set_url(url.toStdString());
-                                                  request.set_dest(dest.toStdString());
-                                                  for (const auto& node : nodes)
-                                                      *request.add_handlers() = node;
-                                                  return coreClient->download(request).then(
-                                                      [](const zuel::api::DownloadResponse&) {});
-                                              })
-                                        .unwrap();
-            settle(viaCore, context);
-        });
-    return future;
+    return flow(downloadContext(), directlyDownloaded(url, dest))
+        .then([handlers, coreClient, url, dest](bool downloaded) {
+            return downloaded ? doneFuture() : downloadThroughCore(*handlers, *coreClient, url, dest);
+        })
+        .future();
 }
 
 }  // namespace kaliro::core_control
