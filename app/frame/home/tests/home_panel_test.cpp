@@ -1,6 +1,6 @@
 #include "app/core_control/controller/tests/controller_fixture.h"
-#include "app/frame/home/connection_button.h"
-#include "app/frame/home/home_panel.h"
+#include "app/frame/home/views/connection_button.h"
+#include "app/frame/home/views/home_panel.h"
 #include "app/frame/tray/window_tray_host_state.h"
 #include "app/frame/window/tests/recording_tray.h"
 #include "app/base/views/choice_chip.h"

@@ -1,4 +1,4 @@
-#include "app/frame/home/connection_look.h"
+#include "app/frame/home/views/connection_look.h"
 
 #include "app/base/localization.h"
 

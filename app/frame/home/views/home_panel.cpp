@@ -1,8 +1,8 @@
-#include "app/frame/home/home_panel.h"
+#include "app/frame/home/views/home_panel.h"
 
-#include "app/frame/home/fake_dns_card.h"
-#include "app/frame/home/inbound_mode_card.h"
-#include "app/frame/home/node_selection_card.h"
+#include "app/frame/home/views/fake_dns_card.h"
+#include "app/frame/home/views/inbound_mode_card.h"
+#include "app/frame/home/views/node_selection_card.h"
 #include "app/routing/views/routing_mode_card.h"
 
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/frame/home/connection_button.h"
+#include "app/frame/home/views/connection_button.h"
 
 #include "app/base/views/theme_icons.h"
 

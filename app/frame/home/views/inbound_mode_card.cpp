@@ -1,4 +1,4 @@
-#include "app/frame/home/inbound_mode_card.h"
+#include "app/frame/home/views/inbound_mode_card.h"
 
 #include "app/base/localization.h"
 #include "app/base/state_part.h"

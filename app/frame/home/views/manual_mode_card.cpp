@@ -1,4 +1,4 @@
-#include "app/frame/home/manual_mode_card.h"
+#include "app/frame/home/views/manual_mode_card.h"
 
 #include "app/base/localization.h"
 #include "app/base/state_part.h"

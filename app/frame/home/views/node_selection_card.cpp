@@ -1,9 +1,9 @@
-#include "app/frame/home/node_selection_card.h"
+#include "app/frame/home/views/node_selection_card.h"
 
 #include "app/base/localization.h"
 #include "app/base/state_part.h"
 #include "app/base/views/choice_chip_row.h"
-#include "app/frame/home/manual_mode_card.h"
+#include "app/frame/home/views/manual_mode_card.h"
 #include "app/nodes/selectors/views/selector_editor.h"
 
 #include <QLabel>

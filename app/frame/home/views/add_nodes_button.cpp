@@ -1,4 +1,4 @@
-#include "app/frame/home/add_nodes_button.h"
+#include "app/frame/home/views/add_nodes_button.h"
 
 #include "app/base/localization.h"
 #include "app/base/views/theme_icons.h"

@@ -2,7 +2,7 @@
 
 #include "app/core_control/controller/zuel_status_feed.h"
 #include "app/core_control/proxy_state/proxy_state_events.h"
-#include "app/frame/home/connection_look.h"
+#include "app/frame/home/views/connection_look.h"
 #include "app/frame/router/connection_button_size.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "app/frame/home/fake_dns_card.h"
+#include "app/frame/home/views/fake_dns_card.h"
 
 #include "app/base/state_part.h"
 #include "app/base/views/toggle_switch.h"
