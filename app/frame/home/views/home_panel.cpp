@@ -22,7 +22,7 @@ HomePanel::HomePanel(core_control::ProxyStateController& controller, store::AppD
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(new routing::RoutingModeCard(controller, database, content));
+    column->addWidget(new routing::RoutingModeCard(controller, store::managers(database).customRouteModes(), content));
     column->addWidget(new InboundModeCard(controller, content));
     column->addWidget(new NodeSelectionCard(controller, {&database, std::move(nodeGroups)}, nodeList,
                                             NodeSelectionCard::Placement::homePanel, content));
