@@ -1,5 +1,6 @@
 // The secure storage's two forms behave alike (the QtKeychain form only where a secret
 // service answers), and without a secret service a write fails and keeps nothing.
+#include "app/base/futures.h"
 #include "app/secrets/keychain_secret_store.h"
 #include "app/secrets/memory_secret_store.h"
 #include "tests/support/test_wait.h"

@@ -81,7 +81,7 @@ protected:
     // Waits until the tick holds `results` more results than at `since`.
     bool resultsWaiting(int since, int results)
     {
-        return waitFor([&] { return tick.activeQueries - since >= results; });
+        return waitFor([&] { return tick.record().activeQueries - since >= results; });
     }
     // Counts the commits of the store's own connection from now on.
     void countCommits()
@@ -163,7 +163,7 @@ TEST_F(NodeTestsTest, LatencyResultsAndFailuresPerNode)
     for (const NodeRow& r : state().nodes)
         EXPECT_TRUE(r->latencyTesting) << "a reload keeps the marks";
 
-    const int since = tick.activeQueries;
+    const int since = tick.record().activeQueries;
     devCore.release("Api.HandlerUsable");
     ASSERT_TRUE(resultsWaiting(since, 4));
     tick.fire();
@@ -231,7 +231,7 @@ TEST_F(NodeTestsTest, RttIsMeasuredWhereTheRunnerSays)
 
     core.connected = true;
     core.coreRttPing = 7;
-    const int since = tick.activeQueries;
+    const int since = tick.record().activeQueries;
     controller().add(LatencyTestEvent{NodeRows{row("direct"), row("chain")}});
     ASSERT_TRUE(resultsWaiting(since, 2));
     tick.fire();
@@ -299,7 +299,7 @@ TEST_F(NodeTestsTest, ResultsOfOneTickAreAppliedOnce)
         return std::all_of(all.begin(), all.end(), [](const store::OutboundHandler& n) { return n.ping == 10; });
     }));
     EXPECT_EQ(commits.load(), 1);
-    EXPECT_FALSE(tick.running);
+    EXPECT_FALSE(tick.record().active);
 }
 
 TEST_F(NodeTestsTest, SpeedStreamResults)
@@ -359,12 +359,12 @@ TEST_F(NodeTestsTest, SpeedTestFailures)
         devCore.reset();
         logged.clear();
         c.script(devCore, core_control::nodeTag(ids[1]));
-        const int since = tick.activeQueries;
+        const int since = tick.record().activeQueries;
         controller().add(SpeedTestEvent{});
         ASSERT_TRUE(resultsWaiting(since, 1)) << c.what;
         ASSERT_TRUE(waitFor([&] { return logged.contains(QStringLiteral("speedTest error")); })) << c.what;
         ASSERT_TRUE(waitFor([&] { return !anyTesting(); })) << c.what << ": the reload clears every spinner";
-        EXPECT_FALSE(tick.running) << c.what << ": applied at once";
+        EXPECT_FALSE(tick.record().active) << c.what << ": applied at once";
         EXPECT_EQ(row("first")->speed, 8.0) << c.what;
         EXPECT_EQ(row("bad")->speed, 0.0) << c.what;
         EXPECT_EQ(row("after")->speed, 0.0) << c.what;
