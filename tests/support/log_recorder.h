@@ -29,24 +29,30 @@ public:
     LogRecorder(const LogRecorder&) = delete;
     LogRecorder& operator=(const LogRecorder&) = delete;
 
+    // Every entry at `level`, in the order logged.
+    std::vector<LogEntry> entries(LogLevel level) const
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<LogEntry> found;
+        for (const LogEntry& entry : m_entries)
+            if (entry.level == level)
+                found.push_back(entry);
+        return found;
+    }
     // The message of every entry at `level`.
     QStringList messages(LogLevel level) const
     {
-        std::lock_guard lock(m_mutex);
         QStringList texts;
-        for (const LogEntry& entry : m_entries)
-            if (entry.level == level)
-                texts << entry.message;
+        for (const LogEntry& entry : entries(level))
+            texts << entry.message;
         return texts;
     }
     // "message" or "message: error" of every entry at `level`.
     QStringList lines(LogLevel level) const
     {
-        std::lock_guard lock(m_mutex);
         QStringList texts;
-        for (const LogEntry& entry : m_entries)
-            if (entry.level == level)
-                texts << (entry.error.isEmpty() ? entry.message : entry.message + QStringLiteral(": ") + entry.error);
+        for (const LogEntry& entry : entries(level))
+            texts << (entry.error.isEmpty() ? entry.message : entry.message + QStringLiteral(": ") + entry.error);
         return texts;
     }
 
