@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the two small geo data files shipped with the program
-(app/routing/assets/geo/simplified_geosite.dat and simplified_geoip.dat).
+(app/routing/geo/assets/geo/simplified_geosite.dat and simplified_geoip.dat).
 
 They are lists of entries in the layout the core reads: a list message whose field 1
 repeats the entries; each entry has its code in field 1 and, in field 2, repeated
@@ -71,7 +71,7 @@ GEOIP = [
 
 
 def main():
-    target = pathlib.Path(__file__).resolve().parent.parent / "app" / "routing" / "assets" / "geo"
+    target = pathlib.Path(__file__).resolve().parent.parent / "app" / "routing" / "geo" / "assets" / "geo"
     target.mkdir(parents=True, exist_ok=True)
     (target / "simplified_geosite.dat").write_bytes(b"".join(entry(code, items) for code, items in GEOSITE))
     (target / "simplified_geoip.dat").write_bytes(

@@ -1,5 +1,6 @@
 #include "app/base/app_logger.h"
 #include "app/base/preference_store.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
@@ -14,39 +15,7 @@ using namespace kaliro;
 
 namespace {
 
-// Captures what the application logger writes while a test runs.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        m_oldFilter = appLogger().filter();
-        appLogger().setFilter(LogLevel::all);
-        m_oldSink = appLogger().setSink([this](const LogEntry& e) {
-            std::lock_guard lock(m_mutex);
-            m_entries.push_back(e);
-        });
-    }
-    ~LogCapture()
-    {
-        appLogger().setSink(m_oldSink);
-        appLogger().setFilter(m_oldFilter);
-    }
-    std::vector<LogEntry> errors() const
-    {
-        std::lock_guard lock(m_mutex);
-        std::vector<LogEntry> out;
-        for (const LogEntry& e : m_entries)
-            if (e.level == LogLevel::error)
-                out.push_back(e);
-        return out;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<LogEntry> m_entries;
-    AppLogger::Sink m_oldSink;
-    LogLevel m_oldFilter;
-};
+using testenv::LogRecorder;
 
 class PreferenceStoreTest : public ::testing::Test {
 protected:
@@ -246,7 +215,7 @@ TEST_F(PreferenceStoreTest, UnparsableFileIsMovedAsideAndTheStoreStartsFromDefau
         for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files))
             QFile::remove(m_dir.filePath(name));
         writeRaw(content);
-        LogCapture log;
+        LogRecorder log;
         auto file = load();
         PreferenceStore prefs(file);
         EXPECT_EQ(prefs.httpPort(), 10801);
@@ -255,7 +224,7 @@ TEST_F(PreferenceStoreTest, UnparsableFileIsMovedAsideAndTheStoreStartsFromDefau
         QFile kept(m_dir.filePath(aside.first()));
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), content) << "the unreadable file is kept as it was";
-        ASSERT_EQ(log.errors().size(), 1u);
+        ASSERT_EQ(log.entries(LogLevel::error).size(), 1u);
 
         prefs.setHttpPort(9000);
         file->flush();
@@ -322,11 +291,11 @@ TEST_F(PreferenceStoreTest, FailedWriteIsLoggedAndTheValueStaysInMemory)
     // The file's directory would have to be created below a regular file.
     auto file = std::make_shared<PreferencesFile>(m_dir.filePath(QStringLiteral("blocker/preferences.json")), QJsonObject{});
     PreferenceStore prefs(file);
-    LogCapture log;
+    LogRecorder log;
     prefs.setShareLog(false);
     file->flush();
-    ASSERT_EQ(log.errors().size(), 1u);
-    EXPECT_EQ(log.errors().front().message, "Error writing preferences");
+    ASSERT_EQ(log.entries(LogLevel::error).size(), 1u);
+    EXPECT_EQ(log.entries(LogLevel::error).front().message, "Error writing preferences");
     EXPECT_FALSE(prefs.shareLog());
 }
 

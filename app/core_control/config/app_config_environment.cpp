@@ -1,10 +1,10 @@
 #include "app/core_control/config/app_config_environment.h"
 
 #include "app/core_control/paths/app_paths.h"
-#include "app/core_control/paths/file_downloader.h"
+#include "app/core_control/downloads/file_downloader.h"
 #include "app/core_control/paths/system_facts.h"
 #include "app/base/app_directories.h"
-#include "app/routing/geo_file_paths.h"
+#include "app/base/geo_file_paths.h"
 
 namespace kaliro::core_control {
 
@@ -15,11 +15,11 @@ AppConfigEnvironment::AppConfigEnvironment(FileDownloader& fileDownloader, GeoDa
 
 QString AppConfigEnvironment::supportDirectory() const { return appSupportDirectory(); }
 QString AppConfigEnvironment::cacheDirectory() const { return appCacheDirPath(); }
-QString AppConfigEnvironment::geositeFilePath() const { return routing::geositeFilePath(); }
+QString AppConfigEnvironment::geositeFilePath() const { return kaliro::geositeFilePath(); }
 QString AppConfigEnvironment::geoipFilePath() const { return core_control::geoipFilePath(); }
-QString AppConfigEnvironment::simplifiedGeositeFilePath() const { return routing::simplifiedGeositeFilePath(); }
-QString AppConfigEnvironment::simplifiedGeoipFilePath() const { return routing::simplifiedGeoipFilePath(); }
-QString AppConfigEnvironment::clashRuleFilePath(const QString& url) const { return routing::clashRuleFilePath(url); }
+QString AppConfigEnvironment::simplifiedGeositeFilePath() const { return kaliro::simplifiedGeositeFilePath(); }
+QString AppConfigEnvironment::simplifiedGeoipFilePath() const { return kaliro::simplifiedGeoipFilePath(); }
+QString AppConfigEnvironment::clashRuleFilePath(const QString& url) const { return kaliro::clashRuleFilePath(url); }
 QString AppConfigEnvironment::databaseFilePath() const { return core_control::databaseFilePath(); }
 QString AppConfigEnvironment::tunnelLogsDirectory() { return core_control::tunnelLogsDirectory(); }
 QString AppConfigEnvironment::debugLogsDirectory() { return core_control::debugLogsDirectory(); }

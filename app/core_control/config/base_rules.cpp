@@ -1,6 +1,6 @@
 #include "app/core_control/config/base_rules.h"
 
-#include "app/routing/built_in_rules.h"
+#include "app/routing/rules/built_in_rules.h"
 
 namespace kaliro::core_control {
 namespace {

@@ -1,7 +1,8 @@
 #include "app/core_control/config/config_sources.h"
 
 #include "app/core_control/config/base_rules.h"
-#include "app/routing/built_in_rules.h"
+#include "app/core_control/config/outbound_sections.h"
+#include "app/routing/rules/built_in_rules.h"
 #include "app/store/store_error.h"
 
 #include <set>
@@ -68,10 +69,8 @@ ConfigSources gatherConfigSources(ConfigStoreReader& reader, const RoutingMode& 
         for (const zuel::RuleConfig& rule : routerRules(sources)) {
             if (!rule.selectortag().empty())
                 selectorTags.insert(QString::fromStdString(rule.selectortag()));
-            bool isNumber = false;
-            const qint64 id = QString::fromStdString(rule.outboundtag()).toLongLong(&isNumber, 10);
-            if (isNumber)
-                nodeIds.insert(id);
+            if (const std::optional<qint64> id = nodeIdOfTag(rule.outboundtag()))
+                nodeIds.insert(*id);
         }
     }
     for (const QString& tag : selectorTags) {

@@ -1,7 +1,7 @@
 #include "app/core_control/config/dns_section.h"
 
 #include "app/core_control/config/config_exception.h"
-#include "app/routing/built_in_rules.h"
+#include "app/routing/rules/built_in_rules.h"
 
 #include <set>
 

@@ -1,7 +1,7 @@
 #include "app/core_control/config/outbound_sections.h"
 
 #include "app/core_control/config/config_exception.h"
-#include "app/routing/built_in_rules.h"
+#include "app/routing/rules/built_in_rules.h"
 
 #include "zuel/proxy.pb.h"
 #include "zuel/transport.pb.h"
@@ -45,10 +45,22 @@ void clearKeyLogs(zuel::OutboundHandlerConfig& handler)
 
 }  // namespace
 
+std::string nodeTag(qint64 id)
+{
+    return std::to_string(id);
+}
+
+std::optional<qint64> nodeIdOfTag(const std::string& tag)
+{
+    bool isNumber = false;
+    const qint64 id = QString::fromStdString(tag).toLongLong(&isNumber, 10);
+    return isNumber ? std::optional<qint64>(id) : std::nullopt;
+}
+
 zuel::HandlerConfig handlerConfigOfNode(const NodeRow& node)
 {
     zuel::HandlerConfig config = node.config;
-    const std::string tag = std::to_string(node.id);
+    const std::string tag = nodeTag(node.id);
     if (config.has_outbound()) {
         config.mutable_outbound()->set_tag(tag);
         clearKeyLogs(*config.mutable_outbound());
@@ -89,14 +101,13 @@ zuel::OutboundConfig buildOutbounds(const zuel::RouterConfig& router, const Conf
         const std::string& tag = rule.outboundtag();
         if (tag.empty() || tag == routing::kDirectOutboundTag || tag == routing::kDnsOutboundTag)
             continue;
-        bool isNumber = false;
-        const qint64 id = QString::fromStdString(tag).toLongLong(&isNumber, 10);
-        if (!isNumber)
+        const std::optional<qint64> id = nodeIdOfTag(tag);
+        if (!id)
             throw std::invalid_argument("Invalid radix-10 number: " + tag);
-        const auto node = sources.nodes.find(id);
-        if (node == sources.nodes.end() || added.contains(id))
+        const auto node = sources.nodes.find(*id);
+        if (node == sources.nodes.end() || added.contains(*id))
             continue;
-        added.insert(id);
+        added.insert(*id);
         *outbounds.add_handlers() = handlerConfigOfNode(node->second);
     }
     return outbounds;

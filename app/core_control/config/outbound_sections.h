@@ -13,7 +13,13 @@
 
 namespace kaliro::core_control {
 
-// A stored node as the core gets it: tagged with its row id in decimal, and with
+// The tag a node goes by in the core: its row id in decimal.
+std::string nodeTag(qint64 id);
+// The node a core tag names; none when the tag is not a decimal number (the built-in
+// tags "direct", "dns", a selector's name).
+std::optional<qint64> nodeIdOfTag(const std::string& tag);
+
+// A stored node as the core gets it: tagged with `nodeTag` of its row id, and with
 // every TLS key-log file cleared, so that an imported node cannot make the core
 // write TLS secrets to a file of its choosing. The row is not changed.
 zuel::HandlerConfig handlerConfigOfNode(const NodeRow& node);

@@ -2,7 +2,7 @@
 
 #include "app/core_control/config/config_exception.h"
 #include "app/core_control/config/dns_section.h"
-#include "app/routing/built_in_rules.h"
+#include "app/routing/rules/built_in_rules.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core_control/paths/file_downloader.h"
+#include "app/core_control/downloads/file_downloader.h"
 #include "app/store/dao/outbound_handler_dao.h"
 
 namespace kaliro::core_control {

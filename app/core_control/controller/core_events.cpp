@@ -90,12 +90,11 @@ void CoreEvents::onHandlerError(const HandlerError& handlerError)
     appLogger().log(LogLevel::info, tag + QStringLiteral(" handler error"), QString::fromStdString(handlerError.error()));
     if (m_prefs.proxySelectorMode() != ProxySelectorMode::manual)
         return;
-    bool isNumber = false;
-    const qint64 id = tag.toLongLong(&isNumber, 10);
-    if (!isNumber)
+    const std::optional<qint64> id = nodeIdOfTag(handlerError.tag());
+    if (!id)
         return;
     // Only a node whose usability changed is reloaded; a failed look-up changes nothing.
-    flow(m_context, m_store.nodeById(id))
+    flow(m_context, m_store.nodeById(*id))
         .then([this](const std::optional<store::OutboundHandler>& found) {
             if (!found)
                 return;

@@ -7,7 +7,7 @@
 #include "app/core_control/controller/stream_opening.h"
 #include "app/base/app_logger.h"
 #include "app/base/flow.h"
-#include "app/routing/built_in_rules.h"
+#include "app/routing/rules/built_in_rules.h"
 
 namespace kaliro::core_control {
 

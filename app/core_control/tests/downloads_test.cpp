@@ -1,13 +1,13 @@
 #include "app/core_control/paths/app_paths.h"
 #include "app/core_control/api_client/core_client.h"
-#include "app/core_control/paths/file_downloader.h"
+#include "app/core_control/downloads/file_downloader.h"
 #include "app/core_control/paths/system_facts.h"
 #include "app/base/app_directories.h"
 #include "platform/core_library/testing/dev_core_handle.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <atomic>
-#include <thread>
 
 using namespace kaliro;
 using namespace kaliro::core_control;
@@ -30,33 +29,20 @@ namespace {
 // A local HTTP server: /file answers 200, /missing 404, /flaky 404 once, then 200.
 class LocalServer {
 public:
-    LocalServer()
-    {
-        m_server.Get("/file", [](const httplib::Request&, httplib::Response& r) { r.set_content("payload", "text/plain"); });
-        m_server.Get("/missing", [](const httplib::Request&, httplib::Response& r) { r.status = 404; });
-        m_server.Get("/flaky", [this](const httplib::Request&, httplib::Response& r) {
+    QString url(const char* path) const { return m_server.url(QLatin1String(path)); }
+
+private:
+    std::atomic<int> m_flakyCalls{0};
+    testenv::LoopbackHttpServer m_server{[this](httplib::Server& server) {
+        server.Get("/file", [](const httplib::Request&, httplib::Response& r) { r.set_content("payload", "text/plain"); });
+        server.Get("/missing", [](const httplib::Request&, httplib::Response& r) { r.status = 404; });
+        server.Get("/flaky", [this](const httplib::Request&, httplib::Response& r) {
             if (m_flakyCalls++ == 0)
                 r.status = 404;
             else
                 r.set_content("through the core", "text/plain");
         });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ~LocalServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path)); }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::atomic<int> m_flakyCalls{0};
-    std::thread m_thread;
+    }};
 };
 
 QString contentOf(const QString& path)

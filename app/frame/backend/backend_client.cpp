@@ -3,11 +3,12 @@
 #include "app/base/app_logger.h"
 #include "app/base/futures.h"
 #include "app/frame/backend/backend_transport.h"
-#include "app/frame/backend/keychain_session_store.h"
 #include "app/frame/backend/pkce.h"
+#include "app/frame/backend/secret_session_store.h"
 #include "app/frame/backend/session_json.h"
 #include "app/frame/backend/session_keeper.h"
 #include "app/frame/settings/url_launcher.h"
+#include "app/secrets/keychain_secret_store.h"
 
 #include <QUrlQuery>
 
@@ -59,7 +60,7 @@ QString changeName(AuthChange::Kind kind)
 BackendEnvironment BackendEnvironment::forProgram(const QString& service)
 {
     BackendEnvironment environment;
-    environment.sessionStore = std::make_unique<KeychainSessionStore>(service);
+    environment.sessionStore = std::make_unique<SecretSessionStore>(std::make_shared<KeychainSecretStore>(SecureStorageOptions{service}));
     environment.urlLauncher = &desktopUrlLauncher();
     environment.clock = [] { return QDateTime::currentDateTimeUtc(); };
     environment.refreshTimer = std::make_unique<QtSingleShotTimer>();

@@ -20,24 +20,4 @@ public:
     virtual QFuture<void> clear() = 0;
 };
 
-// Keeps the session in memory; a second client over the same store sees it as a
-// program started again would.
-class MemorySessionStore final : public SessionStore {
-public:
-    QFuture<std::optional<BackendSession>> load() override { return QtFuture::makeReadyFuture(m_session); }
-    QFuture<void> save(const BackendSession& session) override
-    {
-        m_session = session;
-        return QtFuture::makeReadyFuture();
-    }
-    QFuture<void> clear() override
-    {
-        m_session.reset();
-        return QtFuture::makeReadyFuture();
-    }
-
-private:
-    std::optional<BackendSession> m_session;
-};
-
 }  // namespace kaliro::frame

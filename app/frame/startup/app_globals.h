@@ -10,7 +10,7 @@
 
 #include "app/frame/backend/backend_client.h"
 #include "app/frame/platform/start_on_boot.h"
-#include "app/frame/platform/secure_storage_options.h"
+#include "app/secrets/secure_storage_options.h"
 
 #include <memory>
 #include <optional>

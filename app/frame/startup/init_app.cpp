@@ -20,7 +20,7 @@
 #include "app/frame/window/window_geometry.h"
 #include "app/logs/log_sharing.h"
 #include "app/nodes/subscription_updater.h"
-#include "app/routing/geo_data_manager.h"
+#include "app/routing/geo/geo_data_manager.h"
 #include "app/store/init_database.h"
 #include "app/store/tables.h"
 

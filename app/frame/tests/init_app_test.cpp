@@ -15,7 +15,9 @@
 #include "app/core_control/library/core_library_path.h"
 #include "app/core_control/proxy_state/proxy_state_controller.h"
 #include "app/core_control/runner/elvo_windows_impl.h"
-#include "app/routing/geo_data_manager.h"
+#include "app/frame/backend/secret_session_store.h"
+#include "app/routing/geo/geo_data_manager.h"
+#include "app/secrets/memory_secret_store.h"
 #include "app/store/init_database.h"
 #include "platform/embedding/channel_names.h"
 #include "platform/embedding/queued_binary_messenger.h"
@@ -105,7 +107,7 @@ protected:
         env.startOnBoot = std::move(startOnBoot);
         env.backend = {QUrl(QStringLiteral("https://backend.test")), QStringLiteral("fake.public.key"), {}};
         env.backendEnvironment = BackendEnvironment::forProgram(QStringLiteral("Kaliro"));
-        env.backendEnvironment.sessionStore = std::make_unique<MemorySessionStore>();
+        env.backendEnvironment.sessionStore = std::make_unique<SecretSessionStore>(std::make_shared<MemorySecretStore>());
         env.executablePath = QStringLiteral("/opt/kaliro/kaliro");
         return env;
     }

@@ -5,7 +5,7 @@
 #include "app/base/error.h"
 #include "app/base/flow.h"
 #include "app/base/preference_store.h"
-#include "app/core_control/paths/file_downloader.h"
+#include "app/core_control/downloads/file_downloader.h"
 #include "app/frame/updates/installer_file.h"
 #include "app/frame/updates/version_compare.h"
 

@@ -141,8 +141,8 @@ void NodeListController::handle(const LoadNodeListEvent&)
 void NodeListController::followInUse()
 {
     m_inUseSubscription = m_core.handlerInUseStream().subscribe(this, [this](const zuel::clientgrpc::HandlerBeingUsed& used) {
-        const qint64 id4 = nodeIdOfTag(QString::fromStdString(used.tag4()));
-        const qint64 id6 = nodeIdOfTag(QString::fromStdString(used.tag6()));
+        const qint64 id4 = nodeIdInUse(used.tag4());
+        const qint64 id6 = nodeIdInUse(used.tag6());
         emitChanges({.nodes = moveInUseToFront(m_state.nodes, id4, id6), .inUseNodeId = id4});
     });
 }

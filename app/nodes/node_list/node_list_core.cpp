@@ -2,7 +2,7 @@
 
 #include "app/core_control/controller/core_controller.h"
 #include "app/core_control/runner/elvo_windows_platform.h"
-#include "app/routing/built_in_rules.h"
+#include "app/routing/rules/built_in_rules.h"
 
 #include "zuel/clientgrpc.pb.h"
 #include "zuel/selector.pb.h"

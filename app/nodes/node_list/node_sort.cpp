@@ -1,5 +1,6 @@
 #include "app/nodes/node_list/node_sort.h"
 
+#include "app/core_control/config/outbound_sections.h"
 #include "app/nodes/node_list/node_labels.h"
 
 #include <algorithm>
@@ -74,11 +75,9 @@ NodeRows sortNodes(NodeRows nodes, const std::optional<NodeSort>& sort, qint64 i
     return nodes;
 }
 
-qint64 nodeIdOfTag(const QString& tag)
+qint64 nodeIdInUse(const std::string& tag)
 {
-    bool ok = false;
-    const qint64 id = tag.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-    return ok ? id : 0;
+    return core_control::nodeIdOfTag(tag.substr(0, tag.find('-'))).value_or(0);
 }
 
 NodeRows moveInUseToFront(const NodeRows& nodes, qint64 id4, qint64 id6)

@@ -8,9 +8,9 @@ namespace kaliro::nodes {
 // in use (id not 0) moves to the front and the others keep their order.
 NodeRows sortNodes(NodeRows nodes, const std::optional<NodeSort>& sort, qint64 inUseNodeId);
 
-// The node id a core tag names: the decimal text before the first "-"; 0 when that
-// is empty or not a number.
-qint64 nodeIdOfTag(const QString& tag);
+// The node an in-use tag of the core names (for a chain, the part before the first
+// "-" is the node's tag); 0 when that names no node.
+qint64 nodeIdInUse(const std::string& tag);
 
 // The rows with one of the ids first, both parts in their order; unchanged when both
 // ids are 0.

@@ -161,12 +161,12 @@ void NodeListController::speedResult(int test, const zuel::api::SpeedTestRespons
     if (run == m_speedTests.end())
         return;
     const QString tag = QString::fromStdString(result.tag());
-    bool decimal = false;
-    const qint64 id = tag.toLongLong(&decimal, 10);
-    if (!decimal) {
+    const std::optional<qint64> found = core_control::nodeIdOfTag(result.tag());
+    if (!found) {
         speedTestEnded(test, std::make_exception_ptr(Error(QStringLiteral("the speed result's tag \"%1\" is not a node id").arg(tag))));
         return;
     }
+    const qint64 id = *found;
     run->second.waiting.remove(id);
     const int down = result.down();
     const bool usable = down >= 1;

@@ -103,8 +103,8 @@ TEST_F(ScheduleTest, TimerFollowsStoredTimesSettingsRunnerAndUserActions)
         EXPECT_EQ(updater->armed(), c.armed);
         EXPECT_EQ(timer->active, c.armed != Armed::none);
         if (c.armed != Armed::none) {
-            ASSERT_FALSE(timer->waits.empty());
-            EXPECT_EQ(timer->waits.back(), duration_cast<milliseconds>(minutes(c.waitMinutes)));
+            ASSERT_FALSE(timer->record().starts.empty());
+            EXPECT_EQ(timer->record().starts.back(), duration_cast<milliseconds>(minutes(c.waitMinutes)));
         }
     }
 }
@@ -118,11 +118,11 @@ TEST_F(ScheduleTest, StartsDuringOneReadArmOneTimer)
     updater->start();
     settle();
     EXPECT_EQ(updater->armed(), Armed::oneShot);
-    EXPECT_EQ(timer->waits.size(), 1u);
+    EXPECT_EQ(timer->record().starts.size(), 1u);
     // Armed: a further start keeps the timer it has.
     updater->start();
     settle();
-    EXPECT_EQ(timer->waits.size(), 1u);
+    EXPECT_EQ(timer->record().starts.size(), 1u);
 }
 
 TEST_F(ScheduleTest, ListenersRunInOrderAndAThrowingOneIsReported)

@@ -12,6 +12,7 @@
 #include "app/nodes/subscription_updater.h"
 #include "app/store/init_database.h"
 #include "app/store/tables.h"
+#include "tests/support/manual_timer.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
@@ -24,29 +25,7 @@
 
 namespace kaliro::nodes::testing {
 
-// A timer the test fires; it remembers every wait it was started with.
-class ManualTimer : public SingleShotTimer {
-public:
-    void setOnTimeout(std::function<void()> onTimeout) override { m_onTimeout = std::move(onTimeout); }
-    void start(std::chrono::milliseconds wait) override
-    {
-        waits.push_back(wait);
-        active = true;
-    }
-    void stop() override { active = false; }
-    bool isActive() const override { return active; }
-    void fire()
-    {
-        active = false;
-        m_onTimeout();
-    }
-
-    std::vector<std::chrono::milliseconds> waits;
-    bool active = false;
-
-private:
-    std::function<void()> m_onTimeout;
-};
+using testenv::ManualTimer;
 
 // The core runner as the updater follows it: a status the test sets and publishes.
 class StatusRunner : public core_control::ElvoWindowsPlatform {

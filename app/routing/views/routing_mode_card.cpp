@@ -1,13 +1,11 @@
 #include "app/routing/views/routing_mode_card.h"
 
 #include "app/base/app_logger.h"
-#include "app/base/futures.h"
 #include "app/base/localization.h"
 #include "app/base/state_part.h"
 #include "app/base/views/choice_chip_row.h"
-#include "app/routing/routing_display_names.h"
+#include "app/routing/rules/routing_display_names.h"
 #include "app/store/row_values.h"
-#include "app/store/tables.h"
 
 #include <QVBoxLayout>
 
@@ -44,8 +42,9 @@ bool isCustom(const std::optional<ProxyRoutingMode>& current, const QString& nam
 
 }  // namespace
 
-RoutingModeCard::RoutingModeCard(core_control::ProxyStateController& controller, store::AppDatabase& database, QWidget* parent)
-    : Card(parent), m_controller(controller)
+RoutingModeCard::RoutingModeCard(core_control::ProxyStateController& controller,
+                                 const store::CustomRouteModesTableManager& customModes, QWidget* parent)
+    : Card(parent), m_controller(controller), m_customModesWatch(customModes.watch())
 {
     addHeading(tr2(QStringLiteral("Routing"), QStringLiteral("路由")));
     body()->addSpacing(-3);  // the title and the chips stand 5 apart
@@ -59,17 +58,15 @@ RoutingModeCard::RoutingModeCard(core_control::ProxyStateController& controller,
             rebuild();
         });
 
-    whenFinished(database.select(store::Query<store::CustomRouteModesTable>()), this,
-                 [this](const Outcome<QList<store::CustomRouteMode>>& outcome) {
-                     if (!outcome.ok()) {
-                         appLogger().error(QStringLiteral("cannot get custom route modes"), errorText(outcome.error));
-                         return;
-                     }
-                     if (outcome.value->isEmpty())
-                         return;
-                     m_customModes = *outcome.value;
-                     rebuild();
-                 });
+    m_customModesSubscription = m_customModesWatch.subscribe(
+        this,
+        [this](const QList<store::CustomRouteMode>& modes) {
+            if (modes.isEmpty() && m_customModes.isEmpty())
+                return;
+            m_customModes = modes;
+            rebuild();
+        },
+        [](const store::StoreError& error) { appLogger().error(QStringLiteral("cannot get custom route modes"), error.message()); });
 }
 
 void RoutingModeCard::rebuild()

@@ -96,6 +96,11 @@ QFuture<std::optional<OutboundHandler>> OutboundHandlerDao::nodeById(qint64 id) 
     return managers().outboundHandlers().byId(id).getOneOrNone();
 }
 
+QFuture<QList<OutboundHandler>> OutboundHandlerDao::nodesByIds(const QList<qint64>& ids) const
+{
+    return managers().outboundHandlers().where([&](const auto& f) { return f.id.in(ids); }).getAll();
+}
+
 QFuture<std::optional<OutboundHandler>> OutboundHandlerDao::updateNodeFields(qint64 id, const NodeFields& fields) const
 {
     OutboundHandlersCompanion values;

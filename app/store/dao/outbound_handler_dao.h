@@ -65,6 +65,8 @@ public:
     // Nodes.
     QFuture<QList<OutboundHandler>> queryNodes(const NodeQuery& query = {}) const;
     QFuture<std::optional<OutboundHandler>> nodeById(qint64 id) const;
+    // The nodes with these ids that exist, in the store's order.
+    QFuture<QList<OutboundHandler>> nodesByIds(const QList<qint64>& ids) const;
     // The changed row, or none when no node has the id.
     QFuture<std::optional<OutboundHandler>> updateNodeFields(qint64 id, const NodeFields& fields) const;
     QFuture<void> updateNodesTestResult(const QList<qint64>& ids, const NodeTestResult& result) const;

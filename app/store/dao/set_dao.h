@@ -18,7 +18,4 @@ private:
     AppDatabase* m_database;
 };
 
-// The application's set access, over the application's database.
-SetDao setDao();
-
 }  // namespace kaliro::store

@@ -1,6 +1,6 @@
 #include "app/store/migrations/default_data.h"
 
-#include "app/routing/geo_file_paths.h"
+#include "app/base/geo_file_paths.h"
 #include "app/store/migrations/message_blob.h"
 #include "app/store/migrations/sql_statement.h"
 
@@ -199,7 +199,7 @@ void insertDefaultData(sqlite3* db)
                {QStringLiteral("atomic_domain_sets"), InsertMode::ignore, {{QStringLiteral("name"), customDirect}}},
                {QStringLiteral("atomic_domain_sets"), InsertMode::ignore, {{QStringLiteral("name"), customProxy}}}});
 
-    const QString geositePath = geoFilePath(routing::simplifiedGeositeFilePath, "geosite");
+    const QString geositePath = geoFilePath(simplifiedGeositeFilePath, "geosite");
     write(db, {{QStringLiteral("atomic_domain_sets"),
                 InsertMode::ignore,
                 {{QStringLiteral("name"), gfw}, {QStringLiteral("geosite_config"), geosite(geositePath, {"gfw"})}}},
@@ -209,7 +209,7 @@ void insertDefaultData(sqlite3* db)
                ipSet(customDirect, kNull),
                ipSet(customProxy, kNull)});
 
-    const QString geoipPath = geoFilePath(routing::simplifiedGeoipFilePath, "geoip");
+    const QString geoipPath = geoFilePath(simplifiedGeoipFilePath, "geoip");
     write(db, {ipSet(gfw, geoip(geoipPath, {"telegram", "google", "facebook", "twitter", "tor"})),
                ipSet(cn, geoip(geoipPath, {"cn"})),
                ipSet(privateSet, geoip(geoipPath, {"private"})),

@@ -1,9 +1,8 @@
 #include "app/store/tests/store_fixture.h"
 #include "platform/core_library/share_links/share_text_decoder.h"
 #include "platform/core_library/tests/dev_core_fixture.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/test_wait.h"
-
-#include <httplib.h>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -27,32 +26,19 @@ const std::string kThird = "hy2://a@127.0.0.6:8443#third";
 // (one plain link), /empty (a page without links), /big (over the size cap).
 class SubscriptionServer {
 public:
-    SubscriptionServer()
-    {
-        const std::string two = QByteArray::fromStdString(kFirst + "\r\n" + kSecond + "\r\nvless://broken\r\n").toBase64().toStdString();
-        m_server.Get("/two", [two](const httplib::Request&, httplib::Response& r) { r.set_content(two, "text/plain"); });
-        m_server.Get("/one", [](const httplib::Request&, httplib::Response& r) { r.set_content(kThird + "\n", "text/plain"); });
-        m_server.Get("/empty", [](const httplib::Request&, httplib::Response& r) { r.set_content("<html></html>", "text/html"); });
-        m_server.Get("/big", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(std::string(kaliro::devcore::kMaxShareTextBytes + 1, '\n'), "text/plain");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-    }
-    ~SubscriptionServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
     // The links carry a token, as real ones do: no error text may show it.
-    QString link(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2?token=SECRET").arg(m_port).arg(QLatin1String(path)); }
+    QString link(const char* path) const { return m_server.url(QLatin1String(path) + QStringLiteral("?token=SECRET")); }
 
 private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
+    kaliro::testenv::LoopbackHttpServer m_server{[](httplib::Server& server) {
+        const std::string two = QByteArray::fromStdString(kFirst + "\r\n" + kSecond + "\r\nvless://broken\r\n").toBase64().toStdString();
+        server.Get("/two", [two](const httplib::Request&, httplib::Response& r) { r.set_content(two, "text/plain"); });
+        server.Get("/one", [](const httplib::Request&, httplib::Response& r) { r.set_content(kThird + "\n", "text/plain"); });
+        server.Get("/empty", [](const httplib::Request&, httplib::Response& r) { r.set_content("<html></html>", "text/html"); });
+        server.Get("/big", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(std::string(kaliro::devcore::kMaxShareTextBytes + 1, '\n'), "text/plain");
+        });
+    }};
 };
 
 // A port that nothing listens on.

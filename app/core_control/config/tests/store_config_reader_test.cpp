@@ -1,5 +1,6 @@
 // The configuration build and the download handlers over a real database file,
 // opened by the store's own sequence with the default rows of a new installation.
+#include "app/core_control/config/outbound_sections.h"
 #include "app/core_control/config/store_config_reader.h"
 #include "app/core_control/config/store_download_handlers.h"
 #include "app/core_control/config/tests/built_config_names.h"
@@ -20,7 +21,6 @@ using kaliro::testenv::get;
 
 namespace {
 
-std::string idText(qint64 id) { return std::to_string(id); }
 
 zuel::common::geo::CIDR ipv4(unsigned char first, quint32 prefix)
 {
@@ -168,11 +168,11 @@ TEST_F(RealStoreConfigTest, CustomModeReadsSetsSelectorsAndNodesInRowOrder)
     const qint64 secondSubscription = subscription("https://two.example/s");
 
     zuel::RouterConfig router = parse<zuel::RouterConfig>(
-        "rules { ruleName: \"to A\" domainTags: \"Mine\" outboundTag: \"" + idText(a.id) +
-        "\" } rules { ruleName: \"chain\" dstIpTags: \"My IPs\" outboundTag: \"" + idText(b.id) +
+        "rules { ruleName: \"to A\" domainTags: \"Mine\" outboundTag: \"" + nodeTag(a.id) +
+        "\" } rules { ruleName: \"chain\" dstIpTags: \"My IPs\" outboundTag: \"" + nodeTag(b.id) +
         "\" } rules { ruleName: \"shared\" domainTags: \"Shared\" selectorTag: \"Picked\" }"
         " rules { ruleName: \"rest\" matchAll: true outboundTag: \"direct\" }");
-    zuel::SelectorConfig selector = parse<zuel::SelectorConfig>("strategy: LEAST_PING landHandlers: " + idText(b.id));
+    zuel::SelectorConfig selector = parse<zuel::SelectorConfig>("strategy: LEAST_PING landHandlers: " + std::to_string(b.id));
 
     // Every list below is written in an order that neither the keys nor the values
     // sort into, so only row order gives it back.
@@ -252,9 +252,9 @@ TEST_F(RealStoreConfigTest, CustomModeReadsSetsSelectorsAndNodesInRowOrder)
     EXPECT_EQ(ruleNames(config.router()),
               (QStringList{"default-dns go dns handler", "dns reject", "to A", "chain", "shared", "rest"}));
     ASSERT_EQ(config.outbound().handlers_size(), 3);
-    EXPECT_EQ(config.outbound().handlers(1).outbound().tag(), idText(a.id));
+    EXPECT_EQ(config.outbound().handlers(1).outbound().tag(), nodeTag(a.id));
     EXPECT_EQ(config.outbound().handlers(1).outbound().address(), "a.example");
-    EXPECT_EQ(config.outbound().handlers(2).chain().tag(), idText(b.id));
+    EXPECT_EQ(config.outbound().handlers(2).chain().tag(), nodeTag(b.id));
 
     EXPECT_EQ(namesOf(config.dns().dnsservers()), QStringList{"My DoH"});
     ASSERT_EQ(config.dns().records_size(), 2);
@@ -347,7 +347,7 @@ TEST_F(RealStoreConfigTest, DownloadHandlersAreTheUsableNodesFastestFirst)
         tags.push_back(config.outbound().tag());
         EXPECT_TRUE(config.outbound().transport().tls().masterkeylog().empty());
     }
-    EXPECT_EQ(tags, (std::vector<std::string>{idText(ids["fast"]), idText(ids["slow"]), idText(ids["untested"])}));
+    EXPECT_EQ(tags, (std::vector<std::string>{nodeTag(ids["fast"]), nodeTag(ids["slow"]), nodeTag(ids["untested"])}));
 }
 
 TEST(StoreConfigReaderFailure, AnUnavailableStoreFailsTheBuildWithItsError)

@@ -1,12 +1,12 @@
 #include "app/core_control/config/tests/config_test_fixture.h"
 #include "app/core_control/config/wintun_installer.h"
+#include "tests/support/loopback_http_server.h"
 
 #include <httplib.h>
 #include <quazip.h>
 #include <quazipfile.h>
 
 #include <atomic>
-#include <thread>
 
 using namespace kaliro;
 using namespace kaliro::core_control;
@@ -55,23 +55,7 @@ protected:
         }
     };
 
-    WintunInstallerTest() : environment(m_dir.filePath("support"))
-    {
-        m_server.Get("/builds/wintun-0.14.1.zip", [this](const httplib::Request&, httplib::Response& response) {
-            ++hits;
-            std::lock_guard lock(m_mutex);
-            response.set_content(m_archive.toStdString(), "application/zip");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~WintunInstallerTest() override
-    {
-        m_server.stop();
-        m_thread.join();
-    }
+    WintunInstallerTest() : environment(m_dir.filePath("support")) {}
 
     void serve(const QByteArray& archive)
     {
@@ -82,7 +66,7 @@ protected:
     WintunSource source(const QByteArray& archive)
     {
         WintunSource s;
-        s.serverAddress = QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+        s.serverAddress = m_server.url();
         s.sha256Hex = QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex();
         s.kernelProvidesTun = false;
         return s;
@@ -108,11 +92,15 @@ protected:
     std::atomic<int> hits{0};
 
 private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
     std::mutex m_mutex;
     QByteArray m_archive;
+    testenv::LoopbackHttpServer m_server{[this](httplib::Server& server) {
+        server.Get("/builds/wintun-0.14.1.zip", [this](const httplib::Request&, httplib::Response& response) {
+            ++hits;
+            std::lock_guard lock(m_mutex);
+            response.set_content(m_archive.toStdString(), "application/zip");
+        });
+    }};
 };
 
 TEST_F(WintunInstallerTest, UnpacksOnlyTheLibraryOfThisArchitecture)

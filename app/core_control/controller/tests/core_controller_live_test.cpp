@@ -1,4 +1,5 @@
 #include "app/core_control/controller/tests/controller_fixture.h"
+#include "app/core_control/config/outbound_sections.h"
 
 #include "app/store/dao/outbound_handler_dao.h"
 
@@ -143,13 +144,13 @@ TEST_F(LiveChangesTest, EventStream)
     usabilityReply.set_ping(0);
     usabilityReply.set_ip("192.0.2.1");
     zuel::clientgrpc::CommunicateMessage message;
-    message.mutable_handlererror()->set_tag(std::to_string(id));
+    message.mutable_handlererror()->set_tag(nodeTag(id));
     message.mutable_handlererror()->set_error("connection refused");
     ASSERT_EQ(devCore.emitCommunicate(message.SerializeAsString()), 1);
     ASSERT_TRUE(waitUntil([&] { return !nodeList.reloaded.empty(); }));
     EXPECT_EQ(nodeList.reloaded.back(), id);
     ASSERT_EQ(usabilityRequests.size(), 1u);
-    EXPECT_EQ(usabilityRequests[0].handler().outbound().tag(), std::to_string(id));
+    EXPECT_EQ(usabilityRequests[0].handler().outbound().tag(), nodeTag(id));
     auto stored = store::OutboundHandlerDao(*database).nodeById(id);
     ASSERT_TRUE(waitFor(stored));
     EXPECT_EQ(stored.result()->ok, -1);

@@ -13,6 +13,7 @@
 #include "app/frame/router/route_config.h"
 #include "app/frame/settings/tests/settings_fixture.h"
 
+#include "tests/support/recording_navigator.h"
 #include "tests/support/test_wait.h"
 
 #include <QAbstractButton>
@@ -27,22 +28,7 @@
 
 namespace kaliro::frame::testing {
 
-// The root navigation of a narrow window: keeps the pages pushed on it.
-class RecordingNavigator final : public PageNavigator {
-public:
-    ~RecordingNavigator() override { qDeleteAll(pages); }
-    void pushPage(QWidget* page) override
-    {
-        pages.push_back(page);
-        page->show();
-    }
-    void removePage(QWidget* page) override
-    {
-        std::erase(pages, page);
-        page->deleteLater();
-    }
-    std::vector<QWidget*> pages;
-};
+using testenv::RecordingNavigator;
 
 // The account views over the back-end in memory, recorded links, pages and messages,
 // and a router of their own.

@@ -5,7 +5,10 @@
 #include "app/base/single_shot_timer.h"
 #include "app/frame/backend/backend_client.h"
 #include "app/frame/backend/fake_backend.h"
+#include "app/frame/backend/secret_session_store.h"
 #include "app/frame/settings/url_launcher.h"
+#include "app/secrets/memory_secret_store.h"
+#include "tests/support/manual_timer.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@ namespace kaliro::frame::testing {
 
 using namespace std::chrono_literals;
 using kaliro::testenv::failureOf;
+using kaliro::testenv::ManualTimer;
 using kaliro::testenv::get;
 using kaliro::testenv::waitUntil;
 
@@ -34,34 +38,6 @@ public:
     void openUrl(const QUrl& url) override { opened.push_back(url); }
     std::vector<QUrl> opened;
 };
-
-// A timer the test fires; its starts stay readable after the client took it over.
-class ManualTimer : public SingleShotTimer {
-public:
-    struct Record {
-        std::vector<std::chrono::milliseconds> starts;
-        bool active = false;
-        std::function<void()> onTimeout;
-    };
-    explicit ManualTimer(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
-    void setOnTimeout(std::function<void()> onTimeout) override { m_record->onTimeout = std::move(onTimeout); }
-    void start(std::chrono::milliseconds wait) override
-    {
-        m_record->starts.push_back(wait);
-        m_record->active = true;
-    }
-    void stop() override { m_record->active = false; }
-    bool isActive() const override { return m_record->active; }
-
-private:
-    std::shared_ptr<Record> m_record;
-};
-
-inline void fire(ManualTimer::Record& timer)
-{
-    timer.active = false;
-    timer.onTimeout();
-}
 
 // A store of the fixture's that several clients use in turn, as runs of the program do.
 class SharedStore : public SessionStore {
@@ -148,7 +124,7 @@ protected:
                                               sentCodes << code << QUrlQuery(QUrl(link)).queryItemValue(QStringLiteral("code"));
                                               sentLinks << link;
                                           }}};
-    MemorySessionStore kept;
+    SecretSessionStore kept{std::make_shared<MemorySecretStore>()};
     RecordingLauncher launcher;
     RecordingNotifier notifier;
     QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());

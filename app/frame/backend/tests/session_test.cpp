@@ -65,7 +65,7 @@ TEST_F(BackendTest, ARestoreThatTimesOutOrFailsStartsSignedOutAndSaysWhy)
         EXPECT_EQ(SessionKeeper::kRestoreWait, 3000ms);
         EXPECT_FALSE(restored.isFinished());
         if (timesOut) {
-            fire(*deadline);
+            deadline->fire();
             loading.succeed(stored);  // too late
         } else {
             loading.fail(QStringLiteral("The secure storage cannot read the sign-in: no secret service"));
@@ -91,8 +91,8 @@ TEST_F(BackendTest, TheTokenIsRenewedBeforeItExpiresOneRenewalAtATime)
 
     now = now.addSecs(3540);
     // The timer fires twice before the answer: the second joins the renewal under way.
-    fire(*refreshTimer);
-    fire(*refreshTimer);
+    refreshTimer->fire();
+    refreshTimer->fire();
     ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }));
     testenv::drainEvents();
     EXPECT_EQ(fake.lastRequest(Endpoint::refresh).count, 1);
@@ -115,7 +115,7 @@ TEST_F(BackendTest, ARefusedRenewalSignsOutAPassingFailureTriesAgainLater)
     changes.clear();
 
     fake.fail(Endpoint::refresh, 503, QStringLiteral("Try again later"));
-    fire(*refreshTimer);
+    refreshTimer->fire();
     ASSERT_TRUE(waitUntil([&] { return fake.lastRequest(Endpoint::refresh).count == 1 && refreshTimer->active; }));
     EXPECT_EQ(refreshTimer->starts.back(), TokenRefresher::kRetryWait);
     EXPECT_NE(client->currentSession(), std::nullopt);
@@ -123,7 +123,7 @@ TEST_F(BackendTest, ARefusedRenewalSignsOutAPassingFailureTriesAgainLater)
 
     fake.clearFailures();
     fake.revokeRefreshTokens();
-    fire(*refreshTimer);
+    refreshTimer->fire();
     ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }));
     EXPECT_EQ(kinds(), std::vector{Kind::signedOut});
     EXPECT_EQ(client->currentSession(), std::nullopt);
@@ -137,7 +137,7 @@ TEST_F(BackendTest, ARenewalAnsweredAfterASignOutDoesNotBringTheSessionBack)
     startClient();
     signInByEmail();
     changes.clear();
-    fire(*refreshTimer);  // under way
+    refreshTimer->fire();  // under way
     const QFuture<void> signedOut = client->signOut();
     EXPECT_EQ(client->currentSession(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return fake.lastRequest(Endpoint::refresh).count == 1 && signedOut.isFinished(); }));

@@ -1,6 +1,6 @@
 // From a status published on the status feed to the connection button redrawn and the
 // tray's menu replaced, through the Qt event loop as in the program (offscreen).
-#include "app/frame/home/connection_button.h"
+#include "app/frame/home/views/connection_button.h"
 #include "app/frame/tray/window_tray_host_state.h"
 
 #include <QCoreApplication>

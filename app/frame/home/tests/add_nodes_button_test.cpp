@@ -1,6 +1,6 @@
 #include "app/base/localization.h"
 #include "app/base/recording_notifier.h"
-#include "app/frame/home/add_nodes_button.h"
+#include "app/frame/home/views/add_nodes_button.h"
 #include "app/store/tests/store_fixture.h"
 #include "tests/support/test_wait.h"
 

@@ -1,5 +1,5 @@
 #include "app/base/localization.h"
-#include "app/frame/home/connection_button.h"
+#include "app/frame/home/views/connection_button.h"
 #include "tests/support/test_wait.h"
 
 #include <QtTest/QTest>

@@ -1,6 +1,6 @@
 #include "app/core_control/controller/tests/controller_fixture.h"
-#include "app/frame/home/connection_button.h"
-#include "app/frame/home/home_panel.h"
+#include "app/frame/home/views/connection_button.h"
+#include "app/frame/home/views/home_panel.h"
 #include "app/frame/tray/window_tray_host_state.h"
 #include "app/frame/window/tests/recording_tray.h"
 #include "app/base/views/choice_chip.h"
@@ -282,6 +282,24 @@ TEST_F(HomePanelTest, CardsFollowTheModes)
     QTest::mouseClick(control(QStringLiteral("TUN")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cardShown("Fake DNS"); }));
     EXPECT_FALSE(control(QStringLiteral("Fake DNS"))->isChecked());
+}
+
+// The routing card follows the stored custom modes: one added or deleted while the
+// panel is shown gets or loses its chip.
+TEST_F(HomePanelTest, TheRoutingCardFollowsAddedAndDeletedCustomModes)
+{
+    setCurrentLocalizations(AppLocalizations{Language::chinese});
+    addCustomMode("直连模式", nullptr);
+    showPanel();
+    ASSERT_TRUE(waitUntil([&] { return control(QStringLiteral("直连模式")) != nullptr; }));
+
+    addCustomMode("代理模式", "代理");
+    ASSERT_TRUE(waitUntil([&] { return control(QStringLiteral("代理模式")) != nullptr; }));
+    const auto modes = store::managers(*database).customRouteModes();
+    ASSERT_EQ(testenv::get(modes.where([](const auto& f) { return f.name == QStringLiteral("直连模式"); }).remove()), 1);
+    ASSERT_TRUE(waitUntil([&] { return control(QStringLiteral("直连模式")) == nullptr; }));
+    EXPECT_NE(control(QStringLiteral("代理模式")), nullptr);
+    EXPECT_NE(control(QStringLiteral("全局")), nullptr) << "the built-in modes stay";
 }
 
 // Automatic selection edits the stored selector "代理" in its form: each change is

@@ -1,7 +1,7 @@
 #include "app/frame/settings/advanced/listen_port.h"
 
 #include "app/base/localization.h"
-#include "app/routing/address_validation.h"
+#include "app/routing/rules/address_validation.h"
 
 namespace kaliro::frame {
 

@@ -4,7 +4,7 @@
 #include "app/base/preference_store.h"
 #include "app/frame/settings/advanced/listen_port.h"
 #include "app/frame/settings/advanced/settings_core_control.h"
-#include "app/routing/address_validation.h"
+#include "app/routing/rules/address_validation.h"
 
 namespace kaliro::frame {
 

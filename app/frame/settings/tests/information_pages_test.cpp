@@ -10,6 +10,7 @@
 #include "app/frame/settings/views/settings_footer.h"
 #include "app/frame/settings/views/show_license_text.h"
 #include "app/frame/settings/views/version_label.h"
+#include "tests/support/recording_navigator.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -22,18 +23,7 @@ namespace {
 
 using InformationPagesTest = SettingsTest;
 
-// A navigator that keeps what is pushed on it.
-class RecordingNavigator final : public PageNavigator {
-public:
-    ~RecordingNavigator() override { qDeleteAll(pages); }
-    void pushPage(QWidget* page) override { pages.push_back(page); }
-    void removePage(QWidget* page) override
-    {
-        std::erase(pages, page);
-        delete page;
-    }
-    std::vector<QWidget*> pages;
-};
+using testenv::RecordingNavigator;
 
 TEST_F(InformationPagesTest, TheConsentSwitchStartsFromShareLogAndAFailedSwitchEndsOff)
 {
@@ -150,6 +140,7 @@ TEST_F(InformationPagesTest, ALicenceOpensAsAPageUpTo600WideAndAsADialogBeyond)
             EXPECT_EQ(appBarTitle(navigator.pages.front()), QStringLiteral("zlib"));
             click(backButton(navigator.pages.front()));
             EXPECT_TRUE(navigator.pages.empty());
+            testenv::drainEvents();  // the removed page goes later, as the shell's does
         } else {
             EXPECT_EQ(dialog->size(), QSize(600, 500));
             EXPECT_TRUE(dialog->isVisible());

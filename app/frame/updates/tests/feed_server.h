@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/frame/updates/release_feed.h"
-
-#include <httplib.h>
+#include "tests/support/loopback_http_server.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -13,7 +12,6 @@
 #include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace kaliro::frame::testing {
 
@@ -23,39 +21,10 @@ class FeedServer {
 public:
     static constexpr char kInstallerPath[] = "/download/KaliroInstaller.exe";
 
-    FeedServer()
-    {
-        m_server.Get(ReleaseFeed::kReleasesPath, [this](const httplib::Request& request, httplib::Response& response) {
-            ++feedRequests;
-            {
-                std::lock_guard lock(m_mutex);
-                m_lastAccept = request.get_header_value("Accept");
-            }
-            waitAt(m_feedGate);
-            std::lock_guard lock(m_mutex);
-            response.status = m_feedStatus;
-            response.set_content(m_feedBody, "application/json");
-        });
-        m_server.Get(kInstallerPath, [this](const httplib::Request&, httplib::Response& response) {
-            ++installerRequests;
-            waitAt(m_installerGate);
-            std::lock_guard lock(m_mutex);
-            response.status = m_installerStatus;
-            response.set_content(m_installer, "application/octet-stream");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ~FeedServer()
-    {
-        release();
-        m_server.stop();
-        m_thread.join();
-    }
+    // Held answers are let go first: the server's thread waits for them to stop.
+    ~FeedServer() { release(); }
 
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString base() const { return m_server.url(); }
     QString feedUrl() const { return base() + QLatin1String(ReleaseFeed::kReleasesPath); }
     QString installerUrl() const { return base() + QLatin1String(kInstallerPath); }
 
@@ -135,9 +104,6 @@ private:
     }
 
     mutable std::mutex m_mutex;
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
     std::string m_feedBody = "[]";
     int m_feedStatus = 200;
     std::string m_installer = "MZ installer bytes";
@@ -145,6 +111,26 @@ private:
     std::string m_lastAccept;
     Gate m_feedGate;
     Gate m_installerGate;
+    testenv::LoopbackHttpServer m_server{[this](httplib::Server& server) {
+        server.Get(ReleaseFeed::kReleasesPath, [this](const httplib::Request& request, httplib::Response& response) {
+            ++feedRequests;
+            {
+                std::lock_guard lock(m_mutex);
+                m_lastAccept = request.get_header_value("Accept");
+            }
+            waitAt(m_feedGate);
+            std::lock_guard lock(m_mutex);
+            response.status = m_feedStatus;
+            response.set_content(m_feedBody, "application/json");
+        });
+        server.Get(kInstallerPath, [this](const httplib::Request&, httplib::Response& response) {
+            ++installerRequests;
+            waitAt(m_installerGate);
+            std::lock_guard lock(m_mutex);
+            response.status = m_installerStatus;
+            response.set_content(m_installer, "application/octet-stream");
+        });
+    }};
 };
 
 }  // namespace kaliro::frame::testing

@@ -2,7 +2,7 @@
 
 #include "app/base/error.h"
 #include "app/base/futures.h"
-#include "app/core_control/paths/file_downloader.h"
+#include "app/core_control/downloads/file_downloader.h"
 
 namespace kaliro::frame::testing {
 

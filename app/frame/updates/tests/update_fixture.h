@@ -6,10 +6,11 @@
 #include "app/base/futures.h"
 #include "app/base/preference_store.h"
 #include "app/core_control/api_client/core_client.h"
-#include "app/core_control/paths/file_downloader.h"
+#include "app/core_control/downloads/file_downloader.h"
 #include "app/frame/updates/auto_update_service.h"
 #include "app/frame/updates/tests/feed_server.h"
 #include "app/frame/updates/tests/no_core_handlers.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
@@ -60,40 +61,7 @@ public:
     std::string refusal;
 };
 
-// Collects what is logged while it lives.
-class LogRecorder {
-public:
-    LogRecorder()
-    {
-        m_filter = appLogger().filter();
-        appLogger().setFilter(LogLevel::all);
-        m_previous = appLogger().setSink([this](const LogEntry& entry) {
-            std::lock_guard lock(m_mutex);
-            m_entries.push_back(entry);
-        });
-    }
-    ~LogRecorder()
-    {
-        appLogger().setSink(m_previous);
-        appLogger().setFilter(m_filter);
-    }
-    // "message" or "message: error" of every entry at `level`.
-    QStringList lines(LogLevel level) const
-    {
-        std::lock_guard lock(m_mutex);
-        QStringList texts;
-        for (const LogEntry& entry : m_entries)
-            if (entry.level == level)
-                texts << (entry.error.isEmpty() ? entry.message : entry.message + QStringLiteral(": ") + entry.error);
-        return texts;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<LogEntry> m_entries;
-    AppLogger::Sink m_previous;
-    LogLevel m_filter;
-};
+using testenv::LogRecorder;
 
 // A cache directory, a preferences file, the feed server, the clock, the timer and
 // the launcher; services made over them.

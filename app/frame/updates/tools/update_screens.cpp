@@ -9,7 +9,7 @@
 #include "app/base/preference_store.h"
 #include "app/base/views/screenshot_tool.h"
 #include "app/core_control/api_client/core_client.h"
-#include "app/core_control/paths/file_downloader.h"
+#include "app/core_control/downloads/file_downloader.h"
 #include "app/frame/updates/auto_update_service.h"
 #include "app/frame/updates/tests/feed_server.h"
 #include "app/frame/updates/tests/no_core_handlers.h"

@@ -1,3 +1,4 @@
+#include "app/core_control/config/outbound_sections.h"
 #include "app/nodes/node_list/tests/node_list_fixture.h"
 
 namespace kaliro::nodes::testing {
@@ -74,8 +75,8 @@ TEST_F(NodeListControllerTest, InUseTagsMoveTheirRowsFirst)
         qint64 inUse;
     };
     const Case cases[] = {
-        {std::to_string(ids[2]) + "-v4", "", {"c", "a", "b"}, ids[2]},
-        {"", std::to_string(ids[1]), {"b", "c", "a"}, 0},
+        {core_control::nodeTag(ids[2]) + "-v4", "", {"c", "a", "b"}, ids[2]},
+        {"", core_control::nodeTag(ids[1]), {"b", "c", "a"}, 0},
         {"direct", "", {"b", "c", "a"}, 0},
     };
     for (const Case& c : cases) {

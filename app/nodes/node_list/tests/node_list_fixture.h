@@ -8,6 +8,7 @@
 #include "app/nodes/node_list/node_labels.h"
 #include "app/store/migrations/default_data.h"
 #include "app/store/tests/store_fixture.h"
+#include "tests/support/manual_timer.h"
 
 #include "zuel/clientgrpc.pb.h"
 
@@ -100,28 +101,7 @@ public:
     int calls = 0;
 };
 
-class ManualTimer : public SingleShotTimer {
-public:
-    void setOnTimeout(std::function<void()> onTimeout) override { m_onTimeout = std::move(onTimeout); }
-    void start(std::chrono::milliseconds) override { running = true; }
-    void stop() override { running = false; }
-    bool isActive() const override
-    {
-        ++activeQueries;
-        return running;
-    }
-    void fire()
-    {
-        running = false;
-        m_onTimeout();
-    }
-    bool running = false;
-    // The test-result tick asks once per result it takes: a count of results.
-    mutable int activeQueries = 0;
-
-private:
-    std::function<void()> m_onTimeout;
-};
+using testenv::ManualTimer;
 
 inline store::OutboundHandler node(const char* tag, qint64 ok = 0, qint64 ping = 0, double speed = 0, bool selected = false)
 {

@@ -78,7 +78,7 @@ TEST(NodeSort, TagsNameNodeIds)
 {
     const std::pair<const char*, qint64> cases[] = {{"7", 7}, {"12-ipv6", 12}, {"x-1", 0}, {"", 0}, {"-3", 0}, {"abc", 0}};
     for (const auto& [tag, id] : cases)
-        EXPECT_EQ(nodeIdOfTag(QString::fromLatin1(tag)), id) << tag;
+        EXPECT_EQ(nodeIdInUse(tag), id) << tag;
 }
 
 TEST(NodeColumns, HeaderTaps)

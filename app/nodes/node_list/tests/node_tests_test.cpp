@@ -1,4 +1,5 @@
 #include "app/base/app_logger.h"
+#include "app/core_control/config/outbound_sections.h"
 #include "app/core_control/paths/app_paths.h"
 #include "app/nodes/node_list/tests/node_list_fixture.h"
 #include "platform/core_library/testing/dev_core_handle.h"
@@ -80,7 +81,7 @@ protected:
     // Waits until the tick holds `results` more results than at `since`.
     bool resultsWaiting(int since, int results)
     {
-        return waitFor([&] { return tick.activeQueries - since >= results; });
+        return waitFor([&] { return tick.record().activeQueries - since >= results; });
     }
     // Counts the commits of the store's own connection from now on.
     void countCommits()
@@ -162,7 +163,7 @@ TEST_F(NodeTestsTest, LatencyResultsAndFailuresPerNode)
     for (const NodeRow& r : state().nodes)
         EXPECT_TRUE(r->latencyTesting) << "a reload keeps the marks";
 
-    const int since = tick.activeQueries;
+    const int since = tick.record().activeQueries;
     devCore.release("Api.HandlerUsable");
     ASSERT_TRUE(resultsWaiting(since, 4));
     tick.fire();
@@ -230,7 +231,7 @@ TEST_F(NodeTestsTest, RttIsMeasuredWhereTheRunnerSays)
 
     core.connected = true;
     core.coreRttPing = 7;
-    const int since = tick.activeQueries;
+    const int since = tick.record().activeQueries;
     controller().add(LatencyTestEvent{NodeRows{row("direct"), row("chain")}});
     ASSERT_TRUE(resultsWaiting(since, 2));
     tick.fire();
@@ -298,15 +299,15 @@ TEST_F(NodeTestsTest, ResultsOfOneTickAreAppliedOnce)
         return std::all_of(all.begin(), all.end(), [](const store::OutboundHandler& n) { return n.ping == 10; });
     }));
     EXPECT_EQ(commits.load(), 1);
-    EXPECT_FALSE(tick.running);
+    EXPECT_FALSE(tick.record().active);
 }
 
 TEST_F(NodeTestsTest, SpeedStreamResults)
 {
     const QList<qint64> ids = show({at("fast", "127.0.0.1"), at("closed", "127.0.0.2"), at("scripted", "127.0.0.1"),
                                     at("omitted", "127.0.0.1")});
-    devCore.scriptReply("Api.SpeedTest", std::to_string(ids[2]), speedReply(std::to_string(ids[2]), 1310720));
-    devCore.scriptOmission("Api.SpeedTest", std::to_string(ids[3]));
+    devCore.scriptReply("Api.SpeedTest", core_control::nodeTag(ids[2]), speedReply(core_control::nodeTag(ids[2]), 1310720));
+    devCore.scriptOmission("Api.SpeedTest", core_control::nodeTag(ids[3]));
 
     controller().add(SpeedTestEvent{});
     for (const NodeRow& r : state().nodes)
@@ -338,7 +339,7 @@ TEST_F(NodeTestsTest, SpeedStreamResults)
     zuel::api::SpeedTestRequest sent;
     ASSERT_TRUE(sent.ParseFromString(devCore.lastRequest("Api.SpeedTest")));
     ASSERT_EQ(sent.handlers_size(), 4);
-    EXPECT_EQ(sent.handlers(1).outbound().tag(), std::to_string(ids[1])) << "tagged with the node's id";
+    EXPECT_EQ(sent.handlers(1).outbound().tag(), core_control::nodeTag(ids[1])) << "tagged with the node's id";
 }
 
 // A bad result or a broken stream ends the whole test: what came before stays.
@@ -357,13 +358,13 @@ TEST_F(NodeTestsTest, SpeedTestFailures)
     for (const Case& c : cases) {
         devCore.reset();
         logged.clear();
-        c.script(devCore, std::to_string(ids[1]));
-        const int since = tick.activeQueries;
+        c.script(devCore, core_control::nodeTag(ids[1]));
+        const int since = tick.record().activeQueries;
         controller().add(SpeedTestEvent{});
         ASSERT_TRUE(resultsWaiting(since, 1)) << c.what;
         ASSERT_TRUE(waitFor([&] { return logged.contains(QStringLiteral("speedTest error")); })) << c.what;
         ASSERT_TRUE(waitFor([&] { return !anyTesting(); })) << c.what << ": the reload clears every spinner";
-        EXPECT_FALSE(tick.running) << c.what << ": applied at once";
+        EXPECT_FALSE(tick.record().active) << c.what << ": applied at once";
         EXPECT_EQ(row("first")->speed, 8.0) << c.what;
         EXPECT_EQ(row("bad")->speed, 0.0) << c.what;
         EXPECT_EQ(row("after")->speed, 0.0) << c.what;

@@ -9,7 +9,6 @@
 #include "app/nodes/selectors/land_chain.h"
 #include "app/nodes/selectors/views/node_chain_chip.h"
 #include "app/nodes/views/group_nodes_menu.h"
-#include "app/store/dao/database_managers.h"
 #include "app/store/dao/outbound_handler_dao.h"
 
 #include <QHBoxLayout>
@@ -90,9 +89,7 @@ void NodeChainList::redraw()
     keepAddButtonLast();
     if (m_ids.isEmpty())
         return;
-    const QList<qint64> ids = m_ids;
-    const auto stored = store::managers(*m_context.database).outboundHandlers().where([&](const auto& f) { return f.id.in(ids); });
-    flow(this, stored.getAll())
+    flow(this, m_context.nodes.nodesByIds(m_ids))
         .then([this, drawing](const QList<store::OutboundHandler>& rows) {
             if (drawing == m_drawing)
                 showChips(rows);
@@ -138,7 +135,7 @@ void NodeChainList::clearItems()
 
 QMenu* NodeChainList::nodesMenu(std::function<void(qint64 id)> picked)
 {
-    return new GroupNodesMenu(store::OutboundHandlerDao(*m_context.database),
+    return new GroupNodesMenu(m_context.nodes,
                               {.groups = m_context.groups,
                                .picked = [picked = std::move(picked)](const store::OutboundHandler& node) { picked(node.id); }},
                               this);

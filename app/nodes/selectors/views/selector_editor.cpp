@@ -60,7 +60,7 @@ SelectorEditor::SelectorEditor(SelectorViewContext context, zuel::SelectorConfig
                                QWidget* parent, NodeChainList::HoldTimers holdTimers)
     : QWidget(parent),
       m_context(std::move(context)),
-      m_editing(new SelectorEditing(SelectorStore(*m_context.database), std::move(config), std::move(callbacks), this))
+      m_editing(new SelectorEditing(m_context.selectors, std::move(config), std::move(callbacks), this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +84,7 @@ SelectorEditor::SelectorEditor(SelectorViewContext context, zuel::SelectorConfig
     partial->setContentsMargins(0, 0, 0, 0);
     partial->setSpacing(8);
     auto* nodeMenu = new GroupNodesMenu(
-        store::OutboundHandlerDao(*m_context.database),
+        m_context.nodes,
         {.groups = m_context.groups,
          .ticked = [this](const store::OutboundHandler& node) { return contains(m_editing->config().filter().handlerids(), node.id); },
          .picked =

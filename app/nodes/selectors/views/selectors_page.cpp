@@ -3,7 +3,7 @@
 #include "app/base/localization.h"
 #include "app/nodes/selectors/selector_rules.h"
 #include "app/nodes/selectors/views/selector_card.h"
-#include "app/routing/built_in_rules.h"
+#include "app/routing/rules/built_in_rules.h"
 
 #include <QGridLayout>
 #include <QPushButton>
@@ -34,7 +34,7 @@ SelectorsPage::SelectorsPage(SelectorViewContext context, SelectorPushes pushes,
       m_context(std::move(context)),
       m_proxyCard(std::move(proxyCard)),
       m_askName(std::move(askName)),
-      m_list(new SelectorList(SelectorStore(*m_context.database), std::move(pushes), this))
+      m_list(new SelectorList(m_context.selectors, std::move(pushes), this))
 {
     setObjectName(QStringLiteral("selectorsPage"));
     auto* column = new QVBoxLayout(this);

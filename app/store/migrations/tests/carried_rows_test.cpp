@@ -1,11 +1,11 @@
 // What each step does with the rows a file of its version holds, checked row by row.
 
 #include "app/store/migrations/schema_migrations.h"
-#include "app/store/migrations/tests/log_recorder.h"
 #include "app/store/migrations/tests/schema_fixtures.h"
 #include "app/store/migrations/tests/test_database.h"
 #include "app/store/migrations/tests/test_messages.h"
 #include "app/store/store_error.h"
+#include "tests/support/log_recorder.h"
 
 #include "zuel/dns.pb.h"
 #include "zuel/router.pb.h"
@@ -17,7 +17,7 @@
 
 namespace kaliro::store {
 namespace {
-using testing::LogRecorder;
+using testenv::LogRecorder;
 using testing::TestDatabase;
 using testing::bytesOf;
 using testing::createSchema;

@@ -2,11 +2,11 @@
 // undone, and what becomes of the secrets the first step drops.
 
 #include "app/store/migrations/schema_migrations.h"
-#include "app/store/migrations/tests/log_recorder.h"
 #include "app/store/migrations/tests/schema_fixtures.h"
 #include "app/store/migrations/tests/test_database.h"
 #include "app/store/migrations/tests/test_messages.h"
 #include "app/store/store_error.h"
+#include "tests/support/log_recorder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,7 +17,7 @@ namespace kaliro::store {
 namespace {
 using testing::TestDatabase;
 using testing::createSchema;
-using testing::LogRecorder;
+using testenv::LogRecorder;
 using testing::fillVersion2;
 using testing::upgrade;
 

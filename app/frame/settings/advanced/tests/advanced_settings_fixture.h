@@ -9,6 +9,7 @@
 #include "app/frame/settings/advanced/settings_core_control.h"
 #include "app/frame/settings/advanced/views/advanced_settings_page.h"
 #include "app/frame/settings/advanced/views/settings_text_field.h"
+#include "tests/support/recording_navigator.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -46,25 +47,7 @@ private:
     CoreControllerSettingsControl m_inner;
 };
 
-// The pages pushed on it, top last; a removed page is deleted later, as the shell's.
-class RecordingNavigator final : public PageNavigator {
-public:
-    void pushPage(QWidget* page) override
-    {
-        pages.push_back(page);
-        page->show();
-    }
-    void removePage(QWidget* page) override
-    {
-        const auto found = std::find(pages.begin(), pages.end(), page);
-        if (found == pages.end())
-            return;
-        pages.erase(found);
-        page->deleteLater();
-    }
-    ~RecordingNavigator() override { qDeleteAll(pages); }
-    std::vector<QWidget*> pages;
-};
+using testenv::RecordingNavigator;
 
 class AdvancedSettingsTest : public core_control::testing::LiveChangesTest {
 protected:
