@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using kaliro::devcore::testing::DevCoreTest;
@@ -24,7 +25,8 @@ const std::string kSecond = "socks://127.0.0.5:1080#second";
 const std::string kThird = "hy2://a@127.0.0.6:8443#third";
 
 // Subscription bodies on loopback: /two (Base64 of two links and a broken line), /one
-// (one plain link), /empty (a page without links), /big (over the size cap).
+// (one plain link), /empty (a page without links), /big (over the size cap), /drip (one
+// byte every 200 ms, without end).
 class SubscriptionServer {
 public:
     SubscriptionServer()
@@ -36,6 +38,12 @@ public:
         m_server.Get("/big", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(std::string(kaliro::devcore::kMaxShareTextBytes + 1, '\n'), "text/plain");
         });
+        m_server.Get("/drip", [this](const httplib::Request&, httplib::Response& r) {
+            r.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return !m_stopping && sink.write("\n", 1);
+            });
+        });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -43,6 +51,7 @@ public:
     }
     ~SubscriptionServer()
     {
+        m_stopping = true;
         m_server.stop();
         m_thread.join();
     }
@@ -51,6 +60,7 @@ public:
 
 private:
     httplib::Server m_server;
+    std::atomic<bool> m_stopping{false};
     int m_port = 0;
     std::thread m_thread;
 };
@@ -278,6 +288,27 @@ TEST_F(ShareApiTest, AllReportsEachFailureByNameWithoutItsLink)
         EXPECT_EQ(row.lastSuccessUpdate, 0);
     }
     EXPECT_GE(subscription(one).lastSuccessUpdate, before);
+}
+
+TEST_F(ShareApiTest, DrippingServerFailsByTheDeadlineAndTheNextIsFetched)
+{
+    core.setDownloadDeadline(std::chrono::milliseconds(1500));
+    const qint64 drip = addSubscription(QStringLiteral("Drip"), server.link("/drip"));
+    const qint64 one = addSubscription(QStringLiteral("One"), server.link("/one"));
+    addNode("kept", drip);
+
+    const auto started = std::chrono::steady_clock::now();
+    zuel::api::UpdateSubscriptionResponse response;
+    ASSERT_TRUE(update(all(), &response).ok());
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    EXPECT_LT(took, std::chrono::seconds(5)) << "the drip holds the update past its deadline";
+    EXPECT_EQ(response.success(), 1);
+    EXPECT_EQ(response.fail(), 1);
+    ASSERT_EQ(response.errorreasons_size(), 1);
+    EXPECT_EQ(response.errorreasons().at("Drip"), "download failed: no complete answer within 1500 ms");
+    EXPECT_EQ(tagsOf(drip), QList<std::string>{"kept"});
+    EXPECT_EQ(tagsOf(one), QList<std::string>{"third"});
 }
 
 TEST_F(ShareApiTest, UnknownSubscriptionAndScriptsAnswerWithoutWork)
