@@ -1,6 +1,6 @@
-#include "host/channel_codec_serializer.h"
+#include "host/channels/channel_codec_serializer.h"
 
-#include "host/channel_error.h"
+#include "host/channels/channel_error.h"
 
 namespace zuel {
 

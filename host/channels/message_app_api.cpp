@@ -1,6 +1,6 @@
-#include "host/message_app_api.h"
+#include "host/channels/message_app_api.h"
 
-#include "host/channel_codec_serializer.h"
+#include "host/channels/channel_codec_serializer.h"
 #include "platform/embedding/channel_names.h"
 
 namespace zuel {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/channel_error.h"
+#include "host/channels/channel_error.h"
 #include "platform/embedding/binary_messenger.h"
 
 #include <functional>

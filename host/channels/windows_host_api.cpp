@@ -1,6 +1,6 @@
-#include "host/windows_host_api.h"
+#include "host/channels/windows_host_api.h"
 
-#include "host/channel_codec_serializer.h"
+#include "host/channels/channel_codec_serializer.h"
 #include "platform/embedding/channel_names.h"
 
 #include <exception>

@@ -1,4 +1,4 @@
-#include "host/windows_host_api_impl.h"
+#include "host/channels/windows_host_api_impl.h"
 
 #include "plugins/elvo_windows/process_elevation.h"
 
@@ -24,7 +24,7 @@ kaliro::embedding::ChannelStatus guardStatus(Call call)
 
 }  // namespace
 
-WindowsHostApiImpl::WindowsHostApiImpl(std::unique_ptr<DnsLeakGuard> guard, ElevationQuery elevation)
+WindowsHostApiImpl::WindowsHostApiImpl(std::unique_ptr<kaliro::dns_guard::DnsLeakGuard> guard, ElevationQuery elevation)
     : m_guard(std::move(guard)), m_elevation(elevation ? std::move(elevation) : kaliro::processIsElevated)
 {
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/dns_leak_guard.h"
-#include "host/windows_host_api.h"
+#include "host/dns_guard/dns_leak_guard.h"
+#include "host/channels/windows_host_api.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +15,7 @@ public:
     using ElevationQuery = std::function<bool()>;
 
     // The elevation query is the process's own unless a test gives another.
-    explicit WindowsHostApiImpl(std::unique_ptr<DnsLeakGuard> guard, ElevationQuery elevation = {});
+    explicit WindowsHostApiImpl(std::unique_ptr<kaliro::dns_guard::DnsLeakGuard> guard, ElevationQuery elevation = {});
 
     // A runtime error of the guard becomes the error whose code is its text. An index
     // outside 0 to 4294967295 is refused before the guard is touched.
@@ -24,10 +24,10 @@ public:
     kaliro::embedding::ChannelStatus undoDisableDNS() override;
     kaliro::embedding::ChannelResult<bool> isRunningAsAdmin() override;
 
-    DnsLeakGuard& guard() { return *m_guard; }
+    kaliro::dns_guard::DnsLeakGuard& guard() { return *m_guard; }
 
 private:
-    std::unique_ptr<DnsLeakGuard> m_guard;
+    std::unique_ptr<kaliro::dns_guard::DnsLeakGuard> m_guard;
     ElevationQuery m_elevation;
 };
 

@@ -1,6 +1,6 @@
-#include "host/dns_guard_records.h"
+#include "host/dns_guard/dns_guard_records.h"
 
-namespace zuel {
+namespace kaliro::dns_guard {
 
 SessionRecord dnsGuardSession()
 {
@@ -30,4 +30,4 @@ FilterRecord dnsGuardFilter(FilteringLayer layer, FilteringAppId ownAppId, std::
     return {text, text, kDnsGuardProviderKey, layer, kDnsGuardSublayerKey, std::move(conditions), FilteringAction::block};
 }
 
-}  // namespace zuel
+}  // namespace kaliro::dns_guard

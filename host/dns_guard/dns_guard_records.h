@@ -1,10 +1,10 @@
 #pragma once
 
-#include "host/filtering_records.h"
+#include "host/dns_guard/filtering_records.h"
 
 #include <cstdint>
 
-namespace zuel {
+namespace kaliro::dns_guard {
 
 // The keys of the guard's provider and sublayer; fixed, so that a later start finds (and
 // reuses) the ones an earlier session left.
@@ -26,4 +26,4 @@ SublayerRecord dnsGuardSublayer();
 // unless they go through interface `interfaceIndex`.
 FilterRecord dnsGuardFilter(FilteringLayer layer, FilteringAppId ownAppId, std::uint32_t interfaceIndex);
 
-}  // namespace zuel
+}  // namespace kaliro::dns_guard

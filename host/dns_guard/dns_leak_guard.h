@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace zuel {
+namespace kaliro::dns_guard {
 
 // Blocks port-53 traffic of every other program outside one network interface (the
 // tunnel's). On Windows this is the filtering-platform guard; elsewhere a stand-in.
@@ -18,4 +18,4 @@ public:
     virtual void undoDisableDNS() = 0;
 };
 
-}  // namespace zuel
+}  // namespace kaliro::dns_guard

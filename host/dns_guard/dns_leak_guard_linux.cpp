@@ -1,8 +1,8 @@
-#include "host/dns_leak_guard_linux.h"
+#include "host/dns_guard/dns_leak_guard_linux.h"
 
 #include <cstdio>
 
-namespace zuel {
+namespace kaliro::dns_guard {
 
 void LinuxDnsLeakGuard::disableDNS(std::int64_t interfaceIndex)
 {
@@ -20,4 +20,4 @@ void LinuxDnsLeakGuard::undoDisableDNS()
     std::fflush(stdout);
 }
 
-}  // namespace zuel
+}  // namespace kaliro::dns_guard

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "host/dns_leak_guard.h"
+#include "host/dns_guard/dns_leak_guard.h"
 
 #include <optional>
 
-namespace zuel {
+namespace kaliro::dns_guard {
 
 // Linux has no filtering platform for the guard: this keeps the requested block as
 // state and prints it, and blocks nothing.
@@ -20,4 +20,4 @@ private:
     std::optional<std::uint32_t> m_interface;
 };
 
-}  // namespace zuel
+}  // namespace kaliro::dns_guard

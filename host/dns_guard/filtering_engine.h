@@ -1,11 +1,11 @@
 #pragma once
 
-#include "host/filtering_records.h"
+#include "host/dns_guard/filtering_records.h"
 
 #include <cstdint>
 #include <string>
 
-namespace zuel {
+namespace kaliro::dns_guard {
 
 // The filtering platform's management calls the DNS-leak guard makes, one for one (the
 // Fwpm*0 functions); each returns the call's result code, 0 for success. On Windows this
@@ -35,4 +35,4 @@ public:
 // FWP_E_ALREADY_EXISTS: an object with that key is there already.
 inline constexpr std::uint32_t kFilteringAlreadyExists = 0x80320009;
 
-}  // namespace zuel
+}  // namespace kaliro::dns_guard

@@ -1,12 +1,12 @@
 // Windows only: the DNS-leak guard's calls on fwpuclnt. Pure Win32.
-#include "host/filtering_engine_windows.h"
+#include "host/dns_guard/filtering_engine_windows.h"
 
-#include "host/fwpm_records_windows.h"
-#include "host/utf8_windows.h"
+#include "host/dns_guard/fwpm_records_windows.h"
+#include "host/windows/utf8_windows.h"
 
 #include <vector>
 
-namespace zuel {
+namespace kaliro::dns_guard {
 
 static_assert(kFilteringAlreadyExists == static_cast<std::uint32_t>(FWP_E_ALREADY_EXISTS));
 
@@ -49,7 +49,7 @@ public:
         const FwpmFilter record(filter);
         return FwpmFilterAdd0(engine, &record.record(), nullptr, nullptr);
     }
-    std::string formatSystemMessage(std::uint32_t code) override { return zuel::formatSystemMessage(code); }
+    std::string formatSystemMessage(std::uint32_t code) override { return kaliro::dns_guard::formatSystemMessage(code); }
     std::wstring executablePath() override { return getExecutablePath(); }
 };
 
@@ -88,4 +88,4 @@ std::wstring getExecutablePath()
     }
 }
 
-}  // namespace zuel
+}  // namespace kaliro::dns_guard

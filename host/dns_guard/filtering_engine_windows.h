@@ -1,11 +1,11 @@
 #pragma once
 
-#include "host/filtering_engine.h"
+#include "host/dns_guard/filtering_engine.h"
 
 #include <memory>
 #include <string>
 
-namespace zuel {
+namespace kaliro::dns_guard {
 
 // The filtering platform of this machine (fwpuclnt).
 std::unique_ptr<FilteringEngine> createWindowsFilteringEngine();
@@ -17,4 +17,4 @@ std::string formatSystemMessage(std::uint32_t code);
 // The program's own executable file, however long its path; empty when it cannot be read.
 std::wstring getExecutablePath();
 
-}  // namespace zuel
+}  // namespace kaliro::dns_guard

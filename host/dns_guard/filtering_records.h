@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-namespace zuel {
+namespace kaliro::dns_guard {
 
 // A GUID as the filtering platform lays it out.
 struct FilteringGuid {
@@ -75,4 +75,4 @@ struct FilterRecord {
     FilteringAction action;
 };
 
-}  // namespace zuel
+}  // namespace kaliro::dns_guard

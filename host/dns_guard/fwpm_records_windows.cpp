@@ -1,10 +1,10 @@
 // Windows only: the guard's records as the filtering platform takes them.
-#include "host/fwpm_records_windows.h"
+#include "host/dns_guard/fwpm_records_windows.h"
 
 #include <algorithm>
 #include <type_traits>
 
-namespace zuel {
+namespace kaliro::dns_guard {
 
 namespace {
 
@@ -105,4 +105,4 @@ FwpmFilter::FwpmFilter(const FilterRecord& filter)
     m_record.action.type = FWP_ACTION_BLOCK;
 }
 
-}  // namespace zuel
+}  // namespace kaliro::dns_guard

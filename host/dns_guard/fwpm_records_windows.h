@@ -2,13 +2,13 @@
 
 // The filtering platform's FWPM_* records of the guard's portable records. Each holds the
 // storage its record's pointers point into, so it is neither copied nor moved.
-#include "host/filtering_platform_windows.h"
-#include "host/filtering_records.h"
+#include "host/dns_guard/filtering_platform_windows.h"
+#include "host/dns_guard/filtering_records.h"
 
 #include <string>
 #include <vector>
 
-namespace zuel {
+namespace kaliro::dns_guard {
 
 GUID toGuid(const FilteringGuid& key);
 
@@ -65,4 +65,4 @@ private:
     FWPM_FILTER0 m_record{};
 };
 
-}  // namespace zuel
+}  // namespace kaliro::dns_guard

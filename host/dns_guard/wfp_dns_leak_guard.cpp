@@ -1,11 +1,11 @@
-#include "host/wfp_dns_leak_guard.h"
+#include "host/dns_guard/wfp_dns_leak_guard.h"
 
-#include "host/dns_guard_records.h"
+#include "host/dns_guard/dns_guard_records.h"
 
 #include <cstdio>
 #include <stdexcept>
 
-namespace zuel {
+namespace kaliro::dns_guard {
 
 namespace {
 
@@ -95,4 +95,4 @@ void WfpDnsLeakGuard::undoDisableDNS()
         fail(*m_engine, "FwpmEngineClose0", code);
 }
 
-}  // namespace zuel
+}  // namespace kaliro::dns_guard

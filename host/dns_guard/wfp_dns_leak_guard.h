@@ -1,14 +1,14 @@
 #pragma once
 
-#include "host/dns_leak_guard.h"
-#include "host/filtering_engine.h"
-#include "host/filtering_records.h"
+#include "host/dns_guard/dns_leak_guard.h"
+#include "host/dns_guard/filtering_engine.h"
+#include "host/dns_guard/filtering_records.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-namespace zuel {
+namespace kaliro::dns_guard {
 
 // The DNS-leak guard on the filtering platform: one dynamic session holding a provider, a
 // sublayer and two filters (IPv4 and IPv6 connect authorisation) that block port 53 of
@@ -37,4 +37,4 @@ private:
 FilteringEngine::Handle openWfpEngine(FilteringEngine& engine, const SessionRecord& session, const ProviderRecord& provider,
                                       const SublayerRecord& sublayer);
 
-}  // namespace zuel
+}  // namespace kaliro::dns_guard

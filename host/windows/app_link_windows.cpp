@@ -1,7 +1,7 @@
 // Windows only: the deep link of a second start, handed to the running instance.
-#include "host/app_link_windows.h"
+#include "host/windows/app_link_windows.h"
 
-#include "host/command_line_windows.h"
+#include "host/windows/command_line_windows.h"
 #include "platform/deep_link/app_link_argument.h"
 
 #include <cstring>
@@ -37,7 +37,7 @@ bool sendAppLinkText(HWND window, const std::string& link)
 bool SendAppLink(HWND window)
 {
     const auto link = deep_link::firstAppLink(getCommandLineArguments());
-    return link && sendAppLinkText(window, *link);
+    return !link || sendAppLinkText(window, *link);
 }
 
 std::optional<std::string> appLinkFromCopyData(const COPYDATASTRUCT& data)

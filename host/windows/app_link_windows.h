@@ -20,8 +20,9 @@ inline constexpr UINT kAppLinkSendTimeoutMs = 3000;
 bool sendAppLinkText(HWND window, const std::string& link);
 
 // The deep-link plugin's forwarding: this start's link (its first argument of the
-// "kaliro" scheme) to the running instance's main window; false without one or when it
-// was not taken.
+// "kaliro" scheme) to the running instance's main window; true when the start has no
+// link or the instance took it, false when the link was not taken (too long, refused,
+// no answer).
 bool SendAppLink(HWND window);
 
 // The link a WM_COPYDATA message carries: tagged, at most kMaxAppLinkBytes, not empty,

@@ -1,12 +1,12 @@
 // Windows only: the host program's main window. Pure Win32.
-#include "host/app_window_windows.h"
+#include "host/windows/app_window_windows.h"
 
-#include "host/app_link_windows.h"
-#include "host/filtering_engine_windows.h"
-#include "host/register_plugins_windows.h"
-#include "host/shutdown_notice_windows.h"
-#include "host/wfp_dns_leak_guard.h"
-#include "host/windows_host_api_impl.h"
+#include "host/windows/app_link_windows.h"
+#include "host/dns_guard/filtering_engine_windows.h"
+#include "host/windows/register_plugins_windows.h"
+#include "host/windows/shutdown_notice_windows.h"
+#include "host/dns_guard/wfp_dns_leak_guard.h"
+#include "host/channels/windows_host_api_impl.h"
 
 namespace kaliro::win32host {
 
@@ -15,7 +15,7 @@ namespace {
 // Created once, never destroyed: the host channel handlers refer to it until the end.
 zuel::WindowsHostApiImpl& hostApi()
 {
-    static auto* api = new zuel::WindowsHostApiImpl(std::make_unique<zuel::WfpDnsLeakGuard>(zuel::createWindowsFilteringEngine()));
+    static auto* api = new zuel::WindowsHostApiImpl(std::make_unique<kaliro::dns_guard::WfpDnsLeakGuard>(kaliro::dns_guard::createWindowsFilteringEngine()));
     return *api;
 }
 

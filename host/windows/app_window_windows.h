@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/embedding_windows.h"
-#include "host/message_app_api.h"
-#include "host/win32_window_windows.h"
+#include "host/windows/embedding_windows.h"
+#include "host/channels/message_app_api.h"
+#include "host/windows/win32_window_windows.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 // Windows only: the program's own command line.
-#include "host/command_line_windows.h"
+#include "host/windows/command_line_windows.h"
 
-#include "host/utf8_windows.h"
+#include "host/windows/utf8_windows.h"
 
 #include <windows.h>
 

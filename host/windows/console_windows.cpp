@@ -1,5 +1,5 @@
 // Windows only: a console for the diagnostics of a program started without one.
-#include "host/console_windows.h"
+#include "host/windows/console_windows.h"
 
 #include <cstdio>
 #include <io.h>

@@ -1,5 +1,5 @@
 // Windows only: the plugins of the Windows program.
-#include "host/register_plugins_windows.h"
+#include "host/windows/register_plugins_windows.h"
 
 #include "platform/deep_link/deep_link_plugin.h"
 #include "plugins/elvo_windows/elvo_windows_plugin_c_api.h"

@@ -1,5 +1,5 @@
 // Windows only: the shutdown notice at the end of the user's session.
-#include "host/shutdown_notice_windows.h"
+#include "host/windows/shutdown_notice_windows.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/message_app_api.h"
+#include "host/channels/message_app_api.h"
 
 #include <windows.h>
 

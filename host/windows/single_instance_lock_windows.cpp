@@ -1,5 +1,5 @@
 // Windows only: the lock around the single-instance check.
-#include "host/single_instance_lock_windows.h"
+#include "host/windows/single_instance_lock_windows.h"
 
 namespace kaliro::win32host {
 

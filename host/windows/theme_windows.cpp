@@ -1,5 +1,5 @@
 // Windows only: the title bar follows the user's light or dark theme.
-#include "host/theme_windows.h"
+#include "host/windows/theme_windows.h"
 
 #include <dwmapi.h>
 

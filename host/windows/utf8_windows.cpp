@@ -1,5 +1,5 @@
 // Windows only: text conversion for the host program.
-#include "host/utf8_windows.h"
+#include "host/windows/utf8_windows.h"
 
 #include <windows.h>
 

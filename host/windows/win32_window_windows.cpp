@@ -1,8 +1,8 @@
 // Windows only: the window base of the host program. Pure Win32.
-#include "host/win32_window_windows.h"
+#include "host/windows/win32_window_windows.h"
 
-#include "host/shutdown_notice_windows.h"
-#include "host/theme_windows.h"
+#include "host/windows/shutdown_notice_windows.h"
+#include "host/windows/theme_windows.h"
 
 namespace kaliro::win32host {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/embedding_windows.h"
+#include "host/windows/embedding_windows.h"
 
 #include <windows.h>
 

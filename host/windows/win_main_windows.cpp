@@ -1,10 +1,10 @@
 // Windows only: the process entry of the host program. Pure Win32.
-#include "host/win_main_windows.h"
+#include "host/windows/win_main_windows.h"
 
-#include "host/app_link_windows.h"
-#include "host/command_line_windows.h"
-#include "host/console_windows.h"
-#include "host/single_instance_lock_windows.h"
+#include "host/windows/app_link_windows.h"
+#include "host/windows/command_line_windows.h"
+#include "host/windows/console_windows.h"
+#include "host/windows/single_instance_lock_windows.h"
 #include "platform/deep_link/app_link_argument.h"
 #include "platform/deep_link/app_link_queue.h"
 
@@ -55,7 +55,9 @@ int runWinMain(Embedding& embedding, std::function<void()> pluginsRegistered)
     std::printf("hwnd: %p\n", static_cast<void*>(running));
     std::fflush(stdout);
     if (running) {
-        SendAppLink(running);
+        // A link the instance did not take must not pass for handed over.
+        if (!SendAppLink(running))
+            std::fprintf(stderr, "Single instance: the running instance did not take the link\n");
         showRunningInstance(running);
         return EXIT_SUCCESS;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/app_window_windows.h"
-#include "host/embedding_windows.h"
+#include "host/windows/app_window_windows.h"
+#include "host/windows/embedding_windows.h"
 
 #include <functional>
 
