@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/message_app_api.h"
-#include "host/windows_host_api.h"
+#include "host/channels/message_app_api.h"
+#include "host/channels/windows_host_api.h"
 #include "platform/embedding/engine.h"
 
 #include <QPoint>

@@ -1,8 +1,8 @@
 #include "host/app_window.h"
 #include "host/command_line.h"
-#include "host/dns_leak_guard_linux.h"
+#include "host/dns_guard/dns_leak_guard_linux.h"
 #include "host/termination_signal.h"
-#include "host/windows_host_api_impl.h"
+#include "host/channels/windows_host_api_impl.h"
 #include "platform/deep_link/app_link_queue.h"
 #include "platform/deep_link/single_instance.h"
 
@@ -22,7 +22,7 @@ constexpr int kShutdownNoticeTimeoutMs = 5000;
 // Created once, never destroyed: the host channel handlers refer to it until the end.
 zuel::WindowsHostApiImpl& hostApi()
 {
-    static auto* api = new zuel::WindowsHostApiImpl(std::make_unique<zuel::LinuxDnsLeakGuard>());
+    static auto* api = new zuel::WindowsHostApiImpl(std::make_unique<kaliro::dns_guard::LinuxDnsLeakGuard>());
     return *api;
 }
 
@@ -42,7 +42,9 @@ int main(int argc, char** argv)
     if (!instance.note().isEmpty())
         std::fprintf(stderr, "Single instance: %s\n", qPrintable(instance.note()));
     if (role == kaliro::deep_link::SingleInstance::Role::handedOver) {
-        std::printf("Handed over to the running instance\n");
+        // The note on standard error says why the link was not taken; the start ends all the same.
+        if (!instance.linkRefused())
+            std::printf("Handed over to the running instance\n");
         return EXIT_SUCCESS;
     }
 

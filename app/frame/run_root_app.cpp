@@ -6,6 +6,7 @@
 #include "app/core_control/controller/core_controller.h"
 #include "app/core_control/runner/elvo_windows_impl.h"
 #include "app/frame/deep_link/register_url_scheme.h"
+#include "app/frame/deep_link/subscription_offer_queue.h"
 #include "app/frame/deep_link/views/subscription_confirmation_dialog.h"
 #include "app/frame/router/app_router.h"
 #include "app/frame/router/route_config.h"
@@ -28,6 +29,9 @@ AppRoot* runRootApp(embedding::AppEntryContext& context)
     static auto* nodeListCore = new nodes::CoreControllerNodeListCore(
         *core_control::coreController(), *core_control::ElvoWindowsPlatform::instance());
     auto rootRef = std::make_shared<QPointer<AppRoot>>();
+    // One confirmation at a time, however many links arrive.
+    auto offers = std::make_shared<SubscriptionOfferQueue>(
+        [rootRef](const SubscriptionOffer& offer) { return confirmSubscriptionOffer(*rootRef, offer); });
     auto state = std::make_unique<AppRootState>(AppRootServices{
         *preferenceStore(),
         store::appDatabase(),
@@ -45,7 +49,7 @@ AppRoot* runRootApp(embedding::AppEntryContext& context)
         &context.messenger(),
         treatedAsElevated(runningAsAdmin().value_or(false)),
         [] { registerUrlScheme(); },
-        [rootRef](const SubscriptionOffer& offer) { return confirmSubscriptionOffer(*rootRef, offer); },
+        [offers](const SubscriptionOffer& offer) { return offers->confirm(offer); },
         [](const QUrl& link) { return backendClient()->exchangeCodeFromLink(link); },
     });
     ShellViewFactories factories = appViewFactories(*state, rootRef);

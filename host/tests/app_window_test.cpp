@@ -1,8 +1,8 @@
 #include "host/app_window.h"
 
-#include "host/dns_leak_guard_linux.h"
+#include "host/dns_guard/dns_leak_guard_linux.h"
 #include "host/tests/host_channel_test_support.h"
-#include "host/windows_host_api_impl.h"
+#include "host/channels/windows_host_api_impl.h"
 #include "platform/embedding/channel_names.h"
 
 #include <QDir>
@@ -31,7 +31,7 @@ TEST(AppWindow, ShowsTheApplicationsRootViewAndShutsDownWhenClosed)
 {
     // The application runs in this process; its files go to the test locations.
     QStandardPaths::setTestModeEnabled(true);
-    zuel::WindowsHostApiImpl hostApi(std::make_unique<zuel::LinuxDnsLeakGuard>());
+    zuel::WindowsHostApiImpl hostApi(std::make_unique<kaliro::dns_guard::LinuxDnsLeakGuard>());
     kaliro::host::AppWindow window(builtProject(), hostApi);
     QString error;
     ASSERT_TRUE(window.create(QStringLiteral("Kaliro"), QPoint(10, 10), QSize(1280, 720), &error)) << error.toStdString();
@@ -75,7 +75,7 @@ TEST(AppWindow, ShowsTheApplicationsRootViewAndShutsDownWhenClosed)
 
 TEST(AppWindow, FailsWithoutTheApplicationLibrary)
 {
-    zuel::WindowsHostApiImpl hostApi(std::make_unique<zuel::LinuxDnsLeakGuard>());
+    zuel::WindowsHostApiImpl hostApi(std::make_unique<kaliro::dns_guard::LinuxDnsLeakGuard>());
     EngineProject project;
     project.dataDirectory = QStringLiteral("/nonexistent/data");
     kaliro::host::AppWindow window(project, hostApi);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/channel_codec_serializer.h"
+#include "host/channels/channel_codec_serializer.h"
 #include "platform/embedding/binary_messenger.h"
 #include "tests/support/test_wait.h"
 

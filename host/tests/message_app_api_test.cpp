@@ -1,4 +1,4 @@
-#include "host/message_app_api.h"
+#include "host/channels/message_app_api.h"
 
 #include "host/tests/host_channel_test_support.h"
 #include "platform/embedding/channel_names.h"

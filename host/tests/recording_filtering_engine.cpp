@@ -22,7 +22,7 @@ RecordingFilteringEngine::Session& RecordingFilteringEngine::session(Handle engi
     return found != m_sessions.end() ? found->second : m_sessions[nullptr];
 }
 
-std::wstring RecordingFilteringEngine::appIdPath(zuel::FilteringAppId id) const
+std::wstring RecordingFilteringEngine::appIdPath(kaliro::dns_guard::FilteringAppId id) const
 {
     for (const std::wstring& path : m_appIds) {
         if (&path == id.blob)
@@ -31,7 +31,7 @@ std::wstring RecordingFilteringEngine::appIdPath(zuel::FilteringAppId id) const
     return {};
 }
 
-std::uint32_t RecordingFilteringEngine::engineOpen(const zuel::SessionRecord& record, Handle& engine)
+std::uint32_t RecordingFilteringEngine::engineOpen(const kaliro::dns_guard::SessionRecord& record, Handle& engine)
 {
     if (const std::uint32_t code = failure(Call::engineOpen))
         return code;
@@ -67,7 +67,7 @@ std::uint32_t RecordingFilteringEngine::transactionCommit(Handle engine)
     return 0;
 }
 
-std::uint32_t RecordingFilteringEngine::providerAdd(Handle engine, const zuel::ProviderRecord& provider)
+std::uint32_t RecordingFilteringEngine::providerAdd(Handle engine, const kaliro::dns_guard::ProviderRecord& provider)
 {
     if (const std::uint32_t code = failure(Call::providerAdd))
         return code;
@@ -75,7 +75,7 @@ std::uint32_t RecordingFilteringEngine::providerAdd(Handle engine, const zuel::P
     return 0;
 }
 
-std::uint32_t RecordingFilteringEngine::subLayerAdd(Handle engine, const zuel::SublayerRecord& sublayer)
+std::uint32_t RecordingFilteringEngine::subLayerAdd(Handle engine, const kaliro::dns_guard::SublayerRecord& sublayer)
 {
     if (const std::uint32_t code = failure(Call::subLayerAdd))
         return code;
@@ -83,7 +83,7 @@ std::uint32_t RecordingFilteringEngine::subLayerAdd(Handle engine, const zuel::S
     return 0;
 }
 
-std::uint32_t RecordingFilteringEngine::getAppIdFromFileName(const std::wstring& fileName, zuel::FilteringAppId& appId)
+std::uint32_t RecordingFilteringEngine::getAppIdFromFileName(const std::wstring& fileName, kaliro::dns_guard::FilteringAppId& appId)
 {
     if (const std::uint32_t code = failure(Call::getAppIdFromFileName))
         return code;
@@ -92,13 +92,13 @@ std::uint32_t RecordingFilteringEngine::getAppIdFromFileName(const std::wstring&
     return 0;
 }
 
-void RecordingFilteringEngine::freeAppId(zuel::FilteringAppId appId)
+void RecordingFilteringEngine::freeAppId(kaliro::dns_guard::FilteringAppId appId)
 {
     EXPECT_FALSE(appIdPath(appId).empty()) << "freeing an app id this engine did not make";
     ++m_freed;
 }
 
-std::uint32_t RecordingFilteringEngine::filterAdd(Handle engine, const zuel::FilterRecord& filter)
+std::uint32_t RecordingFilteringEngine::filterAdd(Handle engine, const kaliro::dns_guard::FilterRecord& filter)
 {
     if (const std::uint32_t code = failure(Call::filterAdd))
         return code;

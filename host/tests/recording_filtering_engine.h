@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/filtering_engine.h"
+#include "host/dns_guard/filtering_engine.h"
 
 #include <cstdint>
 #include <deque>
@@ -12,17 +12,17 @@ namespace kaliro::host::testing {
 
 // A filtering platform that keeps each open session's objects, drops them when the
 // session closes, and can fail any call with a given code.
-class RecordingFilteringEngine final : public zuel::FilteringEngine {
+class RecordingFilteringEngine final : public kaliro::dns_guard::FilteringEngine {
 public:
     enum class Call { engineOpen, engineClose, transactionBegin, transactionCommit, providerAdd, subLayerAdd, getAppIdFromFileName, filterAdd };
 
     struct Session {
-        zuel::SessionRecord record;
+        kaliro::dns_guard::SessionRecord record;
         bool inTransaction = false;
         bool committed = false;
-        std::vector<zuel::ProviderRecord> providers;
-        std::vector<zuel::SublayerRecord> sublayers;
-        std::vector<zuel::FilterRecord> filters;
+        std::vector<kaliro::dns_guard::ProviderRecord> providers;
+        std::vector<kaliro::dns_guard::SublayerRecord> sublayers;
+        std::vector<kaliro::dns_guard::FilterRecord> filters;
     };
 
     static constexpr std::uint32_t kAccessDenied = 5;
@@ -34,19 +34,19 @@ public:
 
     const std::map<Handle, Session>& openSessions() const { return m_sessions; }
     // The path an app id was made from; empty for an id this engine did not make.
-    std::wstring appIdPath(zuel::FilteringAppId id) const;
+    std::wstring appIdPath(kaliro::dns_guard::FilteringAppId id) const;
     int appIdsFreed() const { return m_freed; }
     int appIdsMade() const { return static_cast<int>(m_appIds.size()); }
 
-    std::uint32_t engineOpen(const zuel::SessionRecord& session, Handle& engine) override;
+    std::uint32_t engineOpen(const kaliro::dns_guard::SessionRecord& session, Handle& engine) override;
     std::uint32_t engineClose(Handle engine) override;
     std::uint32_t transactionBegin(Handle engine) override;
     std::uint32_t transactionCommit(Handle engine) override;
-    std::uint32_t providerAdd(Handle engine, const zuel::ProviderRecord& provider) override;
-    std::uint32_t subLayerAdd(Handle engine, const zuel::SublayerRecord& sublayer) override;
-    std::uint32_t getAppIdFromFileName(const std::wstring& fileName, zuel::FilteringAppId& appId) override;
-    void freeAppId(zuel::FilteringAppId appId) override;
-    std::uint32_t filterAdd(Handle engine, const zuel::FilterRecord& filter) override;
+    std::uint32_t providerAdd(Handle engine, const kaliro::dns_guard::ProviderRecord& provider) override;
+    std::uint32_t subLayerAdd(Handle engine, const kaliro::dns_guard::SublayerRecord& sublayer) override;
+    std::uint32_t getAppIdFromFileName(const std::wstring& fileName, kaliro::dns_guard::FilteringAppId& appId) override;
+    void freeAppId(kaliro::dns_guard::FilteringAppId appId) override;
+    std::uint32_t filterAdd(Handle engine, const kaliro::dns_guard::FilterRecord& filter) override;
     std::string formatSystemMessage(std::uint32_t code) override;
     std::wstring executablePath() override { return kExecutable; }
 

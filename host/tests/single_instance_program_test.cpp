@@ -2,24 +2,33 @@
 // one and end with 0 without a window; a killed instance does not block the next start;
 // two starts at the same moment leave one instance.
 #include "host/app_window.h"
-#include "host/dns_leak_guard_linux.h"
+#include "host/dns_guard/dns_leak_guard_linux.h"
 #include "host/tests/program_profile.h"
-#include "host/windows_host_api_impl.h"
+#include "host/channels/windows_host_api_impl.h"
 #include "platform/deep_link/app_link_queue.h"
+#include "platform/deep_link/send_app_link.h"
 #include "platform/deep_link/single_instance.h"
 
 #include "tests/support/test_wait.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <unistd.h>
+
 using kaliro::deep_link::SingleInstance;
 using kaliro::host::testing::ProgramProfile;
+using kaliro::testenv::drainEvents;
 using kaliro::testenv::waitUntil;
 
 namespace {
@@ -56,30 +65,65 @@ QDialog* confirmationDialog()
     return nullptr;
 }
 
+int confirmationDialogs()
+{
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += widget->objectName() == QStringLiteral("subscriptionConfirmation") && widget->isVisible();
+    return count;
+}
+
+// This process's resident memory in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+// The instance runs in this process (the application library included); later starts
+// are the built program or connections of the test's own.
+class SingleInstanceProgramInProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_EQ(instance.claim(paths, std::nullopt), SingleInstance::Role::instance);
+        project.dataDirectory = QDir(qEnvironmentVariable("KALIRO_BIN_DIR")).filePath(QStringLiteral("data"));
+        window = std::make_unique<kaliro::host::AppWindow>(project, hostApi);
+        QString error;
+        ASSERT_TRUE(window->create(QStringLiteral("Kaliro"), QPoint(10, 10), QSize(1280, 720), &error)) << error.toStdString();
+        instance.follow(*window);
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }, kStartTimeout));
+    }
+    void TearDown() override
+    {
+        if (!window || window->isDestroyed())
+            return;
+        bool answered = false;
+        window->notifyShutdown([&] { answered = true; });
+        ASSERT_TRUE(waitUntil([&] { return answered; }));
+        window->close();
+        ASSERT_TRUE(waitUntil([&] { return window->isDestroyed(); }));
+    }
+
+    const ProgramProfile profile;
+    const kaliro::deep_link::InstancePaths paths{QDir(profile.runtimeDirectory()).filePath(QStringLiteral("kaliro-instance")),
+                                                 QDir(profile.runtimeDirectory()).filePath(QStringLiteral("kaliro-instance.lock"))};
+    SingleInstance instance{kaliro::deep_link::appLinkQueue()};
+    zuel::WindowsHostApiImpl hostApi{std::make_unique<kaliro::dns_guard::LinuxDnsLeakGuard>()};
+    kaliro::embedding::EngineProject project;
+    std::unique_ptr<kaliro::host::AppWindow> window;
+};
+
 }  // namespace
 
-// The instance runs in this process (the application library included), its window hidden
-// as the tray leaves it; the later start is the built program.
-TEST(SingleInstanceProgram, ALaterStartHandsItsLinkToTheHiddenWindowAndEndsWith0WithoutAWindow)
+// Its window hidden as the tray leaves it; the later start is the built program.
+TEST_F(SingleInstanceProgramInProcess, ALaterStartHandsItsLinkToTheHiddenWindowAndEndsWith0WithoutAWindow)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    const ProgramProfile profile;
-    const QDir runtime(profile.runtimeDirectory());
-    SingleInstance instance(kaliro::deep_link::appLinkQueue());
-    ASSERT_EQ(instance.claim(kaliro::deep_link::InstancePaths{runtime.filePath(QStringLiteral("kaliro-instance")),
-                                                              runtime.filePath(QStringLiteral("kaliro-instance.lock"))},
-                             std::nullopt),
-              SingleInstance::Role::instance);
-
-    zuel::WindowsHostApiImpl hostApi(std::make_unique<zuel::LinuxDnsLeakGuard>());
-    kaliro::embedding::EngineProject project;
-    project.dataDirectory = QDir(qEnvironmentVariable("KALIRO_BIN_DIR")).filePath(QStringLiteral("data"));
-    kaliro::host::AppWindow window(project, hostApi);
-    QString error;
-    ASSERT_TRUE(window.create(QStringLiteral("Kaliro"), QPoint(10, 10), QSize(1280, 720), &error)) << error.toStdString();
-    instance.follow(window);
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }, kStartTimeout));
-    window.hide();
+    window->hide();
 
     QProcess later;
     profile.start(later, {QStringLiteral("kaliro://install-config?url=http%3A%2F%2F127.0.0.1%3A9%2Fsub&name=Forwarded")});
@@ -90,7 +134,7 @@ TEST(SingleInstanceProgram, ALaterStartHandsItsLinkToTheHiddenWindowAndEndsWith0
     EXPECT_TRUE(out.contains(kHandedOver)) << out.toStdString();
     EXPECT_FALSE(out.contains(kShown)) << out.toStdString();
 
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
     // The application has the link: it asks before adding the subscription.
     ASSERT_TRUE(waitUntil([] { return confirmationDialog() != nullptr; }));
     QDialog* dialog = confirmationDialog();
@@ -98,12 +142,56 @@ TEST(SingleInstanceProgram, ALaterStartHandsItsLinkToTheHiddenWindowAndEndsWith0
     ASSERT_NE(address, nullptr);
     EXPECT_EQ(address->toPlainText(), QStringLiteral("http://127.0.0.1:9/sub"));
     dialog->reject();
+}
 
-    bool answered = false;
-    window.notifyShutdown([&] { answered = true; });
-    ASSERT_TRUE(waitUntil([&] { return answered; }));
-    window.close();
-    ASSERT_TRUE(waitUntil([&] { return window.isDestroyed(); }));
+// Any local program can send links: 700 of them within 6 s, each over a connection of
+// its own as later starts make, leave one confirmation open; a start whose link is too
+// long to carry says so instead of reporting a hand-over.
+TEST_F(SingleInstanceProgramInProcess, AFloodOfLinksOpensOneConfirmation)
+{
+    constexpr int kLinks = 700;
+    constexpr auto kSpan = std::chrono::seconds(6);
+    std::atomic<bool> finished{false};
+    std::atomic<int> refused{0};
+    const qint64 before = residentBytes();
+    std::thread flood([&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kLinks; ++i) {
+            std::this_thread::sleep_until(start + kSpan * i / kLinks);
+            QLocalSocket socket;
+            socket.connectToServer(paths.socket);
+            if (!socket.waitForConnected(5000))
+                continue;
+            const std::string link = "kaliro://install-config?url=http%3A%2F%2F127.0.0.1%3A9%2Fsub" + std::to_string(i);
+            refused += kaliro::deep_link::SendAppLink(socket, link, std::chrono::seconds(5)) == kaliro::deep_link::HandOver::refused;
+        }
+        finished = true;
+    });
+    int mostOpen = 0;
+    while (!finished) {
+        mostOpen = std::max(mostOpen, confirmationDialogs());
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    flood.join();
+    drainEvents(50);
+    mostOpen = std::max(mostOpen, confirmationDialogs());
+    const qint64 grown = residentBytes() - before;
+    std::printf("%d links in %lld s: %d refused, at most %d confirmation(s) open, resident memory grown by %.1f MB\n", kLinks,
+                static_cast<long long>(kSpan.count()), refused.load(), mostOpen, double(grown) / (1024 * 1024));
+    EXPECT_EQ(mostOpen, 1);
+    EXPECT_EQ(confirmationDialogs(), 1);
+
+    QProcess later;
+    profile.start(later, {QStringLiteral("kaliro://add/sub://") + QString(64 * 1024, u'x')});
+    ASSERT_TRUE(waitUntil([&] { return later.state() == QProcess::NotRunning; }, kStartTimeout));
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_FALSE(later.readAllStandardOutput().contains(kHandedOver));
+    EXPECT_TRUE(later.readAllStandardError().contains("longer than 64 KiB"));
+
+    while (QDialog* dialog = confirmationDialog()) {
+        dialog->reject();
+        drainEvents();
+    }
 }
 
 TEST(SingleInstanceProgram, AKilledInstanceDoesNotBlockTheNextStart)

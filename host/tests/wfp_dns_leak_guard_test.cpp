@@ -1,7 +1,7 @@
-#include "host/dns_guard_records.h"
+#include "host/dns_guard/dns_guard_records.h"
 #include "host/tests/recording_filtering_engine.h"
-#include "host/wfp_dns_leak_guard.h"
-#include "host/windows_host_api_impl.h"
+#include "host/dns_guard/wfp_dns_leak_guard.h"
+#include "host/channels/windows_host_api_impl.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ zuel::ChannelError guardError(const char* text)
     return zuel::ChannelError(text, "", nullptr);
 }
 
-constexpr zuel::FilteringGuid kProviderKey{0xF767313D, 0x67B0, 0x4BB0, {0xAD, 0x4A, 0x1D, 0x9A, 0x08, 0x66, 0x4C, 0x11}};
-constexpr zuel::FilteringGuid kSublayerKey{0xC84DC26E, 0x7500, 0x45AE, {0x8C, 0xDF, 0x5B, 0x69, 0xCC, 0x4D, 0x10, 0x52}};
+constexpr kaliro::dns_guard::FilteringGuid kProviderKey{0xF767313D, 0x67B0, 0x4BB0, {0xAD, 0x4A, 0x1D, 0x9A, 0x08, 0x66, 0x4C, 0x11}};
+constexpr kaliro::dns_guard::FilteringGuid kSublayerKey{0xC84DC26E, 0x7500, 0x45AE, {0x8C, 0xDF, 0x5B, 0x69, 0xCC, 0x4D, 0x10, 0x52}};
 
 // The one open session holds the IPv4 and IPv6 filters that block port 53 of every other
 // program outside `interfaceIndex`, and the provider and sublayer unless those were there
@@ -49,22 +49,22 @@ void expectBlockOutside(const RecordingFilteringEngine& engine, std::uint32_t in
     }
 
     ASSERT_EQ(session.filters.size(), 2u);
-    EXPECT_EQ(session.filters[0].layer, zuel::FilteringLayer::aleAuthConnectV4);
-    EXPECT_EQ(session.filters[1].layer, zuel::FilteringLayer::aleAuthConnectV6);
-    for (const zuel::FilterRecord& filter : session.filters) {
+    EXPECT_EQ(session.filters[0].layer, kaliro::dns_guard::FilteringLayer::aleAuthConnectV4);
+    EXPECT_EQ(session.filters[1].layer, kaliro::dns_guard::FilteringLayer::aleAuthConnectV6);
+    for (const kaliro::dns_guard::FilterRecord& filter : session.filters) {
         EXPECT_EQ(filter.name, L"kaliro block default dns nameserver");
         EXPECT_EQ(filter.description, filter.name);
         EXPECT_EQ(filter.providerKey, kProviderKey);
         EXPECT_EQ(filter.subLayerKey, kSublayerKey);
-        EXPECT_EQ(filter.action, zuel::FilteringAction::block);
+        EXPECT_EQ(filter.action, kaliro::dns_guard::FilteringAction::block);
         ASSERT_EQ(filter.conditions.size(), 3u);
-        EXPECT_EQ(filter.conditions[0], (zuel::FilteringCondition{zuel::FilteringField::ipRemotePort, zuel::FilteringMatch::equal, std::uint16_t{53}}));
-        EXPECT_EQ(filter.conditions[1].field, zuel::FilteringField::aleAppId);
-        EXPECT_EQ(filter.conditions[1].match, zuel::FilteringMatch::notEqual);
-        const auto* appId = std::get_if<zuel::FilteringAppId>(&filter.conditions[1].value);
+        EXPECT_EQ(filter.conditions[0], (kaliro::dns_guard::FilteringCondition{kaliro::dns_guard::FilteringField::ipRemotePort, kaliro::dns_guard::FilteringMatch::equal, std::uint16_t{53}}));
+        EXPECT_EQ(filter.conditions[1].field, kaliro::dns_guard::FilteringField::aleAppId);
+        EXPECT_EQ(filter.conditions[1].match, kaliro::dns_guard::FilteringMatch::notEqual);
+        const auto* appId = std::get_if<kaliro::dns_guard::FilteringAppId>(&filter.conditions[1].value);
         ASSERT_NE(appId, nullptr);
         EXPECT_EQ(engine.appIdPath(*appId), RecordingFilteringEngine::kExecutable) << "the program's own traffic stays free";
-        EXPECT_EQ(filter.conditions[2], (zuel::FilteringCondition{zuel::FilteringField::interfaceIndex, zuel::FilteringMatch::notEqual, interfaceIndex}));
+        EXPECT_EQ(filter.conditions[2], (kaliro::dns_guard::FilteringCondition{kaliro::dns_guard::FilteringField::interfaceIndex, kaliro::dns_guard::FilteringMatch::notEqual, interfaceIndex}));
     }
 }
 
@@ -100,8 +100,8 @@ TEST(WfpDnsLeakGuard, BlocksLiftsAndFailsThroughTheHostApi)
         {"the largest interface index", [](auto& api, auto&) { return api.disableDNS(4294967295); }, std::nullopt, 4294967295u},
         {"provider and sublayer already there",
          [](auto& api, auto& engine) {
-             engine.failCall(Call::providerAdd, zuel::kFilteringAlreadyExists);
-             engine.failCall(Call::subLayerAdd, zuel::kFilteringAlreadyExists);
+             engine.failCall(Call::providerAdd, kaliro::dns_guard::kFilteringAlreadyExists);
+             engine.failCall(Call::subLayerAdd, kaliro::dns_guard::kFilteringAlreadyExists);
              return api.disableDNS(4);
          },
          std::nullopt, 4u, true},
@@ -163,7 +163,7 @@ TEST(WfpDnsLeakGuard, BlocksLiftsAndFailsThroughTheHostApi)
         SCOPED_TRACE(c.name);
         auto owned = std::make_unique<RecordingFilteringEngine>();
         RecordingFilteringEngine& engine = *owned;
-        zuel::WindowsHostApiImpl api(std::make_unique<zuel::WfpDnsLeakGuard>(std::move(owned)));
+        zuel::WindowsHostApiImpl api(std::make_unique<kaliro::dns_guard::WfpDnsLeakGuard>(std::move(owned)));
 
         EXPECT_EQ(c.act(api, engine), c.expected);
         if (c.blockedOutside)

@@ -1,6 +1,6 @@
-#include "host/windows_host_api_impl.h"
+#include "host/channels/windows_host_api_impl.h"
 
-#include "host/dns_leak_guard_linux.h"
+#include "host/dns_guard/dns_leak_guard_linux.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ using namespace kaliro::embedding;
 
 namespace {
 
-struct FailingGuard final : zuel::DnsLeakGuard {
+struct FailingGuard final : kaliro::dns_guard::DnsLeakGuard {
     void disableDNS(std::int64_t) override { throw std::runtime_error("FwpmProviderAdd0Access is denied.\r\n"); }
     void undoDisableDNS() override {}
 };
@@ -19,7 +19,7 @@ struct FailingGuard final : zuel::DnsLeakGuard {
 
 TEST(LinuxDnsLeakGuard, KeepsTheLatestRequestedBlock)
 {
-    auto guard = std::make_unique<zuel::LinuxDnsLeakGuard>();
+    auto guard = std::make_unique<kaliro::dns_guard::LinuxDnsLeakGuard>();
     auto* state = guard.get();
     zuel::WindowsHostApiImpl api(std::move(guard));
 
@@ -49,7 +49,7 @@ TEST(WindowsHostApiImpl, GuardFailureBecomesAnErrorWhoseCodeIsItsText)
 TEST(WindowsHostApiImpl, AnswersTheInjectedElevation)
 {
     for (bool elevated : {false, true}) {
-        zuel::WindowsHostApiImpl api(std::make_unique<zuel::LinuxDnsLeakGuard>(), [elevated] { return elevated; });
+        zuel::WindowsHostApiImpl api(std::make_unique<kaliro::dns_guard::LinuxDnsLeakGuard>(), [elevated] { return elevated; });
         EXPECT_EQ(std::get<bool>(api.isRunningAsAdmin()), elevated);
     }
 }

@@ -1,4 +1,4 @@
-#include "host/windows_host_api.h"
+#include "host/channels/windows_host_api.h"
 
 #include "host/tests/host_channel_test_support.h"
 #include "platform/embedding/channel_names.h"

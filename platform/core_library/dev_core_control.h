@@ -9,8 +9,12 @@
 #define DEVCORE_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Forgets every script and record and lets held calls go on; also zeroes the exit
-// callback count and the allocation counters (blocks still live stay counted as live).
+// callback count and the allocation counters (blocks still live stay counted as live)
+// and restores the download deadline.
 DEVCORE_EXPORT void DevCoreReset(void);
+// How long every download (Api.Download, Api.UpdateSubscription's fetches) may take in
+// all; zero or less (and DevCoreReset) restores the 60 s default.
+DEVCORE_EXPORT void DevCoreSetDownloadDeadline(int32_t milliseconds);
 // The next `times` calls of `method` fail (times < 0: every call until reset, 0:
 // clears). An export returns `message` as its error text (GetElvoStatus returns it
 // as the state text); a gRPC method ends with status `code` and `message`.

@@ -2,11 +2,15 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace kaliro::devcore {
 
@@ -14,6 +18,51 @@ namespace {
 
 constexpr time_t kConnectSeconds = 10;
 constexpr time_t kReadSeconds = 30;
+
+std::atomic<std::chrono::milliseconds::rep> g_deadlineMs{kDefaultDownloadDeadline.count()};
+
+std::string durationText(std::chrono::milliseconds duration)
+{
+    if (duration.count() % 1000 == 0)
+        return std::to_string(duration.count() / 1000) + " s";
+    return std::to_string(duration.count()) + " ms";
+}
+
+// Stops the client's request once the download's time is up, from a thread of its own:
+// the client's timeouts only bound each connect and read.
+class DownloadWatchdog {
+public:
+    DownloadWatchdog(httplib::Client& client, std::chrono::milliseconds deadline)
+        : m_thread([this, &client, deadline] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, deadline, [this] { return m_finished; })) {
+                  m_expired = true;
+                  client.stop();
+              }
+          })
+    {
+    }
+    ~DownloadWatchdog() { finish(); }
+    // True when the deadline had passed and the request was stopped.
+    bool finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_expired;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_expired = false;
+    std::thread m_thread;
+};
 
 // Gets the URL, handing the body to `receive` piece by piece; `receive` returns false
 // to stop. Throws for anything but a whole 200 answer.
@@ -36,7 +85,9 @@ void fetch(const std::string& url, const std::function<bool(const char*, size_t)
     client.set_follow_location(true);
     client.set_connection_timeout(kConnectSeconds);
     client.set_read_timeout(kReadSeconds);
+    const std::chrono::milliseconds deadline = downloadDeadline();
     int status = 0;
+    DownloadWatchdog watchdog(client, deadline);
     auto result = client.Get(
         path,
         [&](const httplib::Response& response) {
@@ -44,6 +95,10 @@ void fetch(const std::string& url, const std::function<bool(const char*, size_t)
             return status == 200;
         },
         receive);
+    // A request the watchdog stopped has no result; one that completed just before it
+    // fired keeps its answer.
+    if (watchdog.finish() && !result)
+        throw std::runtime_error("download failed: no complete answer within " + durationText(deadline));
     if (status != 0 && status != 200)
         throw std::runtime_error("download failed: " + std::to_string(status));
     if (!result)
@@ -51,6 +106,16 @@ void fetch(const std::string& url, const std::function<bool(const char*, size_t)
 }
 
 }  // namespace
+
+std::chrono::milliseconds downloadDeadline()
+{
+    return std::chrono::milliseconds(g_deadlineMs.load());
+}
+
+void setDownloadDeadline(std::chrono::milliseconds deadline)
+{
+    g_deadlineMs = deadline.count() > 0 ? deadline.count() : kDefaultDownloadDeadline.count();
+}
 
 void downloadToFile(const std::string& url, const std::string& dest)
 {

@@ -4,6 +4,7 @@
 #include "platform/core_library/api_servers.h"
 #include "platform/core_library/call_script.h"
 #include "platform/core_library/dev_core_control.h"
+#include "platform/core_library/direct_download.h"
 #include "platform/core_library/key_script.h"
 #include "platform/core_library/running_core.h"
 #include "platform/core_library/service/service_state.h"
@@ -171,6 +172,12 @@ DEVCORE_EXPORT void DevCoreReset(void)
     kaliro::devcore::KeyScript::instance().reset();
     kaliro::devcore::RunningCore::instance().resetExitCallbacks();
     kaliro::devcore::resetAllocationCounts();
+    kaliro::devcore::setDownloadDeadline({});
+}
+
+DEVCORE_EXPORT void DevCoreSetDownloadDeadline(int32_t milliseconds)
+{
+    kaliro::devcore::setDownloadDeadline(std::chrono::milliseconds(milliseconds));
 }
 
 DEVCORE_EXPORT void DevCoreFail(const char* method, int32_t code, const char* message, int32_t times)

@@ -1,6 +1,7 @@
 #include "platform/deep_link/app_link_server.h"
 
 #include "platform/deep_link/app_link_frame.h"
+#include "platform/deep_link/app_link_queue.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -10,8 +11,8 @@
 
 namespace kaliro::deep_link {
 
-AppLinkServer::AppLinkServer(std::chrono::milliseconds readTimeout, QObject* parent)
-    : QObject(parent), m_server(new QLocalServer(this)), m_readTimeout(readTimeout)
+AppLinkServer::AppLinkServer(AppLinkQueue& queue, std::chrono::milliseconds readTimeout, QObject* parent)
+    : QObject(parent), m_queue(queue), m_server(new QLocalServer(this)), m_readTimeout(readTimeout)
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &AppLinkServer::accept);
@@ -60,9 +61,12 @@ void AppLinkServer::follow(QLocalSocket* socket)
             socket->abort();
             return;
         }
-        socket->write(&kAcknowledgement, 1);
+        // A start whose link finds no room is told so: it must not report a hand-over.
+        const bool taken = !frame.link || m_queue.push(*frame.link);
+        socket->write(taken ? &kAcknowledgement : &kRefusal, 1);
         socket->disconnectFromServer();
-        emit startForwarded(frame.link);
+        if (taken)
+            emit startForwarded();
     });
     deadline->start(m_readTimeout);
     // Bytes may already be waiting when the connection is taken.

@@ -7,20 +7,24 @@
 
 namespace kaliro::deep_link {
 
-bool SendAppLink(QLocalSocket& instance, const std::optional<std::string>& link, std::chrono::milliseconds timeout)
+HandOver SendAppLink(QLocalSocket& instance, const std::optional<std::string>& link, std::chrono::milliseconds timeout)
 {
     const QDeadlineTimer deadline(timeout);
     instance.write(encodeAppLinkFrame(link));
     while (instance.bytesToWrite() > 0) {
         if (!instance.waitForBytesWritten(int(deadline.remainingTime())))
-            return false;
+            return HandOver::unanswered;
     }
     while (instance.bytesAvailable() == 0) {
         if (deadline.hasExpired() || !instance.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
+            return HandOver::unanswered;
     }
     char answer = 0;
-    return instance.getChar(&answer) && answer == kAcknowledgement;
+    if (!instance.getChar(&answer))
+        return HandOver::unanswered;
+    if (answer == kAcknowledgement)
+        return HandOver::taken;
+    return answer == kRefusal ? HandOver::refused : HandOver::unanswered;
 }
 
 }  // namespace kaliro::deep_link

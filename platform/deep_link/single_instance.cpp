@@ -1,17 +1,20 @@
 #include "platform/deep_link/single_instance.h"
 
 #include "platform/deep_link/app_link_argument.h"
+#include "platform/deep_link/app_link_frame.h"
 #include "platform/deep_link/app_link_queue.h"
 #include "platform/deep_link/app_link_server.h"
 #include "platform/deep_link/send_app_link.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 namespace kaliro::deep_link {
@@ -53,12 +56,20 @@ SingleInstance::Role SingleInstance::claim(const std::optional<InstancePaths>& p
     QLocalSocket running;
     running.connectToServer(paths->socket);
     if (running.waitForConnected(int(m_timeouts.connect.count()))) {
-        if (!SendAppLink(running, link, m_timeouts.acknowledgement))
+        // A link too long to carry is not sent; the running window is still brought back.
+        const bool carried = !link || qsizetype(link->size()) <= kMaxLinkBytes;
+        const HandOver handOver = SendAppLink(running, carried ? link : std::nullopt, m_timeouts.acknowledgement);
+        m_linkRefused = !carried || handOver == HandOver::refused;
+        if (!carried)
+            m_note = QStringLiteral("the link is longer than %1 KiB and was not handed over").arg(kMaxLinkBytes / 1024);
+        else if (handOver == HandOver::refused)
+            m_note = QStringLiteral("the running instance refused the link: too many links wait there");
+        else if (handOver == HandOver::unanswered)
             m_note = QStringLiteral("the running instance did not acknowledge this start");
         return Role::handedOver;
     }
 
-    auto* server = new AppLinkServer(m_timeouts.read, this);
+    auto* server = new AppLinkServer(m_queue, m_timeouts.read, this);
     QString error;
     if (!server->listen(paths->socket, &error)) {
         delete server;
@@ -74,9 +85,11 @@ void SingleInstance::follow(QWidget& window)
 {
     if (!m_server)
         return;
-    connect(m_server, &AppLinkServer::startForwarded, &window, [this, &window](const std::optional<std::string>& link) {
-        if (link)
-            m_queue.push(*link);
+    // A flood of starts must not raise the window once for each of them.
+    connect(m_server, &AppLinkServer::startForwarded, &window, [&window, lastRaised = std::make_shared<QElapsedTimer>()] {
+        if (lastRaised->isValid() && !lastRaised->hasExpired(kMinRaiseInterval.count()))
+            return;
+        lastRaised->start();
         bringToFront(window);
     });
 }

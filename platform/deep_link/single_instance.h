@@ -49,21 +49,28 @@ public:
     ~SingleInstance() override;
 
     // Under the lock file: connects to a running instance and hands it `link` (or none);
-    // when none answers, listens in its place (a dead instance's socket is removed).
-    // As the instance, or unguarded, this start's own link goes to the queue.
+    // when none answers, listens in its place (a dead instance's socket is removed) and
+    // every later start's link goes to the queue from then on. As the instance, or
+    // unguarded, this start's own link goes to the queue.
     Role claim(const std::optional<InstancePaths>& paths, const std::optional<std::string>& link);
-    // Why the check could not run, or that the instance did not acknowledge.
+    // Why the check could not run, that the instance did not acknowledge, or why it did
+    // not take this start's link.
     const QString& note() const { return m_note; }
+    // Handed over, but the link was not taken (too long to carry, or refused by the
+    // instance): the start must say so instead of reporting a hand-over.
+    bool linkRefused() const { return m_linkRefused; }
 
-    // Every later start's link goes to the queue, and its window is restored when
-    // minimised, shown when hidden, raised and activated.
+    // The window of the instance is brought back for every later start: restored when
+    // minimised, shown when hidden, raised and activated; at most once a second.
     void follow(QWidget& window);
+    static constexpr std::chrono::milliseconds kMinRaiseInterval{1000};
 
 private:
     AppLinkQueue& m_queue;
     InstanceTimeouts m_timeouts;
     AppLinkServer* m_server = nullptr;
     QString m_note;
+    bool m_linkRefused = false;
 };
 
 // Restores a minimised window (keeping it maximised when it was), shows a hidden one,

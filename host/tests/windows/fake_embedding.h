@@ -3,7 +3,7 @@
 // A stand-in for the toolkit's Windows embedding: its view is a plain child window, its
 // messenger delivers through this thread's message queue like the engine's, and its
 // first frame comes when the test (or, with autoFrame, the forced redraw) says so.
-#include "host/embedding_windows.h"
+#include "host/windows/embedding_windows.h"
 
 #include <deque>
 #include <functional>

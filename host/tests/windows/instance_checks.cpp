@@ -1,10 +1,10 @@
 // Starts of the program beside a running one, and its command line.
-#include "host/command_line_windows.h"
-#include "host/single_instance_lock_windows.h"
+#include "host/windows/command_line_windows.h"
+#include "host/windows/single_instance_lock_windows.h"
 #include "host/tests/windows/fake_embedding.h"
 #include "host/tests/windows/host_windows_checks.h"
 #include "host/tests/windows/windows_check.h"
-#include "host/win_main_windows.h"
+#include "host/windows/win_main_windows.h"
 #include "platform/deep_link/deep_link_channels.h"
 #include "platform/embedding/channel_error.h"
 #include "platform/embedding/channel_names.h"

@@ -1,11 +1,11 @@
 // Conversions, scaling, the FWPM records of the DNS-leak guard and the system texts.
-#include "host/dns_guard_records.h"
-#include "host/filtering_engine_windows.h"
-#include "host/fwpm_records_windows.h"
+#include "host/dns_guard/dns_guard_records.h"
+#include "host/dns_guard/filtering_engine_windows.h"
+#include "host/dns_guard/fwpm_records_windows.h"
 #include "host/tests/windows/host_windows_checks.h"
 #include "host/tests/windows/windows_check.h"
-#include "host/utf8_windows.h"
-#include "host/win32_window_windows.h"
+#include "host/windows/utf8_windows.h"
+#include "host/windows/win32_window_windows.h"
 
 #include <objbase.h>
 
@@ -56,7 +56,7 @@ void checkUtf8()
 
 void checkSessionProviderSublayer()
 {
-    const zuel::FwpmSession session(zuel::dnsGuardSession());
+    const kaliro::dns_guard::FwpmSession session(kaliro::dns_guard::dnsGuardSession());
     const FWPM_SESSION0& s = session.record();
     CHECK(isZero(s.sessionKey));
     CHECK(std::wstring(s.displayData.name) == L"Kaliro Disable Default DNS Provider Session");
@@ -65,14 +65,14 @@ void checkSessionProviderSublayer()
     CHECK(s.txnWaitTimeoutInMSec == 5000);
     CHECK(s.processId == 0 && s.sid == nullptr && s.username == nullptr && !s.kernelMode);
 
-    const zuel::FwpmProvider provider(zuel::dnsGuardProvider());
+    const kaliro::dns_guard::FwpmProvider provider(kaliro::dns_guard::dnsGuardProvider());
     const FWPM_PROVIDER0& p = provider.record();
     CHECK(text(p.providerKey) == kProviderKey);
     CHECK(std::wstring(p.displayData.name) == L"Kaliro Disable Default DNS Provider");
     CHECK(p.displayData.description == nullptr);
     CHECK(p.flags == 0 && p.providerData.size == 0 && p.providerData.data == nullptr && p.serviceName == nullptr);
 
-    const zuel::FwpmSublayer sublayer(zuel::dnsGuardSublayer());
+    const kaliro::dns_guard::FwpmSublayer sublayer(kaliro::dns_guard::dnsGuardSublayer());
     const FWPM_SUBLAYER0& l = sublayer.record();
     CHECK(text(l.subLayerKey) == kSublayerKey);
     CHECK(std::wstring(l.displayData.name) == L"Kaliro Disable Default DNS Sublayer");
@@ -86,12 +86,12 @@ void checkFilters()
     UINT8 appIdBytes[] = {1, 2, 3};
     FWP_BYTE_BLOB appId{sizeof(appIdBytes), appIdBytes};
     struct Row {
-        zuel::FilteringLayer layer;
+        kaliro::dns_guard::FilteringLayer layer;
         const wchar_t* layerKey;
-    } rows[] = {{zuel::FilteringLayer::aleAuthConnectV4, L"{C38D57D1-05A7-4C33-904F-7FBCEEE60E82}"},
-                {zuel::FilteringLayer::aleAuthConnectV6, L"{4A72393B-319F-44BC-84C3-BA54DCB3B6B4}"}};
+    } rows[] = {{kaliro::dns_guard::FilteringLayer::aleAuthConnectV4, L"{C38D57D1-05A7-4C33-904F-7FBCEEE60E82}"},
+                {kaliro::dns_guard::FilteringLayer::aleAuthConnectV6, L"{4A72393B-319F-44BC-84C3-BA54DCB3B6B4}"}};
     for (const Row& row : rows) {
-        const zuel::FwpmFilter filter(zuel::dnsGuardFilter(row.layer, zuel::FilteringAppId{&appId}, 4000000000u));
+        const kaliro::dns_guard::FwpmFilter filter(kaliro::dns_guard::dnsGuardFilter(row.layer, kaliro::dns_guard::FilteringAppId{&appId}, 4000000000u));
         const FWPM_FILTER0& f = filter.record();
         CHECK(isZero(f.filterKey));
         CHECK(std::wstring(f.displayData.name) == L"kaliro block default dns nameserver");
@@ -119,11 +119,11 @@ void checkFilters()
 
 void checkSystemTexts()
 {
-    const std::string denied = zuel::formatSystemMessage(ERROR_ACCESS_DENIED);
+    const std::string denied = kaliro::dns_guard::formatSystemMessage(ERROR_ACCESS_DENIED);
     CHECK(!denied.empty() && denied.back() == '\n');
-    CHECK(zuel::formatSystemMessage(0x7FFF1234).empty());
+    CHECK(kaliro::dns_guard::formatSystemMessage(0x7FFF1234).empty());
 
-    const std::wstring path = zuel::getExecutablePath();
+    const std::wstring path = kaliro::dns_guard::getExecutablePath();
     const std::wstring name = L"host_windows_test.exe";
     CHECK(path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0);
 }

@@ -1,12 +1,12 @@
 // The main window in this process over the stand-in engine.
-#include "host/app_link_windows.h"
-#include "host/app_window_windows.h"
-#include "host/channel_codec_serializer.h"
-#include "host/shutdown_notice_windows.h"
+#include "host/windows/app_link_windows.h"
+#include "host/windows/app_window_windows.h"
+#include "host/channels/channel_codec_serializer.h"
+#include "host/windows/shutdown_notice_windows.h"
 #include "host/tests/windows/fake_embedding.h"
 #include "host/tests/windows/host_windows_checks.h"
 #include "host/tests/windows/windows_check.h"
-#include "host/theme_windows.h"
+#include "host/windows/theme_windows.h"
 #include "platform/embedding/channel_names.h"
 
 #include <string>

@@ -35,13 +35,16 @@ zuel::OutboundHandlerConfig decodeHysteria2Link(std::string_view rest)
     zuel::proxy::Hysteria2ClientConfig hysteria2;
     hysteria2.set_auth(percentDecoded(link.userInfo));
     *hysteria2.mutable_tlsconfig() = linkTls(link.params, false);
+    // Hysteria2's own links name the switch "insecure".
+    if (isSwitchOn(param(link.params, "insecure")))
+        hysteria2.mutable_tlsconfig()->set_allowinsecure(true);
     *hysteria2.mutable_quic() = editorQuic();
     hysteria2.set_fastopen(true);
     hysteria2.mutable_bandwidth();
     const std::string obfs = lowerCase(param(link.params, "obfs"));
     if (obfs == "salamander")
         hysteria2.mutable_obfs()->mutable_salamander()->set_password(param(link.params, "obfs-password"));
-    else if (obfs.empty())
+    else if (obfs.empty() || obfs == "none")
         hysteria2.mutable_obfs();
     else
         throw LinkError("the obfuscation \"" + toUtf8(obfs.substr(0, 32)) + "\" is not supported");

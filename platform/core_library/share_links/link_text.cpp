@@ -159,6 +159,12 @@ std::string lowerCase(std::string_view text)
     return lower;
 }
 
+bool isSwitchOn(std::string_view text)
+{
+    const std::string lower = lowerCase(text);
+    return lower == "1" || lower == "true";
+}
+
 std::optional<uint32_t> decimalNumber(std::string_view text)
 {
     uint32_t number = 0;

@@ -23,6 +23,8 @@ const std::string& requireUtf8(const std::string& text);
 
 std::string_view trimmed(std::string_view text);
 std::string lowerCase(std::string_view text);
+// A link's switch: "1" or "true" in any case.
+bool isSwitchOn(std::string_view text);
 
 // Decimal digits only, within uint32; none otherwise.
 std::optional<uint32_t> decimalNumber(std::string_view text);

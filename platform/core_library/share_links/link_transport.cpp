@@ -2,6 +2,7 @@
 
 #include "platform/core_library/share_links/link_error.h"
 #include "platform/core_library/share_links/link_text.h"
+#include "platform/core_library/share_links/xhttp_extra.h"
 
 #include <algorithm>
 
@@ -15,6 +16,11 @@ void setProtocol(zuel::TransportConfig& transport, const LinkParams& params)
     const std::string host = param(params, "host");
     const std::string path = param(params, "path");
     if (type.empty() || type == "tcp" || type == "raw") {
+        // The HTTP header disguise has no message the core reads here: plain TCP could
+        // not reach such a server, so the link fails.
+        const std::string header = lowerCase(param(params, "headerType"));
+        if (!header.empty() && header != "none")
+            throw LinkError("the TCP header \"" + toUtf8(header.substr(0, 32)) + "\" is not supported");
         transport.mutable_tcp();
     } else if (type == "kcp" || type == "mkcp") {
         transport.mutable_kcp()->set_seed(param(params, "seed"));
@@ -34,6 +40,9 @@ void setProtocol(zuel::TransportConfig& transport, const LinkParams& params)
         const std::string mode = param(params, "mode");
         if (mode == "auto" || mode == "packet-up" || mode == "stream-one" || mode == "stream-up")
             split->set_mode(mode);
+        const std::string extra = param(params, "extra");
+        if (!extra.empty())
+            applyXhttpExtra(extra, *split);
     } else if (type == "http" || type == "h2") {
         auto* http = transport.mutable_http();
         for (size_t start = 0; start < host.size();) {
@@ -55,6 +64,7 @@ zuel::tls::TlsConfig linkTls(const LinkParams& params, bool withAlpn)
     zuel::tls::TlsConfig tls;
     tls.set_servername(param(params, "sni"));
     tls.set_imitate(param(params, "fp"));
+    tls.set_allowinsecure(isSwitchOn(param(params, "allowInsecure")));
     const std::string alpn = withAlpn ? param(params, "alpn") : std::string();
     for (size_t start = 0; start < alpn.size();) {
         const size_t comma = std::min(alpn.find(',', start), alpn.size());

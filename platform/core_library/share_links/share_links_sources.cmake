@@ -12,4 +12,5 @@ set(KALIRO_SHARE_LINKS_SOURCES
   ${KALIRO_SHARE_LINKS_DIR}/trojan_link.cpp
   ${KALIRO_SHARE_LINKS_DIR}/vless_link.cpp
   ${KALIRO_SHARE_LINKS_DIR}/vmess_link.cpp
+  ${KALIRO_SHARE_LINKS_DIR}/xhttp_extra.cpp
 )

@@ -15,7 +15,7 @@ namespace kaliro::devcore {
 
 namespace {
 
-// Fields are written as strings or as numbers, depending on who made the link.
+// Fields are written as strings, numbers or switches, depending on who made the link.
 std::string textOf(const google::protobuf::Value& value)
 {
     if (value.kind_case() == google::protobuf::Value::kStringValue)
@@ -27,6 +27,8 @@ std::string textOf(const google::protobuf::Value& value)
             return std::to_string(static_cast<long long>(number));
         return "not a whole number";
     }
+    if (value.kind_case() == google::protobuf::Value::kBoolValue)
+        return value.bool_value() ? "true" : "false";
     return {};
 }
 
@@ -79,10 +81,11 @@ zuel::OutboundHandlerConfig decodeVmessLink(std::string_view rest)
     if (address.empty())
         throw LinkError("the link has no server address");
 
-    // The JSON names the transport `net` and the security `tls`; the path holds the
-    // gRPC service name and the mKCP seed.
+    // The JSON names the transport `net`, its header `type` and the security `tls`; the
+    // path holds the gRPC service name and the mKCP seed.
     LinkParams params = fields;
     params["type"] = param(fields, "net");
+    params["headerType"] = param(fields, "type");
     params["security"] = param(fields, "tls");
     params["serviceName"] = param(fields, "path");
     params["seed"] = param(fields, "path");

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,10 @@ public:
     core_control::SymbolResolver resolver() const { return m_resolve; }
 
     void reset() { get<void (*)()>("DevCoreReset")(); }
+    void setDownloadDeadline(std::chrono::milliseconds deadline)
+    {
+        get<void (*)(int32_t)>("DevCoreSetDownloadDeadline")(static_cast<int32_t>(deadline.count()));
+    }
     void fail(const std::string& method, const std::string& message, int32_t times = -1, int32_t code = 0)
     {
         get<void (*)(const char*, int32_t, const char*, int32_t)>("DevCoreFail")(method.c_str(), code, message.c_str(), times);

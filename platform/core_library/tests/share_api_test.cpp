@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using kaliro::devcore::testing::DevCoreTest;
@@ -23,20 +24,30 @@ const std::string kSecond = "socks://127.0.0.5:1080#second";
 const std::string kThird = "hy2://a@127.0.0.6:8443#third";
 
 // Subscription bodies on loopback: /two (Base64 of two links and a broken line), /one
-// (one plain link), /empty (a page without links), /big (over the size cap).
+// (one plain link), /empty (a page without links), /big (over the size cap), /drip (one
+// byte every 200 ms, without end).
 class SubscriptionServer {
 public:
+    // The drip's handler ends once the server is going, so that its thread can be joined.
+    ~SubscriptionServer() { m_stopping = true; }
     // The links carry a token, as real ones do: no error text may show it.
     QString link(const char* path) const { return m_server.url(QLatin1String(path) + QStringLiteral("?token=SECRET")); }
 
 private:
-    kaliro::testenv::LoopbackHttpServer m_server{[](httplib::Server& server) {
+    std::atomic<bool> m_stopping{false};
+    kaliro::testenv::LoopbackHttpServer m_server{[this](httplib::Server& server) {
         const std::string two = QByteArray::fromStdString(kFirst + "\r\n" + kSecond + "\r\nvless://broken\r\n").toBase64().toStdString();
         server.Get("/two", [two](const httplib::Request&, httplib::Response& r) { r.set_content(two, "text/plain"); });
         server.Get("/one", [](const httplib::Request&, httplib::Response& r) { r.set_content(kThird + "\n", "text/plain"); });
         server.Get("/empty", [](const httplib::Request&, httplib::Response& r) { r.set_content("<html></html>", "text/html"); });
         server.Get("/big", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(std::string(kaliro::devcore::kMaxShareTextBytes + 1, '\n'), "text/plain");
+        });
+        server.Get("/drip", [this](const httplib::Request&, httplib::Response& r) {
+            r.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return !m_stopping && sink.write("\n", 1);
+            });
         });
     }};
 };
@@ -264,6 +275,27 @@ TEST_F(ShareApiTest, AllReportsEachFailureByNameWithoutItsLink)
         EXPECT_EQ(row.lastSuccessUpdate, 0);
     }
     EXPECT_GE(subscription(one).lastSuccessUpdate, before);
+}
+
+TEST_F(ShareApiTest, DrippingServerFailsByTheDeadlineAndTheNextIsFetched)
+{
+    core.setDownloadDeadline(std::chrono::milliseconds(1500));
+    const qint64 drip = addSubscription(QStringLiteral("Drip"), server.link("/drip"));
+    const qint64 one = addSubscription(QStringLiteral("One"), server.link("/one"));
+    addNode("kept", drip);
+
+    const auto started = std::chrono::steady_clock::now();
+    zuel::api::UpdateSubscriptionResponse response;
+    ASSERT_TRUE(update(all(), &response).ok());
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    EXPECT_LT(took, std::chrono::seconds(5)) << "the drip holds the update past its deadline";
+    EXPECT_EQ(response.success(), 1);
+    EXPECT_EQ(response.fail(), 1);
+    ASSERT_EQ(response.errorreasons_size(), 1);
+    EXPECT_EQ(response.errorreasons().at("Drip"), "download failed: no complete answer within 1500 ms");
+    EXPECT_EQ(tagsOf(drip), QList<std::string>{"kept"});
+    EXPECT_EQ(tagsOf(one), QList<std::string>{"third"});
 }
 
 TEST_F(ShareApiTest, UnknownSubscriptionAndScriptsAnswerWithoutWork)

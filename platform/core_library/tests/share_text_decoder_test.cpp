@@ -105,6 +105,17 @@ zuel::tls::TlsConfig tls(const std::string& sni, const std::string& fingerprint 
     return config;
 }
 
+zuel::tls::TlsConfig insecure(zuel::tls::TlsConfig config)
+{
+    config.set_allowinsecure(true);
+    return config;
+}
+
+std::string percentEncoded(const std::string& text)
+{
+    return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
+}
+
 std::string base64(const std::string& text, QByteArray::Base64Options options = QByteArray::Base64Encoding)
 {
     return QByteArray::fromStdString(text).toBase64(options).toStdString();
@@ -137,6 +148,14 @@ std::vector<LinkCase> linkCases()
                                 + R"(","aid":"0","scy":"chacha20-poly1305","net":"ws","type":"none","host":"v.example","path":"/v","tls":"tls","sni":"v.example","alpn":"h2","fp":"chrome"})";
     const std::string vmessGrpc = R"({"ps":"g","add":"127.0.0.2","port":443,"id":")" + kId
                                   + R"(","aid":2,"net":"grpc","path":"svc","tls":""})";
+    const std::string vmessInsecure = R"({"ps":"i","add":"127.0.0.2","port":443,"id":")" + kId
+                                      + R"(","net":"tcp","type":"none","tls":"tls","sni":"i.example","allowInsecure":true})";
+    const std::string xhttpExtra = R"({"headers":{"X-Cdn":"edge"},"xPaddingBytes":"100-1000","noGRPCHeader":true,)"
+                                   R"("scMaxEachPostBytes":1000000,"scMinPostsIntervalMs":{"from":10,"to":50},"unknown":[1],)"
+                                   R"("xmux":{"maxConcurrency":"16-32","cMaxReuseTimes":{"from":64,"to":128},"hKeepAlivePeriod":30},)"
+                                   R"("downloadSettings":{"address":"127.0.0.7","port":8443,"security":"tls",)"
+                                   R"("tlsSettings":{"serverName":"d.example","allowInsecure":true,"alpn":["h2"]},)"
+                                   R"("xhttpSettings":{"host":"d.example","path":"/down","extra":{"xPaddingBytes":7}}}})";
     return {
         {"vless reality over raw",
          "vless://" + kId
@@ -181,6 +200,36 @@ std::vector<LinkCase> linkCases()
                   t.mutable_splithttp()->set_path("/x");
                   t.mutable_splithttp()->set_mode("stream-one");
               })},
+        {"vless xhttp with its extra settings", "vless://" + kId + "@127.0.0.1:443?type=xhttp&path=/x&mode=auto&extra=" + percentEncoded(xhttpExtra) + "#xe",
+         node("xe", "127.0.0.1", 443, vless(kId),
+              [](zuel::TransportConfig& t) {
+                  auto* split = t.mutable_splithttp();
+                  split->set_path("/x");
+                  split->set_mode("auto");
+                  (*split->mutable_headers())["X-Cdn"] = "edge";
+                  split->mutable_xpaddingbytes()->set_from(100);
+                  split->mutable_xpaddingbytes()->set_to(1000);
+                  split->set_nogrpcheader(true);
+                  split->mutable_scmaxeachpostbytes()->set_from(1000000);
+                  split->mutable_scmaxeachpostbytes()->set_to(1000000);
+                  split->mutable_scminpostsintervalms()->set_from(10);
+                  split->mutable_scminpostsintervalms()->set_to(50);
+                  auto* xmux = split->mutable_xmux();
+                  xmux->mutable_maxconcurrency()->set_from(16);
+                  xmux->mutable_maxconcurrency()->set_to(32);
+                  xmux->mutable_cmaxreusetimes()->set_from(64);
+                  xmux->mutable_cmaxreusetimes()->set_to(128);
+                  xmux->set_hkeepaliveperiod(30);
+                  auto* down = split->mutable_downloadsettings();
+                  down->set_address("127.0.0.7");
+                  down->set_port(8443);
+                  *down->mutable_tls() = insecure(tls("d.example", "", {"h2"}));
+                  down->mutable_xhttpconfig()->set_host("d.example");
+                  down->mutable_xhttpconfig()->set_path("/down");
+                  down->mutable_xhttpconfig()->set_mode("auto");
+                  down->mutable_xhttpconfig()->mutable_xpaddingbytes()->set_from(7);
+                  down->mutable_xhttpconfig()->mutable_xpaddingbytes()->set_to(7);
+              })},
         {"vless mkcp", "vless://" + kId + "@127.0.0.1:443?type=kcp&seed=s33d#k",
          node("k", "127.0.0.1", 443, vless(kId), [](zuel::TransportConfig& t) { t.mutable_kcp()->set_seed("s33d"); })},
         {"vless h2", "vless://" + kId + "@127.0.0.1:443?type=h2&host=a.example,b.example&path=/h2&security=tls#h",
@@ -210,6 +259,18 @@ std::vector<LinkCase> linkCases()
                   t.mutable_tcp();
                   *t.mutable_tls() = tls("t.example");
               })},
+        {"trojan allowing an insecure certificate", "trojan://pw@127.0.0.3:443?sni=t.example&allowInsecure=1#ai",
+         node("ai", "127.0.0.3", 443, trojan("pw"),
+              [](zuel::TransportConfig& t) {
+                  t.mutable_tcp();
+                  *t.mutable_tls() = insecure(tls("t.example"));
+              })},
+        {"vmess allowing an insecure certificate, as a JSON switch", "vmess://" + base64(vmessInsecure),
+         node("i", "127.0.0.2", 443, vmess(kId, 0, zuel::proxy::SecurityType_AUTO),
+              [](zuel::TransportConfig& t) {
+                  t.mutable_tcp();
+                  *t.mutable_tls() = insecure(tls("i.example"));
+              })},
         {"trojan websocket without security", "trojan://pw@127.0.0.3:443?security=none&type=ws&path=/t#t",
          node("t", "127.0.0.3", 443, trojan("pw"), [](zuel::TransportConfig& t) { t.mutable_websocket()->set_path("/t"); })},
         {"shadowsocks, Base64 user info",
@@ -231,6 +292,12 @@ std::vector<LinkCase> linkCases()
          node("open", "127.0.0.5", 1080, socks("", ""), [](zuel::TransportConfig& t) { t.mutable_tcp(); })},
         {"hysteria2 with salamander", "hysteria2://auth%2Fx@127.0.0.6:8443/?sni=h.example&obfs=salamander&obfs-password=ob#H2",
          node("H2", "127.0.0.6", 8443, hysteria2("auth/x", "h.example", "ob", true))},
+        {"hysteria2 insecure, obfuscation none", "hysteria2://a@127.0.0.6:8443?sni=h.example&insecure=1&obfs=none#Hi",
+         node("Hi", "127.0.0.6", 8443, [] {
+             zuel::proxy::Hysteria2ClientConfig settings = hysteria2("a", "h.example", "", false);
+             settings.mutable_tlsconfig()->set_allowinsecure(true);
+             return settings;
+         }())},
         {"hy2 on the default port", "hy2://a@127.0.0.6#short", node("short", "127.0.0.6", 443, hysteria2("a", "", "", false))},
     };
 }
@@ -275,6 +342,11 @@ TEST(ShareTextDecoder, LinksThatMakeNoNodeAreListedAsFailed)
         link + "?security=reality&sni=r.example",
         link + "?security=xtls",
         link + "?type=quic",
+        link + "?type=tcp&headerType=http&host=h.example",
+        link + "?type=xhttp&extra=" + percentEncoded("{not json"),
+        link + "?type=xhttp&extra=" + percentEncoded(R"({"xPaddingBytes":"9-1"})"),
+        link + "?type=xhttp&extra=" + percentEncoded(R"({"noGRPCHeader":"yes"})"),
+        link + "?type=xhttp&extra=" + percentEncoded(R"({"downloadSettings":{"security":"reality"}})"),
         link + "#%FF%FE",
         "vmess://not base64!",
         "vmess://" + base64("[1,2]"),
@@ -283,6 +355,8 @@ TEST(ShareTextDecoder, LinksThatMakeNoNodeAreListedAsFailed)
         "vmess://" + base64(R"({"add":"127.0.0.2","port":443,"id":"i","scy":"aes-128-cfb"})"),
         "vmess://" + base64(R"({"add":"127.0.0.2","port":443,"id":"i","aid":"-1"})"),
         "vmess://" + base64(R"({"add":"127.0.0.2","port":443,"id":"i","aid":1e300})"),
+        // `net` names the transport; `type` is TCP's header, which plain TCP cannot stand in for.
+        "vmess://" + base64(R"({"add":"127.0.0.2","port":443,"id":"i","net":"tcp","type":"http","host":"h.example"})"),
         "trojan://@127.0.0.3:443",
         "ss://" + base64("no-colon") + "@127.0.0.4:8388",
         "ss://aes-256-cfb:pw@127.0.0.4:8388",

@@ -1,4 +1,5 @@
 #include "platform/deep_link/app_link_frame.h"
+#include "platform/deep_link/app_link_queue.h"
 #include "platform/deep_link/app_link_server.h"
 
 #include "tests/support/test_wait.h"
@@ -55,7 +56,8 @@ TEST(AppLinkServer, DropsMalformedAndSilentConnections)
 {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    AppLinkServer server(std::chrono::milliseconds(50));
+    AppLinkQueue queue;
+    AppLinkServer server(queue, std::chrono::milliseconds(50));
     ASSERT_TRUE(server.listen(runtime.filePath(QStringLiteral("instance"))));
     QSignalSpy forwarded(&server, &AppLinkServer::startForwarded);
 
@@ -69,4 +71,5 @@ TEST(AppLinkServer, DropsMalformedAndSilentConnections)
         EXPECT_EQ(client.readAll(), QByteArray()) << "no acknowledgement";
     }
     EXPECT_EQ(forwarded.count(), 0);
+    EXPECT_TRUE(queue.empty());
 }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 using namespace kaliro::deep_link;
+using kaliro::testenv::drainEvents;
 using kaliro::testenv::waitUntil;
 using Role = SingleInstance::Role;
 
@@ -34,14 +35,18 @@ protected:
 
     // A later start of the program, as its own thread: its blocking wait for the
     // acknowledgement needs this thread's event loop to answer.
-    Role startAgain(const std::optional<std::string>& link, AppLinkQueue& itsQueue)
+    Role startAgain(const std::optional<std::string>& link, AppLinkQueue& itsQueue, bool* linkRefused = nullptr)
     {
-        std::future<Role> role = std::async(std::launch::async, [&] {
+        std::future<std::pair<Role, bool>> role = std::async(std::launch::async, [&] {
             SingleInstance later(itsQueue);
-            return later.claim(paths(), link);
+            const Role claimed = later.claim(paths(), link);
+            return std::pair(claimed, later.linkRefused());
         });
         EXPECT_TRUE(waitUntil([&] { return role.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        return role.get();
+        const auto [claimed, refused] = role.get();
+        if (linkRefused)
+            *linkRefused = refused;
+        return claimed;
     }
 
 private:
@@ -90,6 +95,62 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsLinkOverAndBringsTheWindowBack)
     EXPECT_EQ(startAgain(std::nullopt, laterQueue), Role::handedOver);
     ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
     EXPECT_TRUE(queue.empty());
+}
+
+// Links are kept from the socket's first moment; a start is acknowledged only when its
+// link was taken, so that it never reports a hand-over of a lost link.
+TEST_F(SingleInstanceTest, AStartIsAcknowledgedOnlyWhenItsLinkIsKept)
+{
+    AppLinkQueue queue;
+    SingleInstance first(queue);
+    ASSERT_EQ(first.claim(paths(), std::nullopt), Role::instance) << first.note().toStdString();
+    AppLinkQueue laterQueue;
+    bool refused = true;
+    EXPECT_EQ(startAgain("kaliro://add/early", laterQueue, &refused), Role::handedOver);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(queue.take(), "kaliro://add/early") << "kept before any window follows";
+
+    while (queue.size() < AppLinkQueue::kMaxKeptLinks)
+        queue.push("kaliro://add/waiting");
+    const struct {
+        const char* what;
+        std::optional<std::string> link;
+        bool refused;
+    } starts[] = {
+        {"no room for the link", "kaliro://add/one-too-many", true},
+        {"a link too long to carry", "kaliro://add/" + std::string(64 * 1024, 'x'), true},
+        {"no link: only the window is wanted", std::nullopt, false},
+    };
+    for (const auto& start : starts) {
+        EXPECT_EQ(startAgain(start.link, laterQueue, &refused), Role::handedOver) << start.what;
+        EXPECT_EQ(refused, start.refused) << start.what;
+        EXPECT_EQ(queue.size(), AppLinkQueue::kMaxKeptLinks) << start.what;
+    }
+}
+
+TEST_F(SingleInstanceTest, AFloodOfStartsRaisesTheWindowAtMostOnceASecond)
+{
+    AppLinkQueue queue;
+    SingleInstance first(queue);
+    ASSERT_EQ(first.claim(paths(), std::nullopt), Role::instance) << first.note().toStdString();
+    QWidget window;
+    first.follow(window);
+    AppLinkQueue laterQueue;
+    const auto beforeRaise = std::chrono::steady_clock::now();
+    EXPECT_EQ(startAgain(std::nullopt, laterQueue), Role::handedOver);
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
+
+    window.hide();
+    EXPECT_EQ(startAgain("kaliro://add/soon-after", laterQueue), Role::handedOver);
+    drainEvents();
+    // Only checkable when this machine was quick enough to start again within the second.
+    if (std::chrono::steady_clock::now() - beforeRaise < SingleInstance::kMinRaiseInterval)
+        EXPECT_FALSE(window.isVisible()) << "raised again within a second";
+    EXPECT_EQ(queue.take(), "kaliro://add/soon-after") << "the link is kept all the same";
+
+    std::this_thread::sleep_for(SingleInstance::kMinRaiseInterval);
+    EXPECT_EQ(startAgain(std::nullopt, laterQueue), Role::handedOver);
+    EXPECT_TRUE(waitUntil([&] { return window.isVisible(); })) << "a second later it is raised again";
 }
 
 TEST_F(SingleInstanceTest, TakesOverTheSocketOfADeadInstance)

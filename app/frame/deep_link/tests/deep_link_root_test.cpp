@@ -7,12 +7,14 @@
 #include "app/frame/account/auth_backend.h"
 #include "app/base/recording_notifier.h"
 #include "app/frame/deep_link/register_url_scheme.h"
+#include "app/frame/deep_link/subscription_offer_queue.h"
 #include "platform/deep_link/app_link_queue.h"
 #include "platform/deep_link/deep_link_plugin.h"
 #include "platform/embedding/queued_binary_messenger.h"
 #include "tests/support/test_wait.h"
 
 #include <QDir>
+#include <QPromise>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -236,6 +238,55 @@ TEST_F(DeepLinkRootTest, FollowsTheLinksOfTheDeepLinkFacility)
     ASSERT_TRUE(waitUntil([&] { return offers.size() == 2; }));
     EXPECT_EQ(offers.back().link, QStringLiteral("http://127.0.0.5/later"));
     ASSERT_TRUE(waitUntil([&] { return storedSubscriptions().size() == 2; }));
+}
+
+// A flood of links from the facility: one confirmation open at a time, a few waiting,
+// the rest dropped with a log line; each answer lets the next one ask.
+TEST_F(DeepLinkRootTest, AFloodOfLinksAsksOneConfirmationAtATime)
+{
+    embedding::QueuedBinaryMessenger messenger;
+    deep_link::AppLinkQueue queue;
+    deep_link::DeepLinkPlugin plugin(messenger, queue);
+    std::vector<std::shared_ptr<QPromise<bool>>> open;
+    std::vector<SubscriptionOffer> asked;
+    SubscriptionOfferQueue confirmations([&](const SubscriptionOffer& offer) {
+        asked.push_back(offer);
+        open.push_back(std::make_shared<QPromise<bool>>());
+        open.back()->start();
+        return open.back()->future();
+    });
+    AppRootServices s = services();
+    s.deepLinkMessenger = &messenger;
+    s.confirmSubscription = [&](const SubscriptionOffer& offer) { return confirmations.confirm(offer); };
+    AppRootState state(std::move(s));
+
+    constexpr int kLinks = 40;
+    for (int i = 0; i < kLinks; ++i)
+        queue.push("kaliro://install-config?url=http%3A%2F%2F127.0.0.5%2F" + std::to_string(i));
+    ASSERT_TRUE(waitUntil([&] { return queue.empty(); }));
+    drainEvents();
+    ASSERT_EQ(asked.size(), 1u) << "one confirmation, however many links";
+    EXPECT_EQ(logged.count(QStringLiteral("Deep link dropped: a subscription confirmation is open and 4 more wait")),
+              kLinks - 1 - int(SubscriptionOfferQueue::kMaxWaiting));
+
+    // Agreeing to each in turn: the waiting ones ask in order, one at a time.
+    for (size_t turn = 0; turn <= SubscriptionOfferQueue::kMaxWaiting; ++turn) {
+        ASSERT_EQ(asked.size(), turn + 1);
+        EXPECT_EQ(asked.back().link, QStringLiteral("http://127.0.0.5/%1").arg(turn));
+        open.back()->addResult(true);
+        open.back()->finish();
+        if (turn < SubscriptionOfferQueue::kMaxWaiting) {
+            ASSERT_TRUE(waitUntil([&] { return asked.size() == turn + 2; }));
+        }
+    }
+    drainEvents();
+    EXPECT_EQ(asked.size(), SubscriptionOfferQueue::kMaxWaiting + 1);
+    ASSERT_TRUE(waitUntil([&] { return storedSubscriptions().size() == int(SubscriptionOfferQueue::kMaxWaiting) + 1; }));
+
+    // Once the flood is over, a new link asks again.
+    queue.push("kaliro://install-config?url=http%3A%2F%2F127.0.0.5%2Fafter");
+    ASSERT_TRUE(waitUntil([&] { return asked.size() == SubscriptionOfferQueue::kMaxWaiting + 2; }));
+    EXPECT_EQ(asked.back().link, QStringLiteral("http://127.0.0.5/after"));
 }
 
 }  // namespace
