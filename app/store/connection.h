@@ -20,6 +20,13 @@ struct sqlite3_stmt;
 
 namespace kaliro::store {
 
+// What a read that keeps the rows it can read gives: those rows, and the ones left out.
+template <typename Row>
+struct ReadableRows {
+    QList<Row> rows;
+    std::vector<MessageArena::Unreadable> unreadable;
+};
+
 // How an insert meets a row with the same primary key.
 enum class InsertMode {
     plain,    // fails with the constraint error
@@ -57,6 +64,35 @@ public:
                     [&](sqlite3_stmt* statement) { rows.push_back(readRow<typename T::Row>(statement, &arena)); });
         arena.parseAll();
         return rows;
+    }
+    // The same read, keeping the rows it can read: a row whose message column does not
+    // parse is left out and named in `unreadable`, the rows around it are returned.
+    template <StoreTable T>
+    ReadableRows<typename T::Row> selectReadable(const Query<T>& query)
+    {
+        ReadableRows<typename T::Row> read;
+        MessageArena arena;
+        this->query(query.spec().selectSql(), query.spec().selectArguments(), [&](sqlite3_stmt* statement) {
+            arena.startRow(read.rows.size());
+            read.rows.push_back(readRow<typename T::Row>(statement, &arena));
+        });
+        read.unreadable = arena.parseEach();
+        if (read.unreadable.empty())
+            return read;
+        // One pass however many rows go (they are in read order; a row may be named twice).
+        QList<typename T::Row> kept;
+        kept.reserve(read.rows.size() - qsizetype(read.unreadable.size()));
+        auto next = read.unreadable.begin();
+        for (qsizetype row = 0; row < read.rows.size(); ++row) {
+            if (next != read.unreadable.end() && next->row == row) {
+                while (next != read.unreadable.end() && next->row == row)
+                    ++next;
+                continue;
+            }
+            kept.push_back(std::move(read.rows[row]));
+        }
+        read.rows = std::move(kept);
+        return read;
     }
     // Exactly one row (DISTINCT); fails for none or several.
     template <StoreTable T>

@@ -13,14 +13,23 @@ google::protobuf::Arena* MessageArena::arena()
     return m_arena.get();
 }
 
-void MessageArena::parseAll()
+std::vector<MessageArena::Unreadable> MessageArena::parseEach()
 {
     const std::vector<Pending> pending = std::exchange(m_pending, {});
     const QByteArray bytes = std::exchange(m_bytes, {});
+    std::vector<Unreadable> unreadable;
     for (const Pending& p : pending) {
         if (!p.message->ParseFromArray(bytes.constData() + p.offset, int(p.size)))
-            throw StoreError(rowReadErrorText(p.site, invalidMessageError(*p.message).reason));
+            unreadable.push_back({p.row, p.site, rowReadErrorText(p.site, invalidMessageError(*p.message).reason)});
     }
+    return unreadable;
+}
+
+void MessageArena::parseAll()
+{
+    const std::vector<Unreadable> unreadable = parseEach();
+    if (!unreadable.empty())
+        throw StoreError(unreadable.front().error);
 }
 
 }  // namespace kaliro::store

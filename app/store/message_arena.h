@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <google/protobuf/arena.h>
 #include <google/protobuf/message_lite.h>
@@ -38,13 +39,25 @@ public:
     std::shared_ptr<M> deferParse(QByteArrayView bytes, const ReadSite& site)
     {
         M* message = google::protobuf::Arena::CreateMessage<M>(arena());
-        m_pending.push_back(Pending{message, m_bytes.size(), bytes.size(), site});
+        m_pending.push_back(Pending{message, m_bytes.size(), bytes.size(), m_row, site});
         m_bytes.append(bytes);
         return std::shared_ptr<M>(m_arena, message);
     }
 
-    // Parses every message handed over so far. Throws StoreError for the first one in
-    // read order whose bytes do not parse.
+    // The messages handed over from here on belong to result row `row` (a read that
+    // drops the rows it cannot read tells them apart by this).
+    void startRow(qsizetype row) { m_row = row; }
+
+    // A message whose bytes did not parse: its result row and the read's error text.
+    struct Unreadable {
+        qsizetype row;
+        ReadSite site;
+        QString error;
+    };
+    // Parses every message handed over so far; the ones whose bytes do not parse, in
+    // read order.
+    std::vector<Unreadable> parseEach();
+    // The same, throwing StoreError for the first one that does not parse.
     void parseAll();
 
 private:
@@ -52,6 +65,7 @@ private:
         google::protobuf::MessageLite* message;
         qsizetype offset;  // into m_bytes
         qsizetype size;
+        qsizetype row;
         ReadSite site;
     };
     google::protobuf::Arena* arena();
@@ -59,6 +73,7 @@ private:
     std::shared_ptr<google::protobuf::Arena> m_arena;
     QByteArray m_bytes;  // every pending message's bytes, one after the other
     std::vector<Pending> m_pending;
+    qsizetype m_row = 0;
 };
 
 }  // namespace kaliro::store

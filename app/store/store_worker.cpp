@@ -11,12 +11,17 @@ namespace {
 // Rows are built on this thread and freed on the UI thread. glibc gives the worker an
 // allocation arena of its own and hands that arena's free top back to the system as
 // soon as it passes the trim threshold (128 KiB), so every read of a large node list
-// page-faulted its memory in anew: six times the cost of the read itself. Keeping up
-// to 32 MiB of freed memory for reuse removes that cost.
+// page-faulted its memory in anew: six times the cost of the read itself. Freed memory
+// is kept for reuse up to 64 MiB, and blocks up to 32 MiB (a large read's row list and
+// configuration bytes) come from the arena rather than from mappings of their own,
+// which were unmapped at each free: with 32 MiB kept and such mappings a read of
+// 50,000 nodes took 20 times the CPU of a plain SQLite read, instead of twice.
 void keepFreedRowMemory()
 {
 #if defined(__GLIBC__)
-    static const bool once = [] { return mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024) == 1; }();
+    static const bool once = [] {
+        return mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024) == 1 && mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1;
+    }();
     (void)once;
 #endif
 }

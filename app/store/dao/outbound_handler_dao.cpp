@@ -1,6 +1,7 @@
 #include "app/store/dao/outbound_handler_dao.h"
 
 #include "app/store/dao/node_values.h"
+#include "app/store/dao/readable_nodes.h"
 #include "app/store/init_database.h"
 
 namespace kaliro::store {
@@ -88,7 +89,7 @@ QList<qint64> insertIntoGroup(Connection& c, AppDatabase& db, const QList<Outbou
 
 QFuture<QList<OutboundHandler>> OutboundHandlerDao::queryNodes(const NodeQuery& query) const
 {
-    return m_database->select(buildNodeQuery(query));
+    return m_database->run([query = buildNodeQuery(query)](Connection& c) { return readableNodes(c, query); });
 }
 
 QFuture<std::optional<OutboundHandler>> OutboundHandlerDao::nodeById(qint64 id) const
@@ -202,7 +203,7 @@ QFuture<void> OutboundHandlerDao::addNodesToGroup(const QString& groupName, cons
 
 QFuture<QList<OutboundHandler>> OutboundHandlerDao::nodesInNodeGroup(const QString& groupName) const
 {
-    return m_database->select(nodesInGroupQuery(groupName));
+    return m_database->run([query = nodesInGroupQuery(groupName)](Connection& c) { return readableNodes(c, query); });
 }
 
 QFuture<QList<OutboundHandler>> OutboundHandlerDao::nodesOfGroup(const NodeListGroup& group) const

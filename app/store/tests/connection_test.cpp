@@ -208,6 +208,18 @@ TEST_F(ConnectionTest, AReadParsesEveryConfigurationIntoItsRowAndNamesTheFirstBa
     };
     EXPECT_EQ(failure(db().select(ascending)).message(), badRow(150));
     EXPECT_EQ(failure(db().select(Query<OutboundHandlersTable>().orderBy(n.id.desc()))).message(), badRow(400));
+
+    // The read that keeps what it can: every other row in its place, the two named.
+    const ReadableRows<OutboundHandler> readable = get(db().run([ascending](Connection& c) { return c.selectReadable(ascending); }));
+    ASSERT_EQ(readable.rows.size(), count - 2);
+    for (const OutboundHandler& row : readable.rows) {
+        ASSERT_NE(row.id, 150);
+        ASSERT_NE(row.id, 400);
+        ASSERT_EQ(row.config->outbound().address(), std::to_string(row.id - 1)) << "row " << row.id;
+    }
+    ASSERT_EQ(readable.unreadable.size(), 2u);
+    EXPECT_EQ(readable.unreadable[0].error, badRow(150));
+    EXPECT_EQ(readable.unreadable[1].error, badRow(400));
 }
 
 TEST_F(ConnectionTest, NodeRowsShareConfigurationsYetBehaveAsValues)

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <string>
 
 namespace kaliro::store {
 namespace {
@@ -23,16 +24,18 @@ using bench::benchmarkHooks;
 using bench::kNodes;
 using bench::nodeCatalogue;
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // CPU time the store's worker thread has used so far: on a busy machine wall time
 // also counts the waits for a core, this does not.
 double workerCpuMs(AppDatabase& db)
 {
-    return db.run([](Connection&) {
-                 timespec t{};
-                 clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-                 return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-             })
-        .result();
+    return db.run([](Connection&) { return threadCpuMs(); }).result();
 }
 
 void BM_QueryNodes(benchmark::State& state)
@@ -102,44 +105,129 @@ void BM_PlainReadNodes(benchmark::State& state)
 }
 BENCHMARK(BM_PlainReadNodes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// BM_QueryNodes/0 against its yardstick in pairs, taking turns which goes first: on a
-// shared machine the two blocks of time above can meet different loads, a pair of
-// reads a moment apart meets the same. `ratio` is the store's time over the plain
-// read's, summed over the pairs.
+using Clock = std::chrono::steady_clock;
+
+template <typename F>
+double timedMs(F&& work)
+{
+    const Clock::time_point start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Wall time and CPU time (this thread's and the worker's) of one run of `work`.
+struct Spent {
+    double wallMs = 0;
+    double cpuMs = 0;
+    Spent& operator+=(const Spent& o)
+    {
+        wallMs += o.wallMs;
+        cpuMs += o.cpuMs;
+        return *this;
+    }
+};
+
+template <typename F>
+Spent spentOn(AppDatabase& db, F&& work)
+{
+    const double worker = workerCpuMs(db);
+    const double own = threadCpuMs();
+    const double wall = timedMs(work);
+    return {wall, threadCpuMs() - own + workerCpuMs(db) - worker};
+}
+
+// Runs `a` and `b` once per iteration, taking turns which goes first: on a shared
+// machine two blocks of time can meet different loads, a pair of runs a moment apart
+// meets the same. `between` runs untimed after each (the cleanup an insert needs).
+// `ratio` is a's wall time over b's, summed over the pairs; `cpu_ratio` the same for
+// CPU time, which a machine loaded beyond its cores leaves unchanged.
+template <typename A, typename B, typename Between>
+void runPaired(benchmark::State& state, AppDatabase& db, const std::string& aName, A&& a, const std::string& bName, B&& b,
+               Between&& between)
+{
+    // One untimed pair first: the first run after the setup faults its memory in,
+    // which on this virtual machine costs more than the run itself.
+    a();
+    between();
+    b();
+    between();
+    Spent aSpent;
+    Spent bSpent;
+    bool aFirst = true;
+    for (auto _ : state) {
+        if (aFirst) {
+            aSpent += spentOn(db, a);
+            between();
+            bSpent += spentOn(db, b);
+            between();
+        } else {
+            bSpent += spentOn(db, b);
+            between();
+            aSpent += spentOn(db, a);
+            between();
+        }
+        aFirst = !aFirst;
+    }
+    const double n = double(state.iterations());
+    state.counters[aName + "_ms"] = aSpent.wallMs / n;
+    state.counters[bName + "_ms"] = bSpent.wallMs / n;
+    state.counters[aName + "_cpu_ms"] = aSpent.cpuMs / n;
+    state.counters[bName + "_cpu_ms"] = bSpent.cpuMs / n;
+    state.counters["ratio"] = aSpent.wallMs / bSpent.wallMs;
+    state.counters["cpu_ratio"] = aSpent.cpuMs / bSpent.cpuMs;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// BM_QueryNodes/0 against its yardstick, paired, at the number of rows given; the
+// second argument, when 1, maps the file into memory (PRAGMA mmap_size) for both.
 void BM_QueryNodesAgainstPlainRead(benchmark::State& state)
 {
+    const int count = int(state.range(0));
     QTemporaryDir dir;
     AppDatabase db(benchmarkHooks(dir));
     const OutboundHandlerDao dao(db);
-    dao.insertNodesIntoGroup(nodeCatalogue(), QStringLiteral("bench")).waitForFinished();
-    using Clock = std::chrono::steady_clock;
-    const auto timed = [](auto read) {
-        const Clock::time_point start = Clock::now();
-        read();
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    };
+    dao.insertNodesIntoGroup(nodeCatalogue(count), QStringLiteral("bench")).waitForFinished();
+    if (state.range(1) == 1)
+        db.run([](Connection& c) { c.query(QStringLiteral("PRAGMA mmap_size = 268435456"), {}, [](sqlite3_stmt*) {}); }).waitForFinished();
     const auto storeRead = [&] { benchmark::DoNotOptimize(dao.queryNodes(NodeQuery()).result()); };
     const auto plainRead = [&] {
         benchmark::DoNotOptimize(db.run([](Connection& c) { return bench::readPlainNodes(c.handle()); }).result());
     };
-    double storeMs = 0;
-    double plainMs = 0;
-    bool storeFirst = true;
-    for (auto _ : state) {
-        if (storeFirst) {
-            storeMs += timed(storeRead);
-            plainMs += timed(plainRead);
-        } else {
-            plainMs += timed(plainRead);
-            storeMs += timed(storeRead);
-        }
-        storeFirst = !storeFirst;
-    }
-    state.counters["store_ms"] = storeMs / double(state.iterations());
-    state.counters["plain_ms"] = plainMs / double(state.iterations());
-    state.counters["ratio"] = storeMs / plainMs;
+    runPaired(state, db, "store", storeRead, "plain", plainRead, [] {});
 }
-BENCHMARK(BM_QueryNodesAgainstPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_QueryNodesAgainstPlainRead)
+    ->ArgsProduct({{10000, 50000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// BM_InsertNodesIntoGroup against its yardstick, paired, at the number of rows given;
+// the store is emptied between the inserts, untimed.
+void BM_InsertNodesIntoGroupAgainstPlainInsert(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    AppDatabase db(benchmarkHooks(dir));
+    const OutboundHandlerDao dao(db);
+    const QList<OutboundHandler> nodes = nodeCatalogue(count);
+    const std::vector<bench::PlainNode> plain = bench::plainNodes(nodes);
+    const auto storeInsert = [&] { dao.insertNodesIntoGroup(nodes, QStringLiteral("bench")).waitForFinished(); };
+    const auto plainInsert = [&] {
+        db.run([&plain](Connection& c) { bench::insertPlainNodesIntoGroup(c.handle(), plain, "bench"); }).waitForFinished();
+    };
+    const auto empty = [&] {
+        dao.deleteNodeGroup(QStringLiteral("bench")).waitForFinished();
+        db.remove(Query<OutboundHandlersTable>().where(OutboundHandlersTable().id > 0)).waitForFinished();
+    };
+    runPaired(state, db, "store", storeInsert, "plain", plainInsert, empty);
+}
+BENCHMARK(BM_InsertNodesIntoGroupAgainstPlainInsert)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 // The yardstick of BM_InsertNodesIntoGroup: the same 20,000 rows, values at hand.
 void BM_PlainInsertNodesIntoGroup(benchmark::State& state)

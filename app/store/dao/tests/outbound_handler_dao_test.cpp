@@ -1,6 +1,8 @@
 #include "app/store/dao/node_values.h"
 #include "app/store/dao/outbound_handler_dao.h"
 #include "app/store/dao/tests/dao_fixture.h"
+#include "app/base/recording_notifier.h"
+#include "tests/support/test_wait.h"
 
 #include <sqlite3.h>
 
@@ -95,6 +97,40 @@ TEST_F(OutboundHandlerDaoTest, QueryNodesAppliesEveryGivenCondition)
         }
         EXPECT_EQ(got, expected);
     }
+}
+
+// One damaged configuration among 10,000 nodes: the other rows are read, by the list's
+// queries of all nodes, of a subscription and of a group; the damaged row is reported
+// once, however often it is read, and stays in the store as it was.
+TEST_F(OutboundHandlerDaoTest, AnUnreadableNodeIsLeftOutReportedOnceAndKept)
+{
+    constexpr int kCount = 10000;
+    const qint64 sub = get(dao().insertSubscription(subscription(QStringLiteral("s"), QStringLiteral("https://sub.example/a")))).id;
+    QList<OutboundHandler> nodes;
+    for (int i = 0; i < kCount; ++i) {
+        nodes << node(std::to_string(i).c_str());
+        nodes.back().subId = sub;
+    }
+    get(dao().insertNodesIntoGroup(nodes, QStringLiteral("g")));
+    const qint64 bad = scalar(QStringLiteral("SELECT id FROM outbound_handlers ORDER BY id LIMIT 1 OFFSET 4321"));
+    scalar(QStringLiteral("UPDATE outbound_handlers SET config = x'ffffff' WHERE id = ?"), {bad});
+
+    RecordingNotifier notifier;
+    NodeQuery ofSubscription;
+    ofSubscription.subId = sub;
+    const std::vector<QList<OutboundHandler>> reads = {get(dao().queryNodes()), get(dao().queryNodes(ofSubscription)),
+                                                       get(dao().nodesInNodeGroup(QStringLiteral("g")))};
+    for (const QList<OutboundHandler>& read : reads) {
+        ASSERT_EQ(read.size(), kCount - 1);
+        EXPECT_TRUE(std::none_of(read.begin(), read.end(), [&](const OutboundHandler& n) { return n.id == bad; }));
+        EXPECT_EQ(tags(read).front(), "0");
+        EXPECT_EQ(tags(read).back(), QString::number(kCount - 1));
+    }
+    testenv::waitUntil([&] { return !notifier.barTexts().isEmpty(); });
+    testenv::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(notifier.barTexts(), QStringList{QStringLiteral("Nodes that could not be read: 1 (not shown)")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM outbound_handlers WHERE id = ? AND config = x'ffffff'"), {bad}), 1);
+    EXPECT_EQ(count("outbound_handlers"), kCount);
 }
 
 TEST_F(OutboundHandlerDaoTest, NodeByIdAndUpdateNodeFieldsAnswerNoneForAnUnknownId)
