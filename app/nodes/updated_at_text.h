@@ -11,4 +11,9 @@ namespace kaliro::nodes {
 // (never refreshed), where a weekday of 1970 would mislead.
 QString updatedAtText(qint64 lastSuccessUpdateMs, const AppLocalizations& localizations);
 
+// "Update failed at Monday, 14:10" ("更新失败于 星期一, 14:10") when the last refresh
+// failed: the core writes `last_update` on every attempt and `last_success_update`
+// only on success, so an attempt after the last success is a failure. Empty otherwise.
+QString updateFailedAtText(qint64 lastUpdateMs, qint64 lastSuccessUpdateMs, const AppLocalizations& localizations);
+
 }  // namespace kaliro::nodes

@@ -1,6 +1,9 @@
 #include "app/base/views/form_dialog.h"
 
 #include "app/base/localization.h"
+#include "app/base/views/dialog_buttons.h"
+#include "app/base/views/discard_changes_dialog.h"
+#include "app/base/views/form_change_watch.h"
 #include "app/base/views/theme_icons.h"
 
 #include <QDialog>
@@ -105,9 +108,31 @@ void showAsPage(PageNavigator& navigator, FormDialogRequest request, const std::
     navigator.pushPage(page);
 }
 
+// A form's dialog: Escape and the window's close button ask before they drop edits.
+class FormDialogWindow final : public QDialog {
+public:
+    FormDialogWindow(QWidget* form, QWidget* parent) : QDialog(parent), m_watch(new FormChangeWatch(form)) {}
+    // Cancel, or Save with a value: nothing is left to ask about.
+    void closeAsChosen()
+    {
+        m_chosen = true;
+        close();
+    }
+    void reject() override
+    {
+        if (!m_chosen && m_watch->changed() && !confirmDiscardChanges(this))
+            return;
+        QDialog::reject();
+    }
+
+private:
+    FormChangeWatch* m_watch;
+    bool m_chosen = false;
+};
+
 void showAsDialog(QWidget* window, FormDialogRequest request, const std::shared_ptr<FormResult>& result)
 {
-    auto* dialog = new QDialog(window);
+    auto* dialog = new FormDialogWindow(request.form, window);
     dialog->setObjectName(QStringLiteral("formDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QString label = tr2(QStringLiteral("Edit"), QStringLiteral("编辑"));
@@ -131,23 +156,22 @@ void showAsDialog(QWidget* window, FormDialogRequest request, const std::shared_
     column->addWidget(scroll, 1);
     column->addSpacing(10);
 
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
     auto* cancel = actionButton(tr2(QStringLiteral("Cancel"), QStringLiteral("取消")), "tonal", dialog);
-    actions->addWidget(cancel);
-    QPushButton* save = nullptr;
-    if (request.offerSave) {
-        actions->addSpacing(10);
-        save = actionButton(tr2(QStringLiteral("Save"), QStringLiteral("保存")), "filled", dialog);
-        actions->addWidget(save);
+    QPushButton* save = request.offerSave ? actionButton(tr2(QStringLiteral("Save"), QStringLiteral("保存")), "filled", dialog) : nullptr;
+    column->addLayout(newDialogButtonRow(cancel, save));
+    // Enter in a field saves (the form stays open with its messages when it does not
+    // pass); it never cancels, and without Save it does nothing.
+    cancel->setAutoDefault(false);
+    if (save) {
+        save->setAutoDefault(false);
+        save->setDefault(true);
     }
-    column->addLayout(actions);
 
-    QPointer<QDialog> dialogRef(dialog);
+    QPointer<FormDialogWindow> dialogRef(dialog);
     const FormCloser close = [result, dialogRef](std::optional<QVariant> value) {
         result->finish(std::move(value));
         if (dialogRef)
-            dialogRef->close();
+            dialogRef->closeAsChosen();
     };
     // Escape, the window's close button and a parent going away end it without a value.
     QObject::connect(dialog, &QObject::destroyed, [result] { result->finish(std::nullopt); });

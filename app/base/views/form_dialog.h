@@ -45,9 +45,10 @@ struct FormDialogHost {
 };
 
 // Shows a form for editing: as a page on the root navigation while the window is
-// narrow, else as a dialog with Cancel and Save. The future gives the value the
-// form was closed with (none for Cancel, the close button or a window closed
-// from outside) and finishes exactly once.
+// narrow, else as a dialog with Cancel and Save, where Enter saves and Escape (or the
+// window's close button) asks before it drops edits the user made. The future gives
+// the value the form was closed with (none for Cancel, the close button or a window
+// closed from outside) and finishes exactly once.
 QFuture<std::optional<QVariant>> showFormDialog(const FormDialogHost& host, FormDialogRequest request);
 
 }  // namespace kaliro

@@ -51,7 +51,10 @@ QPalette Theme::palette() const
     p.setColor(QPalette::Base, c.surfaceContainerLow);
     p.setColor(QPalette::AlternateBase, c.surfaceContainer);
     p.setColor(QPalette::Text, c.onSurface);
-    p.setColor(QPalette::PlaceholderText, c.onSurfaceVariant);
+    // Fainter than any value, so that a hint such as a port's "443" is not read as one.
+    QColor placeholder = c.onSurfaceVariant;
+    placeholder.setAlphaF(0.55f);
+    p.setColor(QPalette::PlaceholderText, placeholder);
     p.setColor(QPalette::Button, c.surfaceContainerHigh);
     p.setColor(QPalette::ButtonText, c.onSurface);
     p.setColor(QPalette::Highlight, c.primary);

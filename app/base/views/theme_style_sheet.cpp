@@ -65,6 +65,18 @@ QPushButton#settingTile:hover, QPushButton#languageTile:hover, QPushButton#licen
 QPushButton#settingTile[selected="true"] { background: @selectedContainer; }
 QPushButton#settingTile[selected="true"] QLabel { color: @primary; font-weight: 600; }
 QLabel[textStyle="chip"] { border: 1px solid @outline; border-radius: 8px; padding: 5px 14px; }
+/* The style's own radio ring is drawn in window shades that vanish on a dark surface. */
+QRadioButton { spacing: 12px; padding: 0 12px; }
+QRadioButton::indicator {
+  width: 14px; height: 14px; border: 2px solid @onSurfaceVariant; border-radius: 9px; background: transparent;
+}
+QRadioButton::indicator:checked {
+  border-color: @primary;
+  background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 @primary, stop: 0.55 @primary,
+                              stop: 0.6 transparent, stop: 1 transparent);
+}
+QRadioButton:checked { color: @primary; font-weight: 600; }
+QRadioButton:hover { background: @hoverOnSurface; border-radius: 10px; }
 
 QFrame#card { background: @surfaceContainerLow; border: 1px solid @outlineVariant; border-radius: 12px; }
 QFrame#innerCard { background: @surfaceContainer; border: none; border-radius: 10px; }

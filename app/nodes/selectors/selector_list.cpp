@@ -10,12 +10,14 @@
 namespace kaliro::nodes::selectors {
 namespace {
 
-void showDuplicateName()
-{
-    showSnackbar(tr2(QStringLiteral("Selector name cannot be duplicated"), QStringLiteral("选择器名称不能重复")));
-}
+void showDuplicateName() { showSnackbar(duplicateSelectorNameText()); }
 
 }  // namespace
+
+QString duplicateSelectorNameText()
+{
+    return tr2(QStringLiteral("Selector name cannot be duplicated"), QStringLiteral("选择器名称不能重复"));
+}
 
 SelectorList::SelectorList(SelectorStore store, SelectorPushes pushes, QObject* parent)
     : QObject(parent), m_store(store), m_pushes(std::move(pushes))

@@ -12,6 +12,9 @@ namespace kaliro::nodes::selectors {
 
 // The selectors of the selectors page: read once when the page opens, afterwards
 // changed only by the page's own adds and deletes (it does not watch the store).
+// "Selector name cannot be duplicated" / "选择器名称不能重复".
+QString duplicateSelectorNameText();
+
 // Each selector's editor keeps its own copy; this list knows which tags exist. UI thread.
 class SelectorList : public QObject {
     Q_OBJECT
@@ -19,6 +22,7 @@ public:
     SelectorList(SelectorStore store, SelectorPushes pushes, QObject* parent = nullptr);
 
     const QList<zuel::SelectorConfig>& selectors() const { return m_selectors; }
+    bool has(const QString& tag) const { return indexOf(tag) >= 0; }
     const SelectorStore& store() const { return m_store; }
     const SelectorPushes& pushes() const { return m_pushes; }
 

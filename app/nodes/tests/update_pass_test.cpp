@@ -186,6 +186,18 @@ TEST(UpdatedAtTextTest, NeverRefreshedShowsNoTime)
     EXPECT_EQ(nodes::updatedAtText(monday, {Language::chinese}), QStringLiteral("更新于 星期一, 09:05"));
 }
 
+// The core writes `last_update` on every attempt and `last_success_update` only on
+// success: a later attempt is a failure, which the row must not show as fresh.
+TEST(UpdatedAtTextTest, AnAttemptAfterTheLastSuccessIsAFailure)
+{
+    const qint64 monday = QDateTime(QDate(2026, 12, 14), QTime(9, 5)).toMSecsSinceEpoch();
+    const qint64 later = monday + 5 * 60 * 1000;
+    EXPECT_EQ(nodes::updateFailedAtText(later, monday, {Language::english}), QStringLiteral("Update failed at Monday, 09:10"));
+    EXPECT_EQ(nodes::updateFailedAtText(later, 0, {Language::chinese}), QStringLiteral("更新失败于 星期一, 09:10"));
+    EXPECT_EQ(nodes::updateFailedAtText(monday, monday, {Language::english}), QString());  // the last attempt succeeded
+    EXPECT_EQ(nodes::updateFailedAtText(0, 0, {Language::english}), QString());            // never attempted
+}
+
 TEST(UpdateResultTextTest, CountsInBothLanguages)
 {
     const struct {

@@ -1,9 +1,11 @@
 #include "app/nodes/views/subscription_failure_dialog.h"
 
 #include "app/base/localization.h"
+#include "app/base/views/dialog_buttons.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -64,17 +66,25 @@ SubscriptionFailureDialog::SubscriptionFailureDialog(const UpdateResult& result,
         column->addLayout(grid);
         column->addSpacing(16);
     }
-    column->addWidget(plainText(tr2(QStringLiteral("Failed nodes"), QStringLiteral("失败的节点")), content, "cardTitle"));
-    auto* nodes = new QGridLayout;
-    nodes->setColumnStretch(1, 1);
-    nodes->setHorizontalSpacing(8);
-    int position = 0;
-    for (const QString& line : result.failedNodes)
-        addEntry(nodes, ++position, line, {}, content);
-    column->addLayout(nodes);
+    // A heading is drawn only over entries of its own.
+    if (!result.failedNodes.isEmpty()) {
+        column->addWidget(plainText(tr2(QStringLiteral("Failed nodes"), QStringLiteral("失败的节点")), content, "cardTitle"));
+        auto* nodes = new QGridLayout;
+        nodes->setColumnStretch(1, 1);
+        nodes->setHorizontalSpacing(8);
+        int position = 0;
+        for (const QString& line : result.failedNodes)
+            addEntry(nodes, ++position, line, {}, content);
+        column->addLayout(nodes);
+    }
     column->addStretch();
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
+    auto* close = new QPushButton(tr2(QStringLiteral("Close"), QStringLiteral("关闭")), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setProperty("variant", QStringLiteral("text"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    outer->addLayout(newDialogButtonRow(close));
     resize(520, 480);
 }
 

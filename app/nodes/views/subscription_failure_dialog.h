@@ -6,9 +6,9 @@
 
 namespace kaliro::nodes {
 
-// What went wrong in an update: the failed subscriptions with their reasons (when
-// there are any), then the node lines the core could not parse, numbered from 1.
-// It has no buttons; Escape closes it.
+// What went wrong in an update: the failed subscriptions with their reasons, then the
+// node lines the core could not parse, numbered from 1; each list only when it has
+// entries. Its Close button and Escape close it.
 class SubscriptionFailureDialog final : public QDialog {
     Q_OBJECT
 public:

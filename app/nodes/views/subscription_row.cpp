@@ -73,6 +73,15 @@ SubscriptionRow::SubscriptionRow(const store::Subscription& subscription, Subscr
         subtitle->setProperty("textStyle", QStringLiteral("secondary"));
         texts->addWidget(subtitle);
     }
+    // A failed refresh stays on the row until one succeeds, long after its message is gone.
+    const QString failed = updateFailedAtText(subscription.lastUpdate, subscription.lastSuccessUpdate,
+                                              currentLocalizations().value_or(AppLocalizations{}));
+    if (!failed.isEmpty()) {
+        auto* failure = new OneLineLabel(failed, this);
+        failure->setObjectName(QStringLiteral("updateFailed"));
+        failure->setProperty("textStyle", QStringLiteral("error"));
+        texts->addWidget(failure);
+    }
     row->addLayout(texts, 1);
     row->addWidget(m_update);
 }

@@ -1,14 +1,18 @@
 #include "app/base/localization.h"
 #include "app/base/views/form_dialog.h"
+#include "app/base/views/tests/modal_dialog_answer.h"
 #include "tests/support/test_wait.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
 
 using namespace kaliro;
 
@@ -109,6 +113,49 @@ TEST_F(FormDialogTest, ClosesWithTheValueTheFormWasClosedWith)
         EXPECT_TRUE(navigator.pages.empty());
         ASSERT_TRUE(testenv::waitUntil([&] { return window.findChild<QDialog*>() == nullptr; }));
     }
+}
+
+// Enter in a field saves, never cancels; Escape drops an untouched form at once and
+// asks before it drops an edited one.
+TEST_F(FormDialogTest, EnterSavesAndEscapeAsksBeforeDroppingAnEdit)
+{
+    const auto showField = [this] {
+        layout.width = 900;
+        FormDialogRequest request;
+        auto* form = new QWidget;
+        auto* field = new QLineEdit(form);
+        field->setObjectName(QStringLiteral("field"));
+        (new QVBoxLayout(form))->addWidget(field);
+        request.form = form;
+        request.save = [](QWidget*, const FormCloser& close) { close(QVariant(42)); };
+        auto future = showFormDialog({&window, &layout, &navigator}, std::move(request));
+        return std::pair{future, window.findChild<QLineEdit*>(QStringLiteral("field"))};
+    };
+
+    auto [saved, field] = showField();
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, QStringLiteral("typed"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitFor(saved));
+    EXPECT_EQ(saved.result()->toInt(), 42);
+    ASSERT_TRUE(testenv::waitUntil([&] { return window.findChild<QDialog*>() == nullptr; }));
+
+    auto [untouched, untouchedField] = showField();
+    QTest::keyClick(untouchedField, Qt::Key_Escape);  // no question: it would hold the key
+    ASSERT_TRUE(testenv::waitFor(untouched));
+    EXPECT_FALSE(untouched.result().has_value());
+    ASSERT_TRUE(testenv::waitUntil([&] { return window.findChild<QDialog*>() == nullptr; }));
+
+    auto [edited, editedField] = showField();
+    QTest::keyClicks(editedField, QStringLiteral("typed"));
+    kaliro::testing::answerDiscardQuestion("keepEditingButton");
+    QTest::keyClick(editedField, Qt::Key_Escape);
+    EXPECT_FALSE(edited.isFinished()) << "kept editing";
+    EXPECT_EQ(editedField->text(), QStringLiteral("typed"));
+    kaliro::testing::answerDiscardQuestion("discardButton");
+    QTest::keyClick(editedField, Qt::Key_Escape);
+    ASSERT_TRUE(testenv::waitFor(edited));
+    EXPECT_FALSE(edited.result().has_value());
 }
 
 TEST_F(FormDialogTest, DialogIsLabelledAndOffersSaveOnlyWhenAsked)

@@ -1,9 +1,9 @@
 #include "app/frame/deep_link/views/subscription_confirmation_dialog.h"
 
 #include "app/base/localization.h"
+#include "app/base/views/dialog_buttons.h"
 #include "app/nodes/subscription_link.h"
 
-#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -76,17 +76,17 @@ SubscriptionConfirmationDialog::SubscriptionConfirmationDialog(const Subscriptio
     const int width = widthFor(parent ? parent->window()->width() : 1280);
     layout->addWidget(addressView(offer.link, width, this));
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* cancel = buttons->addButton(tr2(QStringLiteral("Cancel"), QStringLiteral("取消")), QDialogButtonBox::RejectRole);
-    m_add = buttons->addButton(tr2(QStringLiteral("Add"), QStringLiteral("添加")), QDialogButtonBox::AcceptRole);
+    auto* cancel = new QPushButton(tr2(QStringLiteral("Cancel"), QStringLiteral("取消")), this);
+    m_add = new QPushButton(tr2(QStringLiteral("Add"), QStringLiteral("添加")), this);
     cancel->setProperty("variant", QStringLiteral("text"));
     m_add->setProperty("variant", QStringLiteral("text"));
     m_add->setEnabled(nodes::isSubscriptionLink(offer.link));
     // Nothing is added by a stray Enter.
+    m_add->setAutoDefault(false);
     cancel->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    connect(m_add, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(newDialogButtonRow(cancel, m_add));
 
     setFixedWidth(width);
 }

@@ -36,20 +36,26 @@ void AdvancedSettings::setRejectQuicHysteria(bool reject)
 
 void AdvancedSettings::setDynamicSystemProxyPorts(bool dynamic) { m_prefs.setDynamicSystemProxyPorts(dynamic); }
 
-bool AdvancedSettings::editSocksPort(const QString& text)
+std::optional<QString> AdvancedSettings::editSocksPort(const QString& text)
 {
     const std::optional<int> port = listenPort(text);
-    if (port)
-        m_prefs.setSocksPort(*port);
-    return port.has_value();
+    if (!port)
+        return invalidPortText();
+    if (*port == m_prefs.httpPort())
+        return portTakenText(QStringLiteral("HTTP"));
+    m_prefs.setSocksPort(*port);
+    return std::nullopt;
 }
 
-bool AdvancedSettings::editHttpPort(const QString& text)
+std::optional<QString> AdvancedSettings::editHttpPort(const QString& text)
 {
     const std::optional<int> port = listenPort(text);
-    if (port)
-        m_prefs.setHttpPort(*port);
-    return port.has_value();
+    if (!port)
+        return invalidPortText();
+    if (*port == m_prefs.socksPort())
+        return portTakenText(QStringLiteral("SOCKS"));
+    m_prefs.setHttpPort(*port);
+    return std::nullopt;
 }
 
 void AdvancedSettings::restartIfConnected()

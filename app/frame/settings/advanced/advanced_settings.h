@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kaliro {
 class PreferenceStore;
 }
@@ -29,10 +31,11 @@ public:
     void chooseTun46(Tun46Setting setting);
     void setRejectQuicHysteria(bool reject);
     void setDynamicSystemProxyPorts(bool dynamic);
-    // Stores the port when the text is one (listenPort) and says whether it was;
-    // otherwise the stored port stays.
-    bool editSocksPort(const QString& text);
-    bool editHttpPort(const QString& text);
+    // Stores the port when the text is one (listenPort) that the other system-proxy
+    // inbound does not listen on (two inbounds cannot share a port): none. Otherwise
+    // the stored port stays and the message says why.
+    std::optional<QString> editSocksPort(const QString& text);
+    std::optional<QString> editHttpPort(const QString& text);
 
 private:
     void restartIfConnected();

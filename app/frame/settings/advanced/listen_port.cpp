@@ -15,4 +15,9 @@ std::optional<int> listenPort(const QString& text)
 
 QString invalidPortText() { return tr2(QStringLiteral("Invalid Port"), QStringLiteral("端口有误")); }
 
+QString portTakenText(const QString& inbound)
+{
+    return tr2(QStringLiteral("Port used by %1"), QStringLiteral("端口已被 %1 使用")).arg(inbound);
+}
+
 }  // namespace kaliro::frame

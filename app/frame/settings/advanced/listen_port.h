@@ -14,4 +14,7 @@ std::optional<int> listenPort(const QString& text);
 // "Invalid Port" / "端口有误", shown under a port field that listenPort refuses.
 QString invalidPortText();
 
+// "Port used by HTTP" / "端口已被 HTTP 使用": the port another inbound listens on.
+QString portTakenText(const QString& inbound);
+
 }  // namespace kaliro::frame

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLocale>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -88,6 +89,20 @@ TEST_F(GeneralSettingsTest, ChoosingALanguageRelabelsTheWholeWindowAtOnceAndSurv
     openPreferences();
     EXPECT_EQ(prefs->language(), Language::english);
     EXPECT_EQ(AppRootState(RootTest::services(*prefs)).locale(), Language::english);
+}
+
+// With no choice stored and a system language that is neither, the page marks English,
+// the language the window shows, rather than nothing.
+TEST_F(GeneralSettingsTest, TheLanguagePageAlwaysMarksTheLanguageShown)
+{
+    GeneralSettingsPage* general = openGeneral();
+    ASSERT_NE(general, nullptr);
+    click(general->languageTile());
+    auto* language = qobject_cast<LanguagePage*>(navigator->top());
+    ASSERT_NE(language, nullptr);
+    const Language shown = languageInEffect(std::nullopt, QLocale::system().name()).value_or(Language::english);
+    EXPECT_TRUE(language->tile(shown)->isChecked());
+    EXPECT_FALSE(language->tile(shown == Language::english ? Language::chinese : Language::english)->isChecked());
 }
 
 TEST_F(GeneralSettingsTest, ChoosingDarkThemesTheWholeWindowAtOnceAndSurvivesARestart)

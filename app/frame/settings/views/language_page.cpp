@@ -37,7 +37,10 @@ LanguagePage::LanguagePage(PreferenceStore& prefs, PageNavigator& navigator, QWi
     tiles->setContentsMargins(24, 8, 16, 8);
     tiles->setSpacing(4);
     auto* group = new QButtonGroup(this);
-    const std::optional<Language> inEffect = languageInEffect(prefs.language(), QLocale::system().name());
+    // With neither the choice nor the system naming one, the texts shown are English:
+    // the page marks what the user sees.
+    const Language inEffect = languageInEffect(prefs.language(), QLocale::system().name())
+                                  .value_or(currentLocalizations().value_or(AppLocalizations{}).language);
     for (const Language language : {Language::chinese, Language::english}) {
         auto* tile = new RadioTile(languageDisplayName(language), this);
         tile->setObjectName(QStringLiteral("languageOption"));

@@ -2,7 +2,7 @@
 
 #include "app/base/localization.h"
 #include "app/base/views/theme_icons.h"
-#include "app/nodes/views/group_nodes_menu.h"
+#include "app/nodes/editor/views/existing_node_menu.h"
 
 #include <QFrame>
 #include <QMenu>
@@ -29,13 +29,9 @@ ChainHopInserter::ChainHopInserter(int position, const HopSource& source, QWidge
 {
     m_menu->addAction(tr2(QStringLiteral("Add New Node"), QStringLiteral("添加新节点")), this,
                       [this] { emit newNodeChosen(m_position); });
-    GroupNodesMenu::Options options;
-    options.groups = [groups = source.groups] { return groups; };
-    options.label = [](const store::OutboundHandler& node) { return QString::fromStdString(node.config->outbound().tag()); };
-    options.offers = [](const store::OutboundHandler& node) { return node.config->has_outbound(); };
-    options.picked = [this](const store::OutboundHandler& node) { emit nodeChosen(m_position, node.config->outbound()); };
-    auto* existing = new GroupNodesMenu(source.dao, std::move(options), m_menu);
-    existing->setTitle(tr2(QStringLiteral("Use Existing Node"), QStringLiteral("使用已有节点")));
+    auto* existing = new ExistingNodeMenu(source, m_menu);
+    connect(existing, &ExistingNodeMenu::picked, this,
+            [this](const zuel::OutboundHandlerConfig& config) { emit nodeChosen(m_position, config); });
     m_menu->addMenu(existing);
 
     m_button->setProperty("variant", "tonalIcon");

@@ -21,8 +21,9 @@ struct HopSource {
 };
 
 // The add button between two hops of a chain, for one insertion position: its menu
-// offers a new node to fill in or a copy of a single node of a group (chains are
-// not offered). The groups' nodes are read each time the menu opens.
+// offers a new node to fill in or a copy of a single node of a group
+// (ExistingNodeMenu: chains are not offered; the groups' nodes are read each time
+// the menu opens).
 class ChainHopInserter final : public QWidget {
     Q_OBJECT
 public:

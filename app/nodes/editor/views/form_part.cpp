@@ -1,13 +1,37 @@
 #include "app/nodes/editor/views/form_part.h"
 
+#include "app/base/localization.h"
 #include "app/base/views/toggle_switch.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace kaliro::nodes::editor {
+namespace {
+
+// A closed drop-down leaves the wheel to the scrolling form around it unless the user
+// put the focus on it; otherwise scrolling the form past it would change its value.
+class FocusedWheelComboBox final : public QComboBox {
+public:
+    explicit FocusedWheelComboBox(QWidget* parent) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!hasFocus()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::wheelEvent(event);
+    }
+};
+
+}  // namespace
+
+QString noneChoiceLabel() { return tr2(QStringLiteral("None"), QStringLiteral("无")); }
 
 FormPart::FormPart(QWidget* parent) : QWidget(parent), m_body(new QVBoxLayout(this))
 {
@@ -84,7 +108,7 @@ QComboBox* FormPart::addChoice(QBoxLayout* layout, const QString& label, const Q
     column->setSpacing(4);
     auto* caption = new QLabel(label, this);
     caption->setProperty("textStyle", "secondary");
-    auto* choice = new QComboBox(this);
+    auto* choice = new FocusedWheelComboBox(this);
     choice->setObjectName(label);
     choice->addItems(items);
     choice->setCurrentIndex(current);

@@ -18,6 +18,9 @@ class QVBoxLayout;
 
 namespace kaliro::nodes::editor {
 
+// "None" / "无": the drop-down entry that stands for no transport or no security.
+QString noneChoiceLabel();
+
 // A part of the node form. It knows its text fields by the keys its logic
 // reports errors under and the parts nested in it by their key prefixes, so
 // that showErrors() puts each message under its own field.
@@ -36,7 +39,8 @@ protected:
     void addPart(QBoxLayout* layout, const QString& prefix, FormPart* part);
     // A row of a label and a switch; the switch reports each toggle.
     QAbstractButton* addSwitch(QBoxLayout* layout, const QString& label, bool on, std::function<void(bool)> toggled);
-    // A labelled drop-down; picks report the chosen index.
+    // A labelled drop-down; picks report the chosen index. Closed, it takes the wheel
+    // only while it has the focus.
     QComboBox* addChoice(QBoxLayout* layout, const QString& label, const QStringList& items, int current,
                          std::function<void(int)> picked, int maxWidth = 0);
     // A row in which the widgets share the width equally.

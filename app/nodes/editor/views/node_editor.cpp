@@ -4,6 +4,7 @@
 #include "app/base/localization.h"
 #include "app/nodes/editor/node_rows.h"
 #include "app/nodes/editor/views/node_form.h"
+#include "app/nodes/editor/views/text_field.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -12,9 +13,9 @@
 namespace kaliro::nodes::editor {
 
 NodeEditor::NodeEditor(std::unique_ptr<NodeFields> fields, std::optional<store::OutboundHandler> edited, QWidget* parent)
-    : QWidget(parent), m_fields(std::move(fields)), m_edited(std::move(edited))
+    : QWidget(parent), m_fields(std::move(fields)), m_edited(std::move(edited)), m_scroll(new QScrollArea(this))
 {
-    auto* scroll = new QScrollArea(this);
+    QScrollArea* scroll = m_scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -53,8 +54,10 @@ std::optional<store::OutboundHandler> NodeEditor::trySave()
     try {
         const FieldErrors errors = m_fields->validate();
         m_form->showErrors(errors);
-        if (!errors.isEmpty())
+        if (!errors.isEmpty()) {
+            showFirstError();
             return std::nullopt;
+        }
         const zuel::OutboundHandlerConfig config = m_fields->buildConfig();
         store::OutboundHandler row = m_edited ? editedNodeRow(*m_edited, config) : newNodeRow(config);
         emit saved(row);
@@ -64,8 +67,30 @@ std::optional<store::OutboundHandler> NodeEditor::trySave()
         appLogger().error(QStringLiteral("save node"), e);
         m_buildError->setText(QString::fromUtf8(e.what()));
         m_buildError->show();
+        m_scroll->ensureWidgetVisible(m_buildError);
         return std::nullopt;
     }
+}
+
+void NodeEditor::showFirstError()
+{
+    // The topmost message, then the leftmost of a row: where the eye starts reading.
+    TextField* first = nullptr;
+    QPoint firstAt;
+    for (TextField* field : m_form->findChildren<TextField*>()) {
+        if (field->error().isEmpty() || !field->isVisibleTo(m_form))
+            continue;
+        const QPoint at = field->mapTo(m_form, QPoint());
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = field;
+            firstAt = at;
+        }
+    }
+    if (!first)
+        return;
+    m_scroll->ensureWidgetVisible(first);
+    if (QWidget* input = first->input())
+        input->setFocus(Qt::OtherFocusReason);
 }
 
 void NodeEditor::cancel()

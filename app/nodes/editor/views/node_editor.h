@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 
 namespace kaliro::nodes::editor {
 
@@ -31,7 +32,8 @@ public:
 
     // Checks every shown field; when all pass, builds the row and emits saved().
     // Otherwise shows the messages under the fields (or, when the config cannot
-    // be built, under the form) and returns none.
+    // be built, under the form), scrolls to the first one and focuses its field,
+    // and returns none.
     std::optional<store::OutboundHandler> trySave();
     void cancel();
 
@@ -40,8 +42,11 @@ signals:
     void cancelled();
 
 private:
+    void showFirstError();
+
     std::unique_ptr<NodeFields> m_fields;
     std::optional<store::OutboundHandler> m_edited;
+    QScrollArea* m_scroll;
     NodeForm* m_form;
     QLabel* m_buildError;
 };

@@ -15,7 +15,7 @@ const QList<SecurityChoice> kChoices{SecurityChoice::tls, SecurityChoice::realit
 SecurityChoiceForm::SecurityChoiceForm(SecurityFields& fields, const QString& label, QWidget* parent)
     : FormPart(parent), m_fields(fields)
 {
-    addChoice(body(), label, {QStringLiteral("TLS"), QStringLiteral("Reality"), QString()},
+    addChoice(body(), label, {QStringLiteral("TLS"), QStringLiteral("Reality"), noneChoiceLabel()},
               int(kChoices.indexOf(fields.choice())), [this](int index) {
                   // The old form edits a message that stays; it goes before the new one is made.
                   delete m_chosen;

@@ -89,4 +89,11 @@ void TextField::setText(const QString& text)
     }
 }
 
+QWidget* TextField::input() const
+{
+    if (m_line)
+        return m_line;
+    return m_box;
+}
+
 }  // namespace kaliro::nodes::editor

@@ -30,6 +30,8 @@ public:
     QString error() const;
     QString text() const;
     void setText(const QString& text);
+    // The line or box typed into (the one to focus).
+    QWidget* input() const;
     // Called after each edit, once the buffer holds the new text.
     void onEdited(std::function<void(const QString&)> callback) { m_onEdited = std::move(callback); }
 

@@ -19,7 +19,7 @@ TransportForm::TransportForm(TransportFields& fields, QWidget* parent)
         kinds.append(fields.kind());
     QStringList labels;
     for (TransportKind kind : kinds)
-        labels.append(transportLabel(kind));
+        labels.append(kind == zuel::TransportConfig::PROTOCOL_NOT_SET ? noneChoiceLabel() : transportLabel(kind));
     addChoice(body(), tr2(QStringLiteral("Protocol"), QStringLiteral("协议")), labels, int(kinds.indexOf(fields.kind())),
               [this, kinds](int index) {
                   // The shown sub-form edits the state that setKind replaces.

@@ -1,10 +1,12 @@
 #include "app/nodes/import/views/failed_nodes_dialog.h"
 
 #include "app/base/localization.h"
+#include "app/base/views/dialog_buttons.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,6 +42,11 @@ FailedNodesDialog::FailedNodesDialog(const QStringList& lines, QWidget* parent)
     m_lines->setPlainText(lines.join(QLatin1Char('\n')));
     m_lines->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_lines);
+    auto* close = new QPushButton(tr2(QStringLiteral("Close"), QStringLiteral("关闭")), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setProperty("variant", QStringLiteral("text"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(newDialogButtonRow(close));
 
     const int available = parent ? parent->window()->width() - 48 : kWidestBody + 48;
     const int width = std::clamp(available, 240, kWidestBody + 48);

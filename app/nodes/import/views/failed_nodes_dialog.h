@@ -9,7 +9,7 @@ namespace kaliro::nodes {
 
 // "Failed nodes": the input lines the core could not read, in order, as plain text
 // that wraps anywhere (share links have no spaces) and scrolls when there are many.
-// Closed with Escape or the window's close button.
+// Closed with its Close button, Escape or the window's close button.
 class FailedNodesDialog final : public QDialog {
     Q_OBJECT
 public:

@@ -7,11 +7,14 @@
 #include "app/nodes/selectors/views/selector_editor.h"
 #include "app/nodes/selectors/views/selectors_page.h"
 #include "app/nodes/views/group_nodes_menu.h"
+#include "app/nodes/views/tests/text_input_answer.h"
 #include "app/store/dao/database_managers.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -128,7 +131,23 @@ TEST_F(SelectorEditorTest, ANodeInTwoGroupsHasOneTick)
 
 class SelectorsPageTest : public SelectorViewsTestBase {
 protected:
+    // Answers each question with the next name, as the dialog would: a refused name
+    // is recorded and the dialog cancelled.
     std::unique_ptr<SelectorsPage> makePage(QStringList names = {})
+    {
+        return makePageAsking([this, names](QWidget*, const QString& title, const TextRefusal& refuse) mutable -> std::optional<QString> {
+            EXPECT_EQ(title, QStringLiteral("Add Selector"));
+            if (names.isEmpty())
+                return std::nullopt;
+            const QString name = names.takeFirst();
+            if (const QString hint = refuse(name); !hint.isEmpty()) {
+                refusals << hint;
+                return std::nullopt;
+            }
+            return name;
+        });
+    }
+    std::unique_ptr<SelectorsPage> makePageAsking(SelectorsPage::AskName ask)
     {
         auto page = std::make_unique<SelectorsPage>(
             context(), SelectorPushes{},
@@ -137,12 +156,7 @@ protected:
                 card->setObjectName(QStringLiteral("proxyCard"));
                 return card;
             },
-            [names](QWidget*, const QString& title) mutable -> std::optional<QString> {
-                EXPECT_EQ(title, QStringLiteral("Add Selector"));
-                if (names.isEmpty())
-                    return std::nullopt;
-                return names.takeFirst();
-            });
+            std::move(ask));
         page->resize(1000, 800);
         page->show();
         return page;
@@ -150,6 +164,7 @@ protected:
     SelectorCard* card(const SelectorsPage& page, const char* tag) { return qobject_cast<SelectorCard*>(page.card(QString::fromUtf8(tag))); }
 
     RecordingNotifier notifier;
+    QStringList refusals;
 };
 
 // The page shows the stored selectors, "代理" as the node selection card; adding one
@@ -168,7 +183,7 @@ TEST_F(SelectorsPageTest, CardsComeAndGoWithTheStore)
     ASSERT_TRUE(waitUntil([&] { return card(*page, "New"); }));
     EXPECT_TRUE(get(store().readAll()).size() == 3);
     page->addSelector();
-    ASSERT_TRUE(waitUntil([&] { return notifier.barTexts() == QStringList{QStringLiteral("Selector name cannot be duplicated")}; }));
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("Selector name cannot be duplicated")}) << "said in the dialog";
     page->addSelector();  // cancelled
     testenv::drainEvents();
     EXPECT_EQ(page->list().selectors().size(), 3);
@@ -180,6 +195,29 @@ TEST_F(SelectorsPageTest, CardsComeAndGoWithTheStore)
     for (const zuel::SelectorConfig& s : get(store().readAll()))
         tags << QString::fromStdString(s.tag());
     EXPECT_EQ(tags, (QStringList{QStringLiteral("代理"), QStringLiteral("New")}));
+}
+
+// The real dialog: a name the page has is refused under the field, the dialog stays
+// open with it, and a new name then goes through.
+TEST_F(SelectorsPageTest, TheNameDialogRefusesANameInUse)
+{
+    storedSelector("Old");
+    const auto page = makePageAsking(SelectorsPage::defaultAskName());
+    ASSERT_TRUE(waitUntil([&] { return card(*page, "Old"); }));
+    QString hint;
+    nodes::testing::onNextTextInput([&hint](TextInputDialog& dialog) {
+        QLineEdit* field = nodes::testing::oneLineField(dialog);
+        ASSERT_TRUE(field);
+        QTest::keyClicks(field, QStringLiteral("Old "));
+        QTest::keyClick(field, Qt::Key_Return);
+        hint = dialog.hint();
+        EXPECT_TRUE(dialog.isVisible());
+        field->setText(QStringLiteral("Fresh"));
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    page->addSelector();
+    EXPECT_EQ(hint, QStringLiteral("Selector name cannot be duplicated"));
+    ASSERT_TRUE(waitUntil([&] { return card(*page, "Fresh"); }));
 }
 
 // One column per full 300 units of the grid's width, and one below 300.

@@ -20,15 +20,14 @@ QString addSelectorTitle() { return tr2(QStringLiteral("Add Selector"), QStringL
 
 }  // namespace
 
-AskText SelectorsPage::defaultAskName()
+SelectorsPage::AskName SelectorsPage::defaultAskName()
 {
-    return [](QWidget* parent, const QString& title) {
-        return showTextInputDialog(parent, title,
-                                   tr2(QStringLiteral("Selector name cannot be duplicated"), QStringLiteral("选择器名称不能重复")));
+    return [](QWidget* parent, const QString& title, const TextRefusal& refuse) {
+        return showTextInputDialog(parent, title, duplicateSelectorNameText(), 1, refuse);
     };
 }
 
-SelectorsPage::SelectorsPage(SelectorViewContext context, SelectorPushes pushes, CardFactory proxyCard, AskText askName,
+SelectorsPage::SelectorsPage(SelectorViewContext context, SelectorPushes pushes, CardFactory proxyCard, AskName askName,
                              QWidget* parent)
     : QWidget(parent),
       m_context(std::move(context)),
@@ -86,7 +85,10 @@ void SelectorsPage::addSelector()
 {
     if (!m_askName)
         return;
-    if (const std::optional<QString> name = m_askName(this, addSelectorTitle()))
+    // A name in use is refused in the dialog, which keeps what was typed; the list
+    // still refuses one that only the store has.
+    const TextRefusal refuse = [this](const QString& name) { return m_list->has(name) ? duplicateSelectorNameText() : QString(); };
+    if (const std::optional<QString> name = m_askName(this, addSelectorTitle(), refuse))
         m_list->addSelector(*name);
 }
 

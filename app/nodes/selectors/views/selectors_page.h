@@ -23,12 +23,15 @@ class SelectorsPage : public QWidget {
     Q_OBJECT
 public:
     using CardFactory = std::function<QWidget*(QWidget* parent)>;
+    // Asks for a new selector's name; `refuse` says why a name cannot be taken (one the
+    // page has), so that the asking dialog can say so and stay open. Tests answer it.
+    using AskName = std::function<std::optional<QString>(QWidget* parent, const QString& title, const TextRefusal& refuse)>;
 
     SelectorsPage(SelectorViewContext context, SelectorPushes pushes, CardFactory proxyCard,
-                  AskText askName = defaultAskName(), QWidget* parent = nullptr);
+                  AskName askName = defaultAskName(), QWidget* parent = nullptr);
 
     // The text input dialog with the guidance "Selector name cannot be duplicated".
-    static AskText defaultAskName();
+    static AskName defaultAskName();
 
     SelectorList& list() { return *m_list; }
     // Asks for a name and adds the selector.
@@ -48,7 +51,7 @@ private:
 
     SelectorViewContext m_context;
     CardFactory m_proxyCard;
-    AskText m_askName;
+    AskName m_askName;
     SelectorList* m_list;
     QPushButton* m_addButton;
     QScrollArea* m_scroll;

@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,13 +42,13 @@ protected:
     }
     void TearDown() override { setCurrentLocalizations(std::nullopt); }
 
-    store::Subscription storeOne(const QString& name, bool onTop = false)
+    store::Subscription storeOne(const QString& name, bool onTop = false, qint64 lastUpdate = 0, qint64 lastSuccessUpdate = 0)
     {
         store::SubscriptionsCompanion values;
         values.name = name;
         values.link = QStringLiteral("https://127.0.0.1/%1").arg(name);
-        values.lastUpdate = 0;
-        values.lastSuccessUpdate = 0;
+        values.lastUpdate = lastUpdate;
+        values.lastSuccessUpdate = lastSuccessUpdate;
         values.placeOnTop = onTop;
         return get(dao.insertSubscription(values));
     }
@@ -112,6 +114,24 @@ TEST_F(SubscriptionsPanelTest, SliderShowsTheNearestChoiceAndStoresOnlyWhenLetGo
     QTest::keyClick(&panel->intervalSlider(), Qt::Key_End);
     EXPECT_EQ(panel->intervalText(), QStringLiteral("24 Hours"));
     EXPECT_EQ(prefs.updateInterval(), 1440);
+}
+
+// A refresh that failed after the last success (a 404, a body that is no list) is told
+// on the row itself, under the time of the last success; a fresh row has no such line.
+TEST_F(SubscriptionsPanelTest, ARowTellsItsLastRefreshFailed)
+{
+    const qint64 success = QDateTime::currentMSecsSinceEpoch() - 60 * 60 * 1000;
+    storeOne(QStringLiteral("fresh"), false, success, success);
+    storeOne(QStringLiteral("failed"), false, success + 1000, success);
+    auto panel = makePanel(800);
+    ASSERT_TRUE(waitUntil([&] { return panel->rows().size() == 2; }));
+    for (const SubscriptionRow* row : panel->rows()) {
+        const auto* failure = row->findChild<QLabel*>(QStringLiteral("updateFailed"));
+        SCOPED_TRACE(row->subscription().name.toStdString());
+        EXPECT_EQ(failure != nullptr, row->subscription().name == QStringLiteral("failed"));
+        if (failure)
+            EXPECT_TRUE(failure->toolTip().startsWith(QStringLiteral("Update failed at ")));
+    }
 }
 
 TEST_F(SubscriptionsPanelTest, RowsPinnedFirstWithMenuAndBusyButtons)
@@ -194,5 +214,26 @@ TEST(SubscriptionFailureDialogTest, ShowsReasonsOnlyWhenThereAreAny)
     EXPECT_FALSE(nodeTexts.contains(QStringLiteral("Failed subscriptions")));
     for (const char* text : {"Failed nodes", "a", "b", "1", "2"})
         EXPECT_TRUE(nodeTexts.contains(QString::fromUtf8(text))) << text;
+
+    // A failed download has reasons but no node lines: no empty heading.
+    UpdateResult reasonsOnly{0, 1, 0, {{QStringLiteral("Work"), QStringLiteral("404")}}, {}};
+    SubscriptionFailureDialog onlyReasons(reasonsOnly);
+    EXPECT_FALSE(labels(onlyReasons).contains(QStringLiteral("Failed nodes")));
     setCurrentLocalizations(std::nullopt);
+}
+
+TEST(SubscriptionFailureDialogTest, ClosesByItsButtonAndByEscape)
+{
+    const UpdateResult result{0, 1, 0, {{QStringLiteral("Work"), QStringLiteral("404")}}, {}};
+    SubscriptionFailureDialog byButton(result);
+    byButton.show();
+    auto* close = byButton.findChild<QPushButton*>(QStringLiteral("closeButton"));
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->text(), QStringLiteral("Close"));
+    close->click();
+    EXPECT_FALSE(byButton.isVisible());
+    SubscriptionFailureDialog byEscape(result);
+    byEscape.show();
+    QTest::keyClick(&byEscape, Qt::Key_Escape);
+    EXPECT_FALSE(byEscape.isVisible());
 }

@@ -52,7 +52,8 @@ void storeSubscriptions(const store::OutboundHandlerDao& dao, int from, int to)
         values.name = QString::fromUtf8(names[i % 7]);
         values.link = QStringLiteral("https://127.0.0.%1/sub").arg(i + 1);
         values.description = i == 1 ? QStringLiteral("12.5 GB left, ends 2027-01-31") : QString();
-        values.lastUpdate = i == 2 ? 0 : monday + i * 3'600'000;
+        // "Backup" failed its last refresh half an hour after its last success.
+        values.lastUpdate = i == 2 ? 0 : monday + i * 3'600'000 + (i == 4 ? 1'800'000 : 0);
         values.lastSuccessUpdate = i == 2 ? 0 : monday + i * 3'600'000;
         values.placeOnTop = i == 3;
         dao.insertSubscription(values).waitForFinished();
@@ -123,6 +124,12 @@ int run(const QString& outDir)
         nodesOnly.resize(width == 480 ? 440 : 560, 360);
         nodesOnly.show();
         ok &= save(nodesOnly, QStringLiteral("%1/subscription-failures-nodes-%2-%3.png").arg(outDir, lang).arg(width));
+        // A 404: a reason, no node lines, so no "Failed nodes" heading.
+        UpdateResult reasonsOnly{0, 1, 0, {{QStringLiteral("Work"), QStringLiteral("404 Not Found")}}, {}};
+        SubscriptionFailureDialog notFound(reasonsOnly);
+        notFound.resize(width == 480 ? 440 : 560, 260);
+        notFound.show();
+        ok &= save(notFound, QStringLiteral("%1/subscription-failures-reasons-%2-%3.png").arg(outDir, lang).arg(width));
     });
     controller.close();
     return ok ? 0 : 1;

@@ -188,3 +188,31 @@ TEST_F(AdvancedControlsTest, PortFieldsStoreOnlyListenablePorts)
     paste(socks, QStringLiteral("0"));
     EXPECT_EQ(socks->error(), QStringLiteral("端口有误"));
 }
+
+// The SOCKS and HTTP inbounds cannot listen on one port: the second is refused with a
+// message until one of them moves, and then stored without being typed again.
+TEST_F(AdvancedControlsTest, SocksAndHttpNeverShareAPort)
+{
+    prefs.setDynamicSystemProxyPorts(false);
+    prefs.setSocksPort(10800);
+    prefs.setHttpPort(10801);
+    showPage();
+    SystemProxyPortSetting& setting = find<SystemProxyPortSetting>();
+    paste(setting.httpField(), QStringLiteral("10800"));
+    EXPECT_EQ(setting.httpField()->error(), QStringLiteral("Port used by SOCKS"));
+    EXPECT_EQ(prefs.httpPort(), 10801);
+    paste(setting.socksField(), QStringLiteral("10801"));
+    EXPECT_EQ(setting.socksField()->error(), QStringLiteral("Port used by HTTP"));
+    EXPECT_EQ(prefs.socksPort(), 10800);
+
+    paste(setting.socksField(), QStringLiteral("20800"));
+    EXPECT_EQ(prefs.socksPort(), 20800);
+    EXPECT_EQ(prefs.httpPort(), 10800) << "the refused HTTP port is free now";
+    EXPECT_EQ(setting.socksField()->error(), QString());
+    EXPECT_EQ(setting.httpField()->error(), QString());
+
+    setCurrentLocalizations(AppLocalizations{Language::chinese});
+    showPage();
+    paste(find<SystemProxyPortSetting>().httpField(), QStringLiteral("20800"));
+    EXPECT_EQ(find<SystemProxyPortSetting>().httpField()->error(), QStringLiteral("端口已被 SOCKS 使用"));
+}

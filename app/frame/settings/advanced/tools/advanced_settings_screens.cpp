@@ -84,6 +84,15 @@ int run(const QString& outDir)
           },
           900);
 
+    // The HTTP port typed as the SOCKS one.
+    shoot(QStringLiteral("advanced-same-port"),
+          [&](bool standalone) -> std::unique_ptr<QWidget> {
+              auto page = advanced(standalone);
+              type(page->findChild<SystemProxyPortSetting*>()->httpField(), QString::number(prefs.socksPort()));
+              return page;
+          },
+          900);
+
     const auto share = [&](bool standalone) {
         return std::make_unique<ProxySharePage>(prefs, core, standalone, [](QWidget*) {});
     };

@@ -4,7 +4,6 @@
 #include "app/base/preference_store.h"
 #include "app/base/views/choice_chip.h"
 #include "app/frame/settings/advanced/advanced_settings.h"
-#include "app/frame/settings/advanced/listen_port.h"
 #include "app/frame/settings/advanced/views/settings_text_field.h"
 
 #include <QHBoxLayout>
@@ -63,11 +62,16 @@ SystemProxyPortSetting::SystemProxyPortSetting(AdvancedSettings& settings, QWidg
     fields->addWidget(m_http, 0, Qt::AlignTop);
     fields->addStretch(1);
     layout->addWidget(m_fields);
+    // A field refused for the other's port is stored once the other moves away from it.
     connect(m_socks->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_socks->setError(m_settings.editSocksPort(text) ? std::nullopt : std::optional(invalidPortText()));
+        m_socks->setError(m_settings.editSocksPort(text));
+        if (!m_http->error().isEmpty())
+            m_http->setError(m_settings.editHttpPort(m_http->text()));
     });
     connect(m_http->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_http->setError(m_settings.editHttpPort(text) ? std::nullopt : std::optional(invalidPortText()));
+        m_http->setError(m_settings.editHttpPort(text));
+        if (!m_socks->error().isEmpty())
+            m_socks->setError(m_settings.editSocksPort(m_socks->text()));
     });
     showChoice(settings.prefs().dynamicSystemProxyPorts());
 }

@@ -13,7 +13,8 @@ class SettingsTextField;
 
 // Random or static ports for the local SOCKS and HTTP inbounds of the system-proxy
 // mode, and the two static ports. Each edit of a port field stores the port when
-// the text is one; otherwise the stored port stays and the field says so.
+// the text is one the other inbound does not use; otherwise the stored port stays
+// and the field says why.
 class SystemProxyPortSetting final : public QWidget {
     Q_OBJECT
 public:

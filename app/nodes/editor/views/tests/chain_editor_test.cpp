@@ -5,12 +5,13 @@
 #include "app/nodes/editor/views/chain_hop_tile.h"
 #include "app/nodes/editor/views/chain_proxy_page.h"
 #include "app/nodes/editor/views/tests/editor_view_fixture.h"
-#include "app/nodes/views/group_nodes_menu.h"
+#include "app/nodes/editor/views/existing_node_menu.h"
 
 #include <google/protobuf/util/message_differencer.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -134,21 +135,23 @@ protected:
         return *page->chainEditor();
     }
 
-    // Opens "Use Existing Node" of the inserter as the user does; the group's submenu.
-    QMenu* existingNodes(ChainEditor& editor, int position, const QString& group)
+    // Opens "Use Existing Node" of the inserter as the user does; the group's list.
+    ExistingNodeList* existingNodes(ChainEditor& editor, int position, const QString& group)
     {
-        auto* menu = qobject_cast<GroupNodesMenu*>(actionNamed(editor.inserter(position)->menu(), "Use Existing Node")->menu());
+        auto* menu = qobject_cast<ExistingNodeMenu*>(actionNamed(editor.inserter(position)->menu(), "Use Existing Node")->menu());
         emit menu->aboutToShow();
         // The reads run on the store's worker; a query behind them finishes after them.
         get(dao().nodeGroups());
         testenv::drainEvents();
-        QMenu* submenu = actionNamed(menu, group)->menu();
-        emit submenu->aboutToShow();
-        return submenu;
+        ExistingNodeList* list = menu->listOf(group);
+        EXPECT_TRUE(list) << group.toStdString();
+        return list;
     }
     void pick(ChainEditor& editor, int position, const QString& tag)
     {
-        actionNamed(existingNodes(editor, position, "Streaming"), tag)->trigger();
+        ExistingNodeList* list = existingNodes(editor, position, "Streaming");
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list->pick(tag)) << tag.toStdString();
     }
 
     EditorHost host;
@@ -157,8 +160,10 @@ protected:
 TEST_F(ChainEditorView, ExistingNodesAreCopiedInScreenOrderAndChainsAreNotOffered)
 {
     ChainEditor& editor = openNewChain();
-    EXPECT_EQ(texts(existingNodes(editor, 0, "Streaming")), QStringList({"tokyo", "osaka"}));
-    EXPECT_EQ(texts(existingNodes(editor, 0, "Default")), QStringList());
+    EXPECT_EQ(existingNodes(editor, 0, "Streaming")->names(), QStringList({"tokyo", "osaka"}));
+    EXPECT_FALSE(existingNodes(editor, 0, "Streaming")->showsEmpty());
+    EXPECT_EQ(existingNodes(editor, 0, "Default")->names(), QStringList());
+    EXPECT_TRUE(existingNodes(editor, 0, "Default")->showsEmpty()) << "an empty group says so";
 
     pick(editor, 0, "osaka");
     pick(editor, 0, "tokyo");
@@ -182,6 +187,27 @@ TEST_F(ChainEditorView, ExistingNodesAreCopiedInScreenOrderAndChainsAreNotOffere
     EXPECT_TRUE(MessageDifferencer::Equals(chain.handlers(0), vmessHop("tokyo")));
     EXPECT_TRUE(MessageDifferencer::Equals(chain.handlers(1), trojanWsTlsHop("osaka")));
     EXPECT_TRUE(MessageDifferencer::Equals(chain.handlers(2), vmessHop("tokyo")));
+}
+
+// Fifty nodes are one list of fifty rows, a dozen of them tall and scrolling, not
+// columns of menu items running off the screen.
+TEST_F(ChainEditorView, AGroupOfFiftyIsOneScrollingList)
+{
+    QList<store::OutboundHandler> many;
+    for (int i = 0; i < 50; ++i)
+        many << singleRow(vmessHop(QStringLiteral("n%1").arg(i).toStdString().c_str()));
+    get(dao().insertNodesIntoGroup(many, QStringLiteral("Many")));
+    ASSERT_TRUE(waitFor([&] { return state().groups.size() == 3; }));
+    ChainEditor& editor = openNewChain();
+    ExistingNodeList* list = existingNodes(editor, 0, "Many");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->names().size(), 50);
+    EXPECT_EQ(list->findChildren<QWidget*>().size(), list->view()->findChildren<QWidget*>().size() + 2)
+        << "one view and the empty line, no widget per node";
+    const int row = list->view()->sizeHintForRow(0);
+    EXPECT_LT(list->view()->height(), 25 * row) << "a dozen rows tall, the rest scroll";
+    ASSERT_TRUE(list->pick(QStringLiteral("n49")));
+    ASSERT_EQ(titles(editor), QStringList({"n49"}));
 }
 
 TEST_F(ChainEditorView, TheSavedChainIsStoredInDefaultAndLabelledHopByHop)

@@ -1,14 +1,19 @@
 // The node editor driven through its widgets: typing, choosing, saving and what
 // reaches the node list.
+#include "app/base/views/form_dialog.h"
+#include "app/base/views/tests/modal_dialog_answer.h"
 #include "app/core_messages/any_packing.h"
 #include "app/nodes/editor/views/tests/editor_view_fixture.h"
 #include "app/nodes/views/subscription_form.h"
+#include "tests/support/test_wait.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,6 +60,48 @@ TEST_F(NodeEditorView, WrongFieldsShowTheirMessagesAndNothingIsPosted)
     type(editor, "Name", "ok");
     EXPECT_FALSE(editor.trySave());
     EXPECT_EQ(errorOf(editor, "Name"), "") << "a corrected field loses its message on the next save";
+}
+
+// A new node opens on VMess with its security AUTO and every "nothing chosen" entry
+// named; Save on the empty form posts nothing and brings the first message into view
+// with the focus in its field, and the wheel over a closed drop-down scrolls the form.
+TEST_F(NodeEditorView, ANewNodeOpensWithNamedChoicesAndSaveGoesToTheFirstMessage)
+{
+    EditorHost host;
+    addNodesManually(hops(), host.show(), host.post(), host.addSubscription());
+    NodeEditor& editor = host.nodeEditor();
+    host.widget->resize(480, 260);
+    host.widget->show();
+    QCoreApplication::processEvents();
+    QStringList current;
+    for (const QComboBox* box : editor.findChildren<QComboBox*>()) {
+        current << box->objectName() + QStringLiteral("=") + box->currentText();
+        for (int i = 0; i < box->count(); ++i)
+            EXPECT_FALSE(box->itemText(i).isEmpty()) << box->objectName().toStdString() << " draws a blank entry";
+    }
+    current.sort();
+    EXPECT_EQ(current, (QStringList{QStringLiteral("Protocol=None"), QStringLiteral("Protocol=VMess"),
+                                    QStringLiteral("Security=None"), QStringLiteral("Security=SecurityType_AUTO")}));
+
+    type(editor, "Address", "1.2.3.4");
+    type(editor, "Port", "443");
+    EXPECT_FALSE(editor.trySave());
+    EXPECT_TRUE(host.posted.empty());
+    QWidget* uuid = editor.form()->field("protocol.UUID")->input();
+    EXPECT_EQ(editor.focusWidget(), uuid);
+    auto* scroll = editor.findChild<QScrollArea*>();
+    const QRect shown(scroll->widget()->mapFrom(scroll->viewport(), QPoint()), scroll->viewport()->size());
+    EXPECT_TRUE(shown.contains(uuid->mapTo(scroll->widget(), QPoint()))) << "scrolled to the message";
+
+    QComboBox* transport = nullptr;
+    for (QComboBox* box : editor.findChildren<QComboBox*>(QStringLiteral("Protocol")))
+        if (box->currentText() == QStringLiteral("None"))
+            transport = box;
+    ASSERT_TRUE(transport);
+    QWheelEvent wheel(QPointF(5, 5), transport->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(transport, &wheel);
+    EXPECT_EQ(transport->currentText(), QStringLiteral("None")) << "the closed drop-down kept its value";
 }
 
 TEST_F(NodeEditorView, NewVlessNodeOverWebsocketWithTlsIsPostedForTheList)
@@ -122,6 +169,64 @@ TEST_F(NodeEditorView, EditReopensTheStoredNodeAndSavesOverItsRow)
     EXPECT_EQ(saved.transport().grpc().servicename(), "other");
     EXPECT_TRUE(saved.transport().grpc().multimode()) << "settings the form does not show are kept";
     EXPECT_TRUE(core_messages::unpackAny<zuel::proxy::TrojanClientConfig>(saved.protocol()).special());
+}
+
+// The editor in the dialog a wide window shows it in: Enter saves the changed name
+// (and only when the form passes), Escape asks before it drops an edit.
+TEST_F(NodeEditorView, EnterSavesAndEscapeAsksBeforeDroppingAnEdit)
+{
+    QWidget window;
+    LayoutModel layout;
+    layout.width = 1000;
+    std::vector<NodeListEvent> posted;
+    const ShowEditorView show = [&](EditorView view) {
+        FormDialogRequest request;
+        request.form = view.widget;
+        request.title = view.title;
+        request.save = [save = std::move(view.save)](QWidget*, const FormCloser& close) {
+            if (save())
+                close(QVariant(true));
+        };
+        (void)showFormDialog({&window, &layout, nullptr}, std::move(request));
+    };
+    const PostNodeEvent post = [&](NodeListEvent event) { posted.push_back(std::move(event)); };
+    zuel::OutboundHandlerConfig stored;
+    stored.set_tag("old name");
+    stored.set_address("1.2.3.4");
+    stored.set_port(8443);
+    zuel::proxy::TrojanClientConfig trojan;
+    trojan.set_password("pw");
+    *stored.mutable_protocol() = core_messages::packAny(trojan);
+    store::OutboundHandler row;
+    row.id = 5;
+    *row.config.edit().mutable_outbound() = stored;
+    const auto field = [&](const char* key) { return window.findChild<NodeEditor*>()->form()->field(key)->findChild<QLineEdit*>(); };
+    const auto dialogOpen = [&] { return window.findChild<NodeEditor*>() != nullptr; };
+
+    ASSERT_TRUE(editNode(row, hops(), show, post));
+    QTest::keyClick(field("Port"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field("Port"), Qt::Key_Backspace);  // emptied as a user does
+    QTest::keyClick(field("Port"), Qt::Key_Return);
+    EXPECT_TRUE(posted.empty()) << "a form that does not pass stays open";
+    EXPECT_TRUE(dialogOpen());
+    type(*window.findChild<NodeEditor*>(), "Port", "8443");
+    type(*window.findChild<NodeEditor*>(), "Name", "new name");
+    QTest::keyClick(field("Name"), Qt::Key_Return);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(std::get<UpdateNodeEvent>(posted[0]).node.config->outbound().tag(), "new name");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !dialogOpen(); }));
+
+    posted.clear();
+    ASSERT_TRUE(editNode(row, hops(), show, post));
+    type(*window.findChild<NodeEditor*>(), "Name", "typed");
+    kaliro::testing::answerDiscardQuestion("keepEditingButton");
+    QTest::keyClick(field("Name"), Qt::Key_Escape);
+    ASSERT_TRUE(dialogOpen()) << "kept editing";
+    EXPECT_EQ(field("Name")->text(), QStringLiteral("typed"));
+    kaliro::testing::answerDiscardQuestion("discardButton");
+    QTest::keyClick(field("Name"), Qt::Key_Escape);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !dialogOpen(); }));
+    EXPECT_TRUE(posted.empty());
 }
 
 TEST_F(NodeEditorView, HysteriaHasNoStreamAndUnloadableNodesDoNotOpen)

@@ -9,6 +9,7 @@
 #include "app/nodes/editor/views/chain_editor.h"
 #include "app/nodes/editor/views/chain_hop_tile.h"
 #include "app/nodes/editor/views/chain_proxy_page.h"
+#include "app/nodes/editor/views/existing_node_menu.h"
 #include "app/nodes/views/tools/screenshot_store.h"
 
 #include <QApplication>
@@ -66,6 +67,20 @@ QList<store::OutboundHandler> sampleNodes()
     for (const zuel::OutboundHandlerConfig& config : chain.handlers()) {
         store::HandlerConfig handler;
         *handler.mutable_outbound() = config;
+        nodes << store::OutboundHandler(handler);
+    }
+    return nodes;
+}
+
+// Fifty nodes in one group: their list scrolls in one column.
+QList<store::OutboundHandler> manyNodes()
+{
+    QList<store::OutboundHandler> nodes;
+    const zuel::OutboundHandlerConfig first = sampleChain().handlers(0);
+    for (int i = 1; i <= 50; ++i) {
+        store::HandlerConfig handler;
+        *handler.mutable_outbound() = first;
+        handler.mutable_outbound()->set_tag(QStringLiteral("Node %1 of a long list of nodes").arg(i).toStdString());
         nodes << store::OutboundHandler(handler);
     }
     return nodes;
@@ -141,7 +156,7 @@ void holdDrag(ChainEditor* editor)
 }
 
 // The add button's menu with "Use Existing Node" and a group's nodes open beside it.
-bool shootMenus(ChainHopInserter* inserter, const QString& path)
+bool shootMenus(ChainHopInserter* inserter, const QString& group, const QString& path)
 {
     QMenu* menu = inserter->menu();
     menu->popup(inserter->button()->mapToGlobal(QPoint(0, inserter->button()->height())));
@@ -150,12 +165,17 @@ bool shootMenus(ChainHopInserter* inserter, const QString& path)
     groups->popup(menu->geometry().topRight());
     settle([&] { return !groups->actions().isEmpty(); });
     QMenu* nodes = nullptr;
-    for (QAction* group : groups->actions())
-        if (group->text() == QLatin1String("Streaming"))
-            nodes = group->menu();
+    for (QAction* entry : groups->actions())
+        if (entry->text() == group)
+            nodes = entry->menu();
     if (nodes) {
         nodes->popup(groups->geometry().topRight());
-        settle([&] { return !nodes->actions().isEmpty(); });
+        settle([&] {
+            const auto* list = nodes->findChild<ExistingNodeList*>();
+            return list && (list->showsEmpty() || !list->names().isEmpty());
+        });
+        nodes->adjustSize();
+        settle();
     }
     const QList<QMenu*> shown = nodes ? QList<QMenu*>{menu, groups, nodes} : QList<QMenu*>{menu, groups};
     int width = 0, height = 0;
@@ -186,6 +206,7 @@ bool writeChainScreenshots(const QDir& dir, const QString& suffix)
     store::AppDatabase db(nodes::screenshotStoreHooks(storeDir));
     const store::OutboundHandlerDao dao(db);
     dao.insertNodesIntoGroup(sampleNodes(), QStringLiteral("Streaming")).waitForFinished();
+    dao.insertNodesIntoGroup(manyNodes(), QStringLiteral("Many")).waitForFinished();
     QList<store::NodeListGroup> groups;
     for (const store::OutboundHandlerGroup& group : dao.nodeGroups().result())
         groups << group;
@@ -205,12 +226,18 @@ bool writeChainScreenshots(const QDir& dir, const QString& suffix)
         auto* dragged = new ChainProxyPage(chain, source);
         ok &= shoot(dragged, ChainProxyPage::title(), width, [dragged] { holdDrag(dragged->editor()); },
                     dir.filePath(QStringLiteral("chain_drag_%1.png").arg(stem)));
-        auto* menus = new ChainProxyPage(chain, source);
-        bool menusOk = true;
-        ok &= shoot(menus, ChainProxyPage::title(), width, [&] {
-            menusOk = shootMenus(menus->editor()->inserter(1), dir.filePath(QStringLiteral("chain_menu_%1.png").arg(stem)));
-        }, dir.filePath(QStringLiteral("chain_menu_page_%1.png").arg(stem)));
-        ok &= menusOk;
+        // A few nodes, fifty, and a group without any.
+        const std::pair<QString, const char*> groupsShown[] = {
+            {QStringLiteral("Streaming"), "chain_menu"}, {QStringLiteral("Many"), "chain_menu_many"}, {QStringLiteral("Default"), "chain_menu_empty"}};
+        for (const auto& [group, name] : groupsShown) {
+            auto* menus = new ChainProxyPage(chain, source);
+            bool menusOk = true;
+            ok &= shoot(menus, ChainProxyPage::title(), width, [&] {
+                menusOk = shootMenus(menus->editor()->inserter(1), group,
+                                     dir.filePath(QStringLiteral("%1_%2.png").arg(QLatin1String(name), stem)));
+            }, dir.filePath(QStringLiteral("%1_page_%2.png").arg(QLatin1String(name), stem)));
+            ok &= menusOk;
+        }
     }
     return ok;
 }

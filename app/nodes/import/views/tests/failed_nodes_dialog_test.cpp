@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,16 @@ TEST(FailedNodesDialog, ListsEveryLineAsPlainText)
         EXPECT_EQ(dialog.listedText(), lines.join(QLatin1Char('\n')));
     }
     setCurrentLocalizations(std::nullopt);
+}
+
+TEST(FailedNodesDialog, ClosesByItsButton)
+{
+    FailedNodesDialog dialog(QStringList{QStringLiteral("one")});
+    dialog.show();
+    auto* close = dialog.findChild<QPushButton*>(QStringLiteral("closeButton"));
+    ASSERT_TRUE(close);
+    close->click();
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 // Many or long lines make the list scroll inside a dialog that fits the window.

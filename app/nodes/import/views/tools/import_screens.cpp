@@ -84,6 +84,19 @@ int run(const QString& outDir)
             settle();
             ok &= savePicture(overWindow(window, dialog), stem + QStringLiteral("-") + QLatin1String(q.name) + QStringLiteral(".png"));
         }
+        // Confirm refused: nothing typed, and two pasted lines.
+        const struct {
+            const char* name;
+            QString text;
+        } refused[] = {{"group-empty", QString()}, {"group-line-break", QStringLiteral("Test\nGrp")}};
+        for (const auto& r : refused) {
+            TextInputDialog dialog(tr2(QStringLiteral("Add to Group"), QStringLiteral("添加至分组")), {}, 1, &window);
+            dialog.setText(r.text);
+            dialog.show();
+            dialog.confirm();
+            settle();
+            ok &= savePicture(overWindow(window, dialog), stem + QStringLiteral("-") + QLatin1String(r.name) + QStringLiteral(".png"));
+        }
         const struct {
             const char* name;
             QStringList lines;
