@@ -144,8 +144,9 @@ TEST_F(SingleInstanceTest, AFloodOfStartsRaisesTheWindowAtMostOnceASecond)
     EXPECT_EQ(startAgain("kaliro://add/soon-after", laterQueue), Role::handedOver);
     drainEvents();
     // Only checkable when this machine was quick enough to start again within the second.
-    if (std::chrono::steady_clock::now() - beforeRaise < SingleInstance::kMinRaiseInterval)
+    if (std::chrono::steady_clock::now() - beforeRaise < SingleInstance::kMinRaiseInterval) {
         EXPECT_FALSE(window.isVisible()) << "raised again within a second";
+    }
     EXPECT_EQ(queue.take(), "kaliro://add/soon-after") << "the link is kept all the same";
 
     std::this_thread::sleep_for(SingleInstance::kMinRaiseInterval);
