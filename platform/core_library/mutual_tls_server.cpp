@@ -8,6 +8,12 @@
 
 namespace kaliro::devcore {
 
+namespace {
+// What the application may send and be sent: a decode of the most text the decoder
+// takes (kMaxShareTextBytes) answers with more than gRPC's default limit of 4 MiB.
+constexpr int kMaxMessageBytes = 64 * 1024 * 1024;
+}  // namespace
+
 std::shared_ptr<grpc::ServerCredentials> mutualTlsServerCredentials(const std::string& clientCertPem)
 {
     const TlsMaterial own = generateTlsMaterial();
@@ -24,6 +30,8 @@ std::unique_ptr<grpc::Server> startMutualTlsServer(const std::string& address, c
     int boundPort = 0;
     builder.AddListeningPort(address, mutualTlsServerCredentials(clientCertPem), &boundPort);
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
+    builder.SetMaxReceiveMessageSize(kMaxMessageBytes);
+    builder.SetMaxSendMessageSize(kMaxMessageBytes);
     builder.RegisterService(service);
     std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
     if (!server || boundPort == 0)

@@ -8,6 +8,13 @@
 
 namespace kaliro::core_control {
 
+namespace {
+// The core decodes up to 4 MiB of text at once (a longer paste goes in parts,
+// decode_parts.h), and its nodes come back larger than their links: past gRPC's
+// default message limit of 4 MiB, which failed pastes of about 27,000 links.
+constexpr int kMaxMessageBytes = 64 * 1024 * 1024;
+}  // namespace
+
 std::shared_ptr<grpc::ChannelCredentials> mutualTlsCredentials(const zuel::tls::Certificate& certificate)
 {
     using namespace grpc::experimental;
@@ -37,6 +44,8 @@ grpc::ChannelArguments coreChannelArguments()
     // is also the least time it gives one connection attempt, so it stands in for
     // the 3000 s connection timeout.
     arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 3000 * 1000);
+    arguments.SetMaxReceiveMessageSize(kMaxMessageBytes);
+    arguments.SetMaxSendMessageSize(kMaxMessageBytes);
     return arguments;
 }
 

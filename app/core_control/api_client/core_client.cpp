@@ -3,6 +3,7 @@
 #include "app/core_control/library/api_server_bindings.h"
 #include "app/core_control/paths/app_paths.h"
 #include "app/core_control/api_client/core_channel.h"
+#include "app/core_control/api_client/decode_parts.h"
 #include "app/core_control/library/core_library_path.h"
 #include "app/core_control/library/generate_tls.h"
 #include "app/core_control/paths/system_facts.h"
@@ -172,9 +173,22 @@ QFuture<int> CoreClient::rttTest(const zuel::api::RttTestRequest& request)
 
 QFuture<zuel::api::DecodeResponse> CoreClient::decode(const QString& data)
 {
-    zuel::api::DecodeRequest request;
-    request.set_data(data.toStdString());
-    return call<zuel::api::DecodeResponse>(request, [](auto* async, auto... args) { async->Decode(args...); });
+    const std::string text = data.toStdString();
+    QList<QFuture<zuel::api::DecodeResponse>> calls;
+    for (const std::string_view part : decodeParts(text)) {
+        zuel::api::DecodeRequest request;
+        request.set_data(std::string(part));
+        calls << call<zuel::api::DecodeResponse>(request, [](auto* async, auto... args) { async->Decode(args...); });
+    }
+    if (calls.size() == 1)
+        return calls.front();
+    // The parts' nodes and failed lines one after the other; any failed call fails the whole.
+    return QtFuture::whenAll(calls.begin(), calls.end()).then([](const QList<QFuture<zuel::api::DecodeResponse>>& done) {
+        zuel::api::DecodeResponse whole;
+        for (const QFuture<zuel::api::DecodeResponse>& part : done)
+            whole.MergeFrom(part.result());
+        return whole;
+    });
 }
 
 QFuture<zuel::api::GeoIPResponse> CoreClient::geoIP(const zuel::api::GeoIPRequest& request)

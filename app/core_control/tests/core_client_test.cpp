@@ -153,6 +153,27 @@ TEST_F(CoreClientTest, StartsOnAFreePortAndTalksMutualTls)
     EXPECT_EQ(sent.data(), "vless://x");
 }
 
+// A paste past gRPC's default message size (4 MiB) comes back whole: every link a
+// node, in order, none lost to the channel.
+TEST_F(CoreClientTest, DecodesAPasteOfMoreThanFourMebibytes)
+{
+    CoreClient client;
+    ASSERT_EQ(failureOf(client.start()), QString());
+    const std::string path(120, 'p');
+    QString paste;
+    int links = 0;
+    while (paste.size() <= 5 * 1024 * 1024) {
+        paste += QStringLiteral("trojan://pw@127.0.0.3:443?type=ws&path=/%1#node-%2\n").arg(QLatin1String(path.c_str())).arg(links);
+        ++links;
+    }
+    const zuel::api::DecodeResponse decoded = get(client.decode(paste));
+    ASSERT_EQ(decoded.handlers_size(), links);
+    EXPECT_EQ(decoded.failednodes_size(), 0);
+    EXPECT_EQ(decoded.handlers(0).tag(), "node-0");
+    EXPECT_EQ(decoded.handlers(links - 1).tag(), "node-" + std::to_string(links - 1));
+    EXPECT_GT(core.callCount("Api.Decode"), 1) << "a paste this long goes in parts";
+}
+
 TEST_F(CoreClientTest, PassesOnConnectedAndDisconnectedOnce)
 {
     StatusStream status;

@@ -3,6 +3,7 @@
 #include "app/base/app_logger.h"
 #include "app/base/futures.h"
 #include "app/base/localization.h"
+#include "app/core_control/api_client/grpc_error.h"
 #include "app/nodes/editor/node_rows.h"
 #include "app/nodes/import/clipboard_content.h"
 #include "app/nodes/import/import_result_text.h"
@@ -33,6 +34,36 @@ void reportFailure(const QString& error)
     appLogger().log(LogLevel::debug, QStringLiteral("getNodes error"), redactShareLinks(error));
     showSnackbar(tr2(QStringLiteral("Failed to get nodes, your pasteboard does not contain a subscription url that Kaliro can parse"),
                      QStringLiteral("获取节点失败，请复制正确格式的订阅链接后重试")),
+                 10s);
+}
+
+// A call that never got the core's answer (the core gone, the message too large):
+// said as such, since the text itself may be fine.
+bool isChannelFailure(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const core_control::GrpcError& e) {
+        switch (e.code()) {
+        case grpc::StatusCode::UNAVAILABLE:
+        case grpc::StatusCode::RESOURCE_EXHAUSTED:
+        case grpc::StatusCode::DEADLINE_EXCEEDED:
+        case grpc::StatusCode::CANCELLED:
+            return true;
+        default:
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+void reportChannelFailure(const QString& error)
+{
+    const QString shown = redactShareLinks(error);
+    appLogger().log(LogLevel::debug, QStringLiteral("getNodes error"), shown);
+    showSnackbar(tr2(QStringLiteral("Failed to get nodes: the core did not answer (%1)").arg(shown),
+                     QStringLiteral("获取节点失败：核心未响应（%1）").arg(shown)),
                  10s);
 }
 
@@ -95,6 +126,11 @@ QFuture<void> importNodesFromText(const QString& text, const ImportServices& ser
                  [services, busyBar, done](Outcome<zuel::api::DecodeResponse> decoded) {
                      hide(busyBar);
                      try {
+                         if (!decoded.ok() && isChannelFailure(decoded.error)) {
+                             reportChannelFailure(errorText(decoded.error));
+                             done.succeed();
+                             return;
+                         }
                          if (!decoded.ok())
                              std::rethrow_exception(decoded.error);
                          addDecodedNodes(*decoded.value, services);

@@ -207,6 +207,23 @@ TEST_F(NodeImportTest, ACoreFailureIsLoggedWithoutTheLinksSecrets)
     devCore.reset();
 }
 
+// A call that failed on its way (the core gone, a message past the channel's limit)
+// is said as that, not as text that cannot be parsed.
+TEST_F(NodeImportTest, AChannelFailureIsReportedAsSuch)
+{
+    DevCoreHandle devCore;
+    devCore.reset();
+    ASSERT_EQ(testenv::failureOf(client.start()), QString());
+    devCore.fail("Api.Decode", "connection reset", 1, 14);  // UNAVAILABLE
+    decode = [this](const QString& text) { return client.decode(text); };
+    loaded();
+    import(kVless);
+
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(notifier.barTexts(), QStringList{QStringLiteral("Failed to get nodes: the core did not answer (connection reset)")});
+    devCore.reset();
+}
+
 TEST_F(NodeImportTest, TheClipboardSaysWhatItLacksAfterTheBusyBar)
 {
     loaded();
