@@ -19,3 +19,13 @@ if(KALIRO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(KALIRO_SANITIZED_BUILD=1)
 endif()
+
+# The race check (the tsan preset), run by hand over the heavy threaded flows: not
+# with the sanitizers above, which it cannot share a process with.
+if(KALIRO_TSAN)
+  if(KALIRO_SANITIZE)
+    message(FATAL_ERROR "KALIRO_TSAN and KALIRO_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
+  add_link_options(-fsanitize=thread)
+endif()
