@@ -4,6 +4,7 @@
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
 #include "app/base/report_error.h"
+#include "app/store/busy_retry.h"
 #include "app/store/database_files.h"
 #include "app/store/migrations/schema_migrations.h"
 #include "app/store/table_def.h"
@@ -46,6 +47,50 @@ int storedVersion(Connection& connection)
                      [&](sqlite3_stmt* statement) { version = sqlite3_column_int(statement, 0); });
     return version;
 }
+
+// Up to this many problems of a damaged file are named in its refusal.
+constexpr int kNamedProblems = 3;
+
+// The problems SQLite's quick check finds in the file's pages; none for a sound file.
+// Cheaper than the full integrity check: it reads every page but does not compare
+// the indexes with their tables.
+QStringList damagedPages(Connection& connection)
+{
+    QStringList problems;
+    try {
+        connection.query(QStringLiteral("PRAGMA quick_check(%1)").arg(kNamedProblems), {}, [&](sqlite3_stmt* statement) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            if (line != QLatin1String("ok"))
+                problems << line;
+        });
+    } catch (const StoreError& error) {
+        // A page the check cannot even walk.
+        if (error.primaryCode() != SQLITE_CORRUPT)
+            throw;
+        problems << error.message();
+    }
+    return problems;
+}
+
+// A lock that outlasted every retry: the core or another program keeps the file.
+StoreError heldByAnotherProgram(const StoreError& error, const QString& path)
+{
+    return StoreError(error.primaryCode(), error.extendedCode(),
+                      tr2(QStringLiteral("Another program holds the database %1 locked (%2); close it and start Kaliro again"),
+                          QStringLiteral("另一个程序锁定了数据库 %1（%2），请关闭该程序后重新启动 Kaliro"))
+                          .arg(QDir::toNativeSeparators(path), error.message()));
+}
+
+// The relation tables are searched by node on every node deleted (their foreign keys
+// cascade from it), and their keys start with the group or selector: without these a
+// delete of n nodes scans both tables n times. An index changes no row and nothing
+// the core reads, so the schema's version stays.
+const QStringList kNodeColumnIndexes{
+    QStringLiteral("CREATE INDEX IF NOT EXISTS \"outbound_handler_group_relations_handler_id\" "
+                   "ON \"outbound_handler_group_relations\" (\"handler_id\")"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS \"selector_handler_relations_handler_id\" "
+                   "ON \"selector_handler_relations\" (\"handler_id\")"),
+};
 
 }  // namespace
 
@@ -102,14 +147,30 @@ OpenResult DatabaseOpener::open()
         reportError(QStringLiteral("beforeOpen busy_timeout"), error);
     }
 
+    // The file's first reads wait for a lock held by the core or another program as
+    // long as a transaction does; a file of damaged pages is never written.
     int version = 0;
+    QStringList problems;
     try {
-        version = storedVersion(*connection);
+        retryWhileBusy(m_hooks.busyRetryLimit, [&] {
+            version = storedVersion(*connection);
+            problems = damagedPages(*connection);
+        });
     } catch (const StoreError& error) {
-        // Not a database, or unreadable: the statement fails, the next one tries again.
-        appLogger().error(QStringLiteral("Error creating database"), error);
-        reportError(QStringLiteral("Error creating database"), error);
-        throw;
+        // Not a database, unreadable or locked: the statement fails, the next one tries again.
+        const StoreError failure = error.primaryCode() == SQLITE_BUSY ? heldByAnotherProgram(error, path) : error;
+        appLogger().error(QStringLiteral("Error creating database"), failure);
+        reportError(QStringLiteral("Error creating database"), failure);
+        throw failure;
+    }
+    if (!problems.isEmpty()) {
+        StoreError refusal(SQLITE_CORRUPT, SQLITE_CORRUPT,
+                           tr2(QStringLiteral("The database %1 is damaged (%2); Kaliro leaves it as it is"),
+                               QStringLiteral("数据库 %1 已损坏（%2），Kaliro 不会改动它"))
+                               .arg(QDir::toNativeSeparators(path), problems.join(QStringLiteral("; "))));
+        appLogger().error(QStringLiteral("open database"), refusal);
+        reportError(QStringLiteral("open database"), refusal);
+        return {nullptr, refusal};
     }
     if (version > kSchemaVersion) {
         // Written by a newer build: never write to it, not even the default rows.
@@ -118,8 +179,9 @@ OpenResult DatabaseOpener::open()
         appLogger().error(QStringLiteral("open database"), refusal);
         return {nullptr, refusal};
     }
+    bool atSchemaVersion = true;
     if (version == 0) {
-        createTables(*connection);
+        atSchemaVersion = createTables(*connection);
     } else if (version < kSchemaVersion) {
         if (std::optional<StoreError> refusal = upgrade(*connection, path, version))
             return {nullptr, refusal};
@@ -128,11 +190,13 @@ OpenResult DatabaseOpener::open()
         // upgrade (the process ended before deleting it) and may hold removed secrets.
         removeUpgradeCopies(path, kSchemaVersion);
     }
+    if (atSchemaVersion)
+        createNodeColumnIndexes(*connection);
     beforeOpen(*connection);
     return {std::move(connection), std::nullopt};
 }
 
-void DatabaseOpener::createTables(Connection& connection)
+bool DatabaseOpener::createTables(Connection& connection)
 {
     for (int attempt = 1; attempt <= kCreateAttempts; ++attempt) {
         try {
@@ -143,7 +207,7 @@ void DatabaseOpener::createTables(Connection& connection)
                     connection.execute(table->createStatement());
                 connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
             });
-            return;
+            return true;
         } catch (const std::exception& error) {
             appLogger().error(QStringLiteral("onCreate createAll"), error);
             if (attempt == kCreateAttempts) {
@@ -153,6 +217,20 @@ void DatabaseOpener::createTables(Connection& connection)
             }
             std::this_thread::sleep_for(m_hooks.createRetryPause);
         }
+    }
+    return false;
+}
+
+void DatabaseOpener::createNodeColumnIndexes(Connection& connection)
+{
+    try {
+        connection.transaction([&] {
+            for (const QString& statement : kNodeColumnIndexes)
+                connection.execute(statement);
+        });
+    } catch (const std::exception& error) {
+        // Only the deletes are slower without them.
+        reportError(QStringLiteral("create indexes"), error);
     }
 }
 

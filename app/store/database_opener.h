@@ -37,8 +37,9 @@ struct OpenResult {
 
 // Opens the file on the store's worker thread: temporary directory, owner-only file,
 // busy timeout, extended result codes; then creates the tables of a new file or
-// upgrades an older one (after a copy made with SQLite's backup API), and finally
-// writes the default rows and switches foreign keys on. Throws StoreError when the
+// upgrades an older one (after a copy made with SQLite's backup API), creates the
+// indexes of the relation tables' node columns, and finally writes the default rows
+// and switches foreign keys on. A file of damaged pages is refused. Throws StoreError when the
 // file cannot be opened at all; the next statement tries again.
 class DatabaseOpener {
 public:
@@ -51,7 +52,9 @@ public:
 
 private:
     void setTemporaryDirectory();
-    void createTables(Connection& connection);
+    // False when every attempt failed (the file stays at version 0).
+    bool createTables(Connection& connection);
+    void createNodeColumnIndexes(Connection& connection);
     std::optional<StoreError> upgrade(Connection& connection, const QString& path, int fromVersion);
     void beforeOpen(Connection& connection);
 

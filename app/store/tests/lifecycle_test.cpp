@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <thread>
 
 namespace kaliro::store::testing {
 namespace {
@@ -336,6 +337,76 @@ TEST_F(LifecycleTest, AFileThatIsNoDatabaseIsLeftAlone)
     QFile check(path());
     check.open(QIODevice::ReadOnly);
     EXPECT_EQ(check.readAll(), QByteArray(4096, 'x'));
+}
+
+TEST_F(LifecycleTest, ALockHeldAtTheOpenIsWaitedForAndOneThatOutlastsTheRetriesIsNamed)
+{
+    get(db().insert(group(QStringLiteral("g"))));
+    close();
+    struct Case {
+        std::chrono::milliseconds held;
+        std::chrono::milliseconds retryLimit;
+        bool opens;
+    };
+    // Each read waits the busy timeout (1 s) before it is retried.
+    const Case cases[] = {{std::chrono::milliseconds(2000), kBusyRetryLimit, true},
+                          {std::chrono::milliseconds(2500), std::chrono::milliseconds(100), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held.count());
+        RawConnection other(path());
+        ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        std::thread release([&] {
+            std::this_thread::sleep_for(c.held);
+            other.exec("COMMIT");
+        });
+        OpenHooks h = hooks();
+        h.busyRetryLimit = c.retryLimit;
+        reopen(h);
+        const StoreError error = failure(db().select(Query<OutboundHandlerGroupsTable>()));
+        release.join();
+        if (c.opens) {
+            EXPECT_TRUE(error.message().isEmpty()) << error.message().toStdString();
+        } else {
+            EXPECT_EQ(error.primaryCode(), SQLITE_BUSY);
+            EXPECT_TRUE(error.message().startsWith("Another program holds the database ")) << error.message().toStdString();
+        }
+        close();
+    }
+}
+
+TEST_F(LifecycleTest, AFileWithADamagedPageIsRefusedAndLeftAsItIs)
+{
+    get(db().transaction([](Connection& c) {
+        for (int i = 0; i < 200; ++i)
+            c.insert(group(QStringLiteral("group %1 ").arg(i).repeated(20)));
+        return 0;
+    }));
+    close();
+    // The last page holds the groups inserted last: a leaf of their table.
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    ASSERT_GT(file.size(), 4 * pageSize);
+    file.seek(file.size() - pageSize);
+    file.write(QByteArray(pageSize, 'x'));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    std::atomic<int> defaults = 0;
+    OpenHooks h = hooks();
+    h.insertDefaultData = [&](sqlite3*) { ++defaults; };
+    reopen(h);
+    const StoreError error = failure(db().insert(group(QStringLiteral("after"))));
+    EXPECT_EQ(error.primaryCode(), SQLITE_CORRUPT);
+    EXPECT_TRUE(error.message().startsWith("The database " + path() + " is damaged (")) << error.message().toStdString();
+    EXPECT_EQ(failure(db().select(Query<OutboundHandlerGroupsTable>())).message(), error.message());
+    close();
+    EXPECT_EQ(defaults, 0);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(reports().size(), 1);
 }
 
 TEST_F(LifecycleTest, WithoutADatabaseEveryCallFailsWithADefinedError)

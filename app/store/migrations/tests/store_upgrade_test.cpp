@@ -113,5 +113,60 @@ TEST(StoreUpgrade, EveryLaterVersionOpensWithTheTablesOfANewFile)
     }
 }
 
+QStringList nodeColumnIndexes(TestDatabase& db)
+{
+    QStringList names;
+    for (const QVariantList& row : db.rows(QStringLiteral("SELECT tbl_name || '(' || name || ')' FROM sqlite_master "
+                                                          "WHERE type = 'index' AND sql LIKE '%(\"handler_id\")' ORDER BY 1")))
+        names << row.front().toString();
+    return names;
+}
+
+// Every row of every table, in rowid order.
+QMap<QString, std::vector<QVariantList>> everyRow(TestDatabase& db)
+{
+    QMap<QString, std::vector<QVariantList>> tables;
+    for (const QVariantList& table : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        tables.insert(table.front().toString(), db.rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table.front().toString())));
+    return tables;
+}
+
+TEST(StoreUpgrade, AFileOfEveryVersionOpensWithTheIndexesOfTheNodeColumns)
+{
+    const QStringList expected{
+        QStringLiteral("outbound_handler_group_relations(outbound_handler_group_relations_handler_id)"),
+        QStringLiteral("selector_handler_relations(selector_handler_relations_handler_id)")};
+    for (int version = 0; version <= 5; ++version) {
+        SCOPED_TRACE(version);
+        TestDatabase old;
+        if (version > 0)
+            createSchema(old, version);
+        old.close();
+        openThroughTheStore(old.directory());
+        old.reopen();
+        EXPECT_EQ(old.userVersion(), 6);
+        EXPECT_EQ(nodeColumnIndexes(old), expected);
+    }
+
+    // A file of the current version as earlier builds left it, without the indexes:
+    // they are added, and nothing else changes.
+    TestDatabase current;
+    current.close();
+    openThroughTheStore(current.directory());
+    current.reopen();
+    current.exec(QStringLiteral("DROP INDEX outbound_handler_group_relations_handler_id"));
+    current.exec(QStringLiteral("DROP INDEX selector_handler_relations_handler_id"));
+    current.exec(QStringLiteral("INSERT INTO outbound_handlers (id, selected, country_code, sni, server_ip, config) VALUES (7, 0, 'JP', '', '', ?)"),
+                 {bytesOf(testing::vlessHandler("jp.example.net", 443, "5f0c0a4e-7d4b-4b8e-9a51-2a1d0f6c9e33"))});
+    current.exec(QStringLiteral("INSERT INTO outbound_handler_group_relations (group_name, handler_id) VALUES ('default', 7)"));
+    const auto rows = everyRow(current);
+    current.close();
+    openThroughTheStore(current.directory());
+    current.reopen();
+    EXPECT_EQ(current.userVersion(), 6);
+    EXPECT_EQ(nodeColumnIndexes(current), expected);
+    EXPECT_EQ(everyRow(current), rows);
+}
+
 }  // namespace
 }  // namespace kaliro::store
