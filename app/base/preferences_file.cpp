@@ -1,16 +1,14 @@
 #include "app/base/preferences_file.h"
 
 #include "app/base/app_logger.h"
+#include "app/base/whole_file.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QPromise>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -23,15 +21,11 @@ constexpr int kWriteDelayMs = 50;
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
-    const QString dir = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(dir)) {
-        appLogger().error(QStringLiteral("Error writing preferences"),
-                          QStringLiteral("cannot create the directory ") + dir);
-        return;
+    try {
+        writeWholeFile(path, bytes);
+    } catch (const std::exception& error) {
+        appLogger().error(QStringLiteral("Error writing preferences"), error);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        appLogger().error(QStringLiteral("Error writing preferences"), file.errorString());
 }
 
 }  // namespace

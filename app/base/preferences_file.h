@@ -15,7 +15,7 @@
 namespace kaliro {
 
 // The key/value facility under the preference store: every stored value in memory,
-// loaded once from a JSON file, and written back whole (QSaveFile) in the background
+// loaded once from a JSON file, and written back whole (writeWholeFile) in the background
 // after changes. Reads never touch the disk. A burst of changes made within one short
 // delay becomes one write; writes run one at a time, in order, on a writer thread of
 // their own. Pending changes are written when the application quits or the object is

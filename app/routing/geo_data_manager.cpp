@@ -1,14 +1,13 @@
 #include "app/routing/geo_data_manager.h"
 
 #include "app/base/app_logger.h"
+#include "app/base/whole_file.h"
 #include "app/routing/geo_file_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPromise>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <mutex>
@@ -26,10 +25,7 @@ void copyAsset(const QString& asset, const QString& destination)
     if (!source.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(asset, source.errorString()).toStdString());
     const QByteArray bytes = source.readAll();
-    QDir().mkpath(QFileInfo(destination).absolutePath());
-    QSaveFile target(destination);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(destination, target.errorString()).toStdString());
+    writeWholeFile(destination, bytes);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/core_control/config/core_config_builder.h"
 
+#include "app/base/whole_file.h"
 #include "app/core_control/config/config_exception.h"
 #include "app/core_control/config/config_sources.h"
 #include "app/core_control/config/dns_section.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPromise>
-#include <QSaveFile>
 #include <QThreadPool>
 
 #include <atomic>
@@ -253,10 +253,7 @@ QByteArray CoreConfigBuilder::serialize(const zuel::ElvoConfig& config)
 void CoreConfigBuilder::storeConfig(const QString& directory, const QByteArray& bytes)
 {
     makeOwnerOnlyPath(directory);
-    QSaveFile file(QDir(directory).filePath(QStringLiteral("config")));
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(("cannot write the configuration file: " + file.errorString()).toStdString());
+    writeWholeFile(QDir(directory).filePath(QStringLiteral("config")), bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 CoreConfigBuilder* coreConfigBuilder() { return g_builder.load(); }

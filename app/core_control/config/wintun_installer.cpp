@@ -1,6 +1,7 @@
 #include "app/core_control/config/wintun_installer.h"
 
 #include "app/base/app_logger.h"
+#include "app/base/whole_file.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -117,10 +117,7 @@ void WintunInstaller::extractLibrary(const QString& archive, const QString& dire
     if (entry.getZipError() != UNZ_OK)
         throw std::runtime_error("the WinTUN archive is damaged");
     const QString target = QDir(directory).filePath(wanted);
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw std::runtime_error(("cannot write " + target + ": " + out.errorString()).toStdString());
+    writeWholeFile(target, bytes);
 }
 
 }  // namespace kaliro::core_control

@@ -2,12 +2,12 @@
 // and the user's mimeapps.list naming it the default handler.
 #include "app/frame/deep_link/url_scheme_registration.h"
 
+#include "app/base/whole_file.h"
 #include "app/frame/deep_link/mime_apps_list.h"
 #include "app/frame/platform/desktop_entry.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -38,16 +38,6 @@ QString readWhole(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-void writeWhole(const QString& path, const QString& text)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw std::runtime_error(QStringLiteral("cannot create the directory of %1").arg(path).toStdString());
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
-}
-
 }  // namespace
 
 void writeUrlSchemeRegistration(const std::string& executablePath)
@@ -61,7 +51,12 @@ void writeUrlSchemeRegistration(const std::string& executablePath)
     writeDesktopEntry(QDir(userDirectory(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("applications/") + kDesktopId), entry);
 
     const QString mimeApps = QDir(userDirectory(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("mimeapps.list"));
-    writeWhole(mimeApps, withDefaultApplication(readWhole(mimeApps), kMimeType, kDesktopId));
+    // The user's own file, naming every default application of the desktop: written
+    // only when it does not name this one already.
+    const QString current = readWhole(mimeApps);
+    const QString wanted = withDefaultApplication(current, kMimeType, kDesktopId);
+    if (wanted != current)
+        writeWholeFile(mimeApps, wanted.toUtf8());
 }
 
 }  // namespace kaliro::frame

@@ -1,8 +1,7 @@
 #include "app/frame/platform/desktop_entry.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "app/base/whole_file.h"
+
 
 #include <stdexcept>
 
@@ -52,13 +51,7 @@ QString desktopEntryText(const DesktopEntry& entry)
 
 void writeDesktopEntry(const QString& path, const DesktopEntry& entry)
 {
-    const QString directory = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(directory))
-        throw std::runtime_error(QStringLiteral("cannot create %1").arg(directory).toStdString());
-    QSaveFile file(path);
-    const QByteArray bytes = desktopEntryText(entry).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    writeWholeFile(path, desktopEntryText(entry).toUtf8());
 }
 
 }  // namespace kaliro::frame

@@ -23,7 +23,7 @@ QString quoteExecArgument(const QString& argument);
 QString escapeStringValue(const QString& value);
 // The file's text.
 QString desktopEntryText(const DesktopEntry& entry);
-// Writes the file through a temporary file (QSaveFile), creating missing directories.
+// Writes the file whole (writeWholeFile): a failure leaves the file as it was.
 // Fails with std::runtime_error.
 void writeDesktopEntry(const QString& path, const DesktopEntry& entry);
 

@@ -4,6 +4,7 @@
 #include "app/core_control/paths/file_downloader.h"
 #include "app/store/dao/set_dao.h"
 #include "app/store/init_database.h"
+#include "tests/support/full_file_system.h"
 #include "tests/support/test_wait.h"
 
 #include "zuel/common/geo.pb.h"
@@ -104,6 +105,19 @@ TEST_F(GeoDataManagerTest, WriteStaticGeoReplacesTheSimplifiedFilesWithTheShippe
     EXPECT_EQ(readFile(support.filePath(QStringLiteral("geoip_simplified.dat"))),
               readFile(shippedAssets() + QStringLiteral("/geo/simplified_geoip.dat")));
     EXPECT_FALSE(readFile(geosite).isEmpty());
+}
+
+TEST_F(GeoDataManagerTest, OnAFullDiskWriteStaticGeoFailsAndKeepsTheFilesThere)
+{
+    testenv::FullFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    const QString geosite = disk.filePath(QStringLiteral("support/geosite_simplified.dat"));
+    ASSERT_TRUE(testenv::FullFileSystem::writeOriginal(geosite, "last week's list"));
+    disk.fill();
+    GeoDataManager full{downloader, prefs, coreClient, setDao, disk.filePath(QStringLiteral("support"))};
+    EXPECT_TRUE(failureOf(full.writeStaticGeo()).startsWith(QStringLiteral("cannot write ") + geosite));
+    EXPECT_EQ(readFile(geosite), "last week's list");
 }
 
 TEST_F(GeoDataManagerTest, WriteStaticGeoFailsWithoutTheShippedFiles)

@@ -2,6 +2,7 @@
 #include "app/base/app_logger.h"
 #include "app/core_control/config/tests/built_config_names.h"
 #include "app/core_control/config/tests/config_test_fixture.h"
+#include "tests/support/full_file_system.h"
 
 #include "zuel/proxy.pb.h"
 
@@ -534,6 +535,23 @@ TEST_F(StoredConfigTest, StoringFailureFailsAStartButNotARebuild)
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].message, "storeConfig");
     EXPECT_EQ(errors[1].message, "storeConfig");
+}
+
+TEST(StoredConfig, OnAFullDiskThePreviousConfigurationStays)
+{
+    testenv::FullFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    const QString directory = disk.filePath("support");
+    CoreConfigBuilder::storeConfig(directory, "previous configuration");
+    disk.fill();
+    try {
+        CoreConfigBuilder::storeConfig(directory, QByteArray(8192, 'c'));
+        ADD_FAILURE() << "the configuration was reported as stored";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("cannot write " + directory + "/config: ")) << error.what();
+    }
+    EXPECT_EQ(testenv::FullFileSystem::contentOf(directory + "/config"), "previous configuration");
 }
 
 }  // namespace

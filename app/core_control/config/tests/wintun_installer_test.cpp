@@ -1,5 +1,6 @@
 #include "app/core_control/config/tests/config_test_fixture.h"
 #include "app/core_control/config/wintun_installer.h"
+#include "tests/support/full_file_system.h"
 
 #include <httplib.h>
 #include <quazip.h>
@@ -189,6 +190,26 @@ TEST_F(WintunInstallerTest, KernelTunNeedsNoDriver)
     WintunInstaller installer(environment, s);
     EXPECT_EQ(ensure(installer), "");
     EXPECT_EQ(hits, 0);
+}
+
+TEST(WintunLibrary, OnAFullDiskTheInstalledLibraryStays)
+{
+    testenv::FullFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("wintun.zip");
+    ASSERT_TRUE(testenv::FullFileSystem::writeOriginal(archive, zipOf({{"wintun/bin/amd64/wintun.dll", "new library"}})));
+    const QString library = disk.filePath("wintun/bin/amd64/wintun.dll");
+    ASSERT_TRUE(testenv::FullFileSystem::writeOriginal(library, "old library"));
+    disk.fill();
+    try {
+        WintunInstaller::extractLibrary(archive, disk.filePath({}), "amd64");
+        ADD_FAILURE() << "the library was reported as written";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("cannot write " + library)) << error.what();
+    }
+    EXPECT_EQ(testenv::FullFileSystem::contentOf(library), "old library");
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "app/frame/deep_link/mime_apps_list.h"
 #include "app/frame/deep_link/url_scheme_registration.h"
+#include "tests/support/full_file_system.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace kaliro::frame {
 namespace {
@@ -39,15 +43,18 @@ TEST(MimeAppsList, MakesKaliroTheDefaultAndKeepsEveryOtherLine)
     }
 }
 
-// The user's directories point into a temporary home for the test's duration.
+// The user's directories point into a temporary home for the test's duration, or each
+// where a test puts it.
 class XdgHome {
 public:
-    XdgHome()
+    explicit XdgHome(const QString& dataHome = {}, const QString& configHome = {})
     {
         EXPECT_TRUE(m_home.isValid());
         for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+            const QString given = QByteArray(variable) == "XDG_DATA_HOME" ? dataHome : configHome;
+            m_directories.insert(QString::fromLatin1(variable), given.isEmpty() ? m_home.filePath(QString::fromLatin1(variable)) : given);
             m_saved.append({variable, qgetenv(variable)});
-            qputenv(variable, QFile::encodeName(m_home.filePath(QString::fromLatin1(variable))));
+            qputenv(variable, QFile::encodeName(m_directories.value(QString::fromLatin1(variable))));
         }
     }
     ~XdgHome()
@@ -61,11 +68,12 @@ public:
     }
     QString path(const char* variable, const QString& file) const
     {
-        return QDir(m_home.filePath(QString::fromLatin1(variable))).filePath(file);
+        return QDir(m_directories.value(QString::fromLatin1(variable))).filePath(file);
     }
 
 private:
     QTemporaryDir m_home;
+    QMap<QString, QString> m_directories;
     QList<QPair<const char*, QByteArray>> m_saved;
 };
 
@@ -94,6 +102,62 @@ TEST(UrlSchemeRegistration, WritesTheHandlerEntryAndMakesItTheDefault)
                          "MimeType=x-scheme-handler/kaliro;\nNoDisplay=true\n"));
     EXPECT_EQ(readFile(mimeApps), QByteArray("[Default Applications]\nx-scheme-handler/http=firefox.desktop\n"
                                              "x-scheme-handler/kaliro=kaliro-url-handler.desktop\n"));
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Each of the registration's two files on a full disk: the one that must change keeps
+// its original and the failure is reported; the user's mimeapps.list that names the
+// handler already is not written at all.
+TEST(UrlSchemeRegistration, OnAFullDiskEveryFileKeepsItsOriginal)
+{
+    const QByteArray others = "[Default Applications]\nx-scheme-handler/http=firefox.desktop\n";
+    const QByteArray registered = others + "x-scheme-handler/kaliro=kaliro-url-handler.desktop\n";
+    const QByteArray oldEntry = "[Desktop Entry]\nType=Application\nName=Kaliro\nExec=/old/kaliro %u\n";
+    const struct {
+        const char* what;
+        bool fullDataHome;
+        QByteArray mimeApps;
+        bool fails;
+    } cases[] = {
+        {"mimeapps.list without the handler", false, others, true},
+        {"mimeapps.list naming the handler already", false, registered, false},
+        {"the desktop entry", true, registered, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::FullFileSystem disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.skipReason();
+        QTemporaryDir roomy;
+        const QString full = disk.filePath(QStringLiteral("home"));
+        const XdgHome home(c.fullDataHome ? full : roomy.path(), c.fullDataHome ? roomy.path() : full);
+        const QString mimeApps = home.path("XDG_CONFIG_HOME", QStringLiteral("mimeapps.list"));
+        const QString entry = home.path("XDG_DATA_HOME", QStringLiteral("applications/kaliro-url-handler.desktop"));
+        ASSERT_TRUE(testenv::FullFileSystem::writeOriginal(mimeApps, c.mimeApps));
+        ASSERT_TRUE(testenv::FullFileSystem::writeOriginal(entry, oldEntry));
+        const ino_t mimeAppsInode = inodeOf(mimeApps);
+        disk.fill();
+
+        bool failed = false;
+        try {
+            writeUrlSchemeRegistration("/opt/kaliro/kaliro");
+        } catch (const std::runtime_error& error) {
+            failed = true;
+            EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(QStringLiteral("cannot write ") + (c.fullDataHome ? entry : mimeApps)))
+                << error.what();
+        }
+        EXPECT_EQ(failed, c.fails);
+        EXPECT_EQ(readFile(mimeApps), c.mimeApps);
+        EXPECT_EQ(inodeOf(mimeApps), mimeAppsInode);
+        if (c.fullDataHome) {
+            EXPECT_EQ(readFile(entry), oldEntry);
+        }
+    }
 }
 
 }  // namespace
