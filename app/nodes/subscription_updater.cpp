@@ -26,6 +26,11 @@ using namespace std::chrono;
 // updater ask the core again and again.
 constexpr int kMinimumIntervalMinutes = 10;
 
+// The longest single wait of the timer: QTimer refuses one past about 24.8 days (its
+// milliseconds are an int), and a wait of days is better checked against the clock
+// once a day than trusted to a suspended machine's timer.
+constexpr milliseconds kLongestWait = hours(24);
+
 }  // namespace
 
 SubscriptionUpdater::SubscriptionUpdater(core_control::CoreClient& coreClient, store::AppDatabase& database,
@@ -47,7 +52,7 @@ SubscriptionUpdater::SubscriptionUpdater(core_control::CoreClient& coreClient, s
         m_timer = std::make_unique<QtSingleShotTimer>();
     if (!m_update)
         m_update = [&coreClient](const zuel::api::UpdateSubscriptionRequest& request) { return coreClient.updateSubscription(request); };
-    m_timer->setOnTimeout([this] { runPeriodic(); });
+    m_timer->setOnTimeout([this] { onTimeout(); });
     m_lastStatus = m_runner.status();
     if (m_prefs.autoUpdate() && m_lastStatus == ElvoStatus::disconnected)
         start();
@@ -111,7 +116,17 @@ void SubscriptionUpdater::followAutoUpdate(bool on)
 void SubscriptionUpdater::arm(Armed kind, milliseconds delay)
 {
     m_armed = kind;
-    m_timer->start(delay);
+    m_dueAt = m_now() + delay.count();
+    m_timer->start(std::min(delay, kLongestWait));
+}
+
+void SubscriptionUpdater::onTimeout()
+{
+    const milliseconds left(m_dueAt - m_now());
+    if (left > milliseconds::zero())
+        m_timer->start(std::min(left, kLongestWait));
+    else
+        runPeriodic();
 }
 
 QFuture<QDateTime> SubscriptionUpdater::lastUpdateTime()
@@ -130,8 +145,11 @@ QFuture<void> SubscriptionUpdater::scheduleNext()
         .then([this, generation](const QDateTime& base) {
             if (generation != m_generation)
                 return;  // stopped, or scheduled anew, while the store was read
-            const qint64 due = base.toMSecsSinceEpoch() + qint64(intervalMinutes()) * 60'000;
-            const milliseconds delay(std::max<qint64>(0, due - m_now()));
+            const qint64 now = m_now();
+            // A last update ahead of now was written under a wrong clock: it says
+            // nothing of when the next one is due, so that one is due now.
+            const qint64 due = base.toMSecsSinceEpoch() > now ? now : base.toMSecsSinceEpoch() + qint64(intervalMinutes()) * 60'000;
+            const milliseconds delay(std::max<qint64>(0, due - now));
             appLogger().debug(QStringLiteral("next update in %1 minutes").arg(duration_cast<minutes>(delay).count()));
             arm(Armed::oneShot, delay);
         })

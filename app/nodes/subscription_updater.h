@@ -75,7 +75,8 @@ public:
     void stop();
     void restart() override;
     // Reads the stored times, then arms a one-shot timer to the next due time: the
-    // earliest `last_update` (now when there is none) plus the interval. A stop() or
+    // earliest `last_update` (now when there is none) plus the interval; now when that
+    // `last_update` lies ahead of now. The timer waits at most a day at a time. A stop() or
     // a newer scheduleNext() while the store is read cancels the arm.
     QFuture<void> scheduleNext();
     // The base of the next due time.
@@ -97,6 +98,8 @@ public:
 private:
     void onStatus(core_control::ElvoStatus status);
     void arm(Armed kind, std::chrono::milliseconds delay);
+    // Runs the due update, or waits again while the due time has not come.
+    void onTimeout();
     void showResult(const zuel::api::UpdateSubscriptionResponse& response);
 
     store::AppDatabase& m_database;
@@ -108,6 +111,8 @@ private:
     std::function<QFuture<zuel::api::UpdateSubscriptionResponse>(const zuel::api::UpdateSubscriptionRequest&)> m_update;
     FailureDetailPresenter m_presentFailures;
     Armed m_armed = Armed::none;
+    // When the armed schedule is due, milliseconds since the epoch.
+    qint64 m_dueAt = 0;
     // Bumped by every stop() and scheduleNext(): a due time read under an older
     // number is not armed, so there is never a second timer.
     quint64 m_generation = 0;

@@ -63,6 +63,8 @@ TEST_F(ScheduleTest, TimerFollowsStoredTimesSettingsRunnerAndUserActions)
          [](Fixture& f) { f.timer->fire(); waitUntil([&] { return f.updater->armed() == Armed::periodic; }); },
          Armed::periodic, 300},
         {"an interval below 10 counts as 10", {}, 5, true, ElvoStatus::disconnected, {}, Armed::oneShot, 10},
+        {"a last update 30 days ahead is due now", {-30 * 1440}, 300, true, ElvoStatus::disconnected, {}, Armed::oneShot, 0},
+        {"a due time days ahead waits a day at a time", {}, 3 * 1440, true, ElvoStatus::disconnected, {}, Armed::oneShot, 1440},
         {"switched off: nothing at start", {}, 300, false, ElvoStatus::disconnected, {}, Armed::none, 0},
         {"the core runs: nothing at start", {}, 300, true, ElvoStatus::connected, {}, Armed::none, 0},
         {"the core stops: armed", {}, 300, true, ElvoStatus::connected, change(ElvoStatus::disconnected), Armed::oneShot, 300},
@@ -107,6 +109,28 @@ TEST_F(ScheduleTest, TimerFollowsStoredTimesSettingsRunnerAndUserActions)
             EXPECT_EQ(timer->waits.back(), duration_cast<milliseconds>(minutes(c.waitMinutes)));
         }
     }
+}
+
+TEST_F(ScheduleTest, AWaitOfDaysIsCheckedAgainstTheClockEachDayAndRunsWhenDue)
+{
+    int calls = 0;
+    prefs.setUpdateInterval(3 * 1440 - 60);
+    prefs.setAutoUpdate(true);
+    nodes::SubscriptionUpdaterOptions options;
+    options.update = answering({}, &calls);
+    build(ElvoStatus::disconnected, std::move(options));
+    settle();
+    const milliseconds day = hours(24);
+    for (const milliseconds expected : {day, day, day - minutes(60)}) {
+        ASSERT_TRUE(timer->active);
+        EXPECT_EQ(timer->waits.back(), expected);
+        clock += timer->waits.back().count();
+        EXPECT_EQ(calls, 0);
+        timer->fire();
+    }
+    ASSERT_TRUE(waitUntil([&] { return updater->armed() == Armed::periodic; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(timer->waits.back(), day);
 }
 
 TEST_F(ScheduleTest, StartsDuringOneReadArmOneTimer)

@@ -96,7 +96,7 @@ public:
         auto manual = std::make_unique<ManualTimer>();
         timer = manual.get();
         options.timer = std::move(manual);
-        options.now = [] { return kNow; };
+        options.now = [this] { return clock; };
         updater = std::make_unique<SubscriptionUpdater>(coreClient, database, store::OutboundHandlerDao(database), prefs,
                                                         *runner, std::move(options));
         return *updater;
@@ -119,6 +119,8 @@ public:
         testenv::drainEvents();
     }
 
+    // The updater's clock; a test moves it.
+    qint64 clock = kNow;
     QTemporaryDir profile;
     QStringList reports;
     ErrorReportSink previousSink;
