@@ -154,8 +154,9 @@ TEST(UrlSchemeRegistration, OnAFullDiskEveryFileKeepsItsOriginal)
         EXPECT_EQ(failed, c.fails);
         EXPECT_EQ(readFile(mimeApps), c.mimeApps);
         EXPECT_EQ(inodeOf(mimeApps), mimeAppsInode);
-        if (c.fullDataHome)
+        if (c.fullDataHome) {
             EXPECT_EQ(readFile(entry), oldEntry);
+        }
     }
 }
 
