@@ -47,6 +47,7 @@ AppRoot* runRootApp(embedding::AppEntryContext& context)
         [] { registerUrlScheme(); },
         [rootRef](const SubscriptionOffer& offer) { return confirmSubscriptionOffer(*rootRef, offer); },
         [](const QUrl& link) { return backendClient()->exchangeCodeFromLink(link); },
+        backendClient(),
     });
     ShellViewFactories factories = appViewFactories(*state, rootRef);
     auto* root = new AppRoot(context.parentWidget(), std::move(state), std::move(factories), routeConfig(), appRouter());
@@ -61,7 +62,7 @@ AppRoot* runRootApp(embedding::AppEntryContext& context)
     root->startShell(ShellDependencies{
         *preferenceStore(),
         *core_control::coreController(),
-        proxyStateController(),
+        root->state().proxyStateController(),
         [] { return core_control::ElvoWindowsPlatform::instance()->status(); },
         [] { return runningAsAdmin().value_or(false); },
     });
