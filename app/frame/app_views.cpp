@@ -23,6 +23,8 @@
 #include "app/frame/startup/app_globals.h"
 #include "app/frame/updates/views/auto_update_tile.h"
 #include "app/frame/views/app_root.h"
+#include "app/frame/views/page_table.h"
+#include "app/frame/views/rebuilt_view.h"
 #include "app/frame/views/router_outlet.h"
 #include "app/logs/log_sharing.h"
 #include "app/logs/views/debug_log_page.h"
@@ -85,8 +87,8 @@ nodes::ImportServices importServices(const std::shared_ptr<QPointer<AppRoot>>& r
 // page, whose result goes to the node list or the subscriptions.
 QWidget* addNodesButton(AppRootState& state, const std::shared_ptr<QPointer<AppRoot>>& root, bool filled, QWidget* parent)
 {
-    auto& nodeList = state.providers().get<nodes::NodeListController>();
-    auto& subscriptions = state.providers().get<nodes::SubscriptionsController>();
+    auto& nodeList = state.nodeList();
+    auto& subscriptions = state.subscriptions();
     return new AddNodesButton(filled, importServices(root, nodeList, subscriptions), [root, &nodeList, &subscriptions] {
         // A chain's hops are picked from the groups as the list shows them now.
         nodes::editor::addNodesManually({store::outboundHandlerDao(), nodeList.state().groups}, showNodeEditor(root),
@@ -99,26 +101,22 @@ QWidget* addNodesButton(AppRootState& state, const std::shared_ptr<QPointer<AppR
 
 // The selectors page (the routing page's "Selector" section, which is all of it for
 // now); the proxy selector's card is the home panel's node selection card.
-QWidget* selectorsPage(nodes::NodeListController& nodeList, QWidget* parent)
+QWidget* selectorsPage(AppRootState& state, QWidget* parent)
 {
+    auto& nodeList = state.nodeList();
     const nodes::selectors::SelectorViewContext context{&store::appDatabase(), [&nodeList] { return nodeList.state().groups; }};
     return new nodes::selectors::SelectorsPage(context, nodes::selectors::corePushes(*core_control::coreController()),
-        [context, &nodeList](QWidget* cardParent) -> QWidget* {
-            return new NodeSelectionCard(proxyStateController(), context, &nodeList, NodeSelectionCard::Placement::selectorsPage,
-                                         cardParent);
+        [context, &state, &nodeList](QWidget* cardParent) -> QWidget* {
+            return new NodeSelectionCard(state.proxyStateController(), context, &nodeList,
+                                         NodeSelectionCard::Placement::selectorsPage, cardParent);
         },
         nodes::selectors::SelectorsPage::defaultAskName(), parent);
 }
 
-// What the Advanced and Proxy Share pages ask of the core: the app-wide controller's.
-std::shared_ptr<SettingsCoreControl> settingsCoreControl()
-{
-    static const auto control = std::make_shared<CoreControllerSettingsControl>(*core_control::coreController());
-    return control;
-}
-
-// The settings pages over the app-wide instances.
-std::shared_ptr<const SettingsServices> settingsServices(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
+// The settings pages over the app-wide instances; `coreControl` is what the Advanced and
+// Proxy Share pages ask of the core.
+std::shared_ptr<const SettingsServices> settingsServices(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root,
+                                                         std::shared_ptr<SettingsCoreControl> coreControl)
 {
     auto services = std::make_shared<SettingsServices>(SettingsServices{
         *preferenceStore(), appRouter(),
@@ -126,7 +124,7 @@ std::shared_ptr<const SettingsServices> settingsServices(AppRootState& state, st
         desktopUrlLauncher(), *startOnBootFacility(), logs::setLogSharing,
         [] { return QtFuture::makeReadyFuture(packageInfo()); }});
     services->accountPage = [&state, root](const SettingsPlace& place, QWidget* parent) -> QWidget* {
-        const AccountViewContext context{state.providers().get<AuthRepository>(), state.providers().get<AuthController>(),
+        const AccountViewContext context{state.authRepository(), state.authController(),
             state.layoutModel(), [root]() -> PageNavigator* { return *root ? &(*root)->routerOutlet() : nullptr; }, appRouter(),
             desktopUrlLauncher(), treatedAsElevated(runningAsAdmin().value_or(false))};
         return new AccountPage(context, place.standalone, place.back, parent);
@@ -138,28 +136,34 @@ std::shared_ptr<const SettingsServices> settingsServices(AppRootState& state, st
             place.standalone ? settingsPageAppBar(settingItemTitle(SettingItem::debugLog), place.back, nullptr) : nullptr,
             parent);
     };
-    services->advancedPage = [services = services.get()](const SettingsPlace& place, QWidget* parent) -> QWidget* {
+    services->advancedPage = [services = services.get(), coreControl](const SettingsPlace& place, QWidget* parent) -> QWidget* {
         PageNavigator* navigator = place.navigator ? place.navigator : services->rootNavigator();
         if (!navigator)
             return nullptr;
-        return new AdvancedSettingsPage({*preferenceStore(), *settingsCoreControl(), *navigator, place.back}, place.standalone,
+        return new AdvancedSettingsPage({*preferenceStore(), *coreControl, *navigator, place.back}, place.standalone,
                                         parent);
     };
     // One `autoUpdate` key serves both refreshes: the tile's switch also runs the
     // subscription switch's steps.
-    services->autoUpdateTile = [&subscriptions = state.providers().get<nodes::SubscriptionsController>()](QWidget* parent) {
+    services->autoUpdateTile = [&subscriptions = state.subscriptions()](QWidget* parent) {
         return new AutoUpdateTile(*autoUpdateService(), [&subscriptions](bool on) { subscriptions.switchAutoUpdate(on); },
                                   parent);
     };
+    // The root follows the stored language and theme, and rebuilds the views.
+    services->appearanceChanged = [root] {
+        if (*root)
+            (*root)->state().followStoredAppearance();
+    };
+    services->layoutModel = &state.layoutModel();
     return services;
 }
 
 nodes::SubscriptionsPanelContext subscriptionsPanelContext(AppRootState& state, const std::shared_ptr<QPointer<AppRoot>>& root,
                                                            const std::function<QWidget*(bool, QWidget*)>& addButton)
 {
-    auto& nodeList = state.providers().get<nodes::NodeListController>();
+    auto& nodeList = state.nodeList();
     return nodes::SubscriptionsPanelContext{
-        &state.providers().get<nodes::SubscriptionsController>(),
+        &state.subscriptions(),
         store::outboundHandlerDao(),
         preferenceStore(),
         &state.layoutModel(),
@@ -169,46 +173,73 @@ nodes::SubscriptionsPanelContext subscriptionsPanelContext(AppRootState& state, 
     };
 }
 
+// The settings pages, and the proxy share page the Advanced page opens.
+PageTable settingsPages(std::shared_ptr<const SettingsServices> settings, std::shared_ptr<SettingsCoreControl> coreControl)
+{
+    PageTable rows;
+    for (const PageId id : {PageId::settingsSplitPage, PageId::settingsListPage, PageId::accountPage,
+             PageId::generalSettingsPage, PageId::privacyPolicyPage, PageId::contactUsPage, PageId::openSourceNoticePage,
+             PageId::advancedSettingsPage, PageId::debugLogPage})
+        rows.emplace(id, [settings](const Page& page, bool standalone, QWidget* parent) {
+            return makeSettingsRoutePage(*settings, page, standalone, parent);
+        });
+    rows.emplace(PageId::proxySharePage,
+        rebuiltOnAppearanceChange([coreControl](const Page&, bool standalone, QWidget* parent) -> QWidget* {
+            return new ProxySharePage(*preferenceStore(), *coreControl, standalone, [](QWidget*) {
+                if (appRouter().state().canPop())
+                    appRouter().pop();
+            }, parent);
+        }));
+    return rows;
+}
+
+// The Nodes page, and the routing page's "Selector" section, which is all the routing
+// page shows until the routing subsystem serves that page itself.
+PageTable nodesPages(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
+{
+    PageTable rows;
+    rows.emplace(PageId::nodesPage, rebuiltOnAppearanceChange([&state, root](const Page&, bool, QWidget* parent) -> QWidget* {
+        auto& nodeList = state.nodeList();
+        auto addButton = [&state, root](bool filled, QWidget* buttonParent) -> QWidget* {
+            return addNodesButton(state, root, filled, buttonParent);
+        };
+        nodes::NodeListActions actions = nodes::controllerActions(nodeList);
+        actions.editNode = [root, &nodeList](nodes::NodeRow row) {
+            nodes::editor::editNode(*row, {store::outboundHandlerDao(), nodeList.state().groups}, showNodeEditor(root),
+                [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); });
+        };
+        auto* nodesPage = new nodes::NodesPage(std::move(actions), nodeList.stream(), state.proxyStateController().stateStream(),
+            state.layoutModel(), addButton, nodes::NodesPage::defaultAskText(), parent);
+        nodesPage->showSubscriptions(subscriptionsPanelContext(state, root, addButton));
+        return nodesPage;
+    }));
+    rows.emplace(PageId::routePage, rebuiltOnAppearanceChange([&state](const Page&, bool, QWidget* parent) -> QWidget* {
+        return selectorsPage(state, parent);
+    }));
+    return rows;
+}
+
 }  // namespace
 
 ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
 {
-    auto& nodeList = state.providers().get<nodes::NodeListController>();
-    std::shared_ptr<const SettingsServices> settings = settingsServices(state, root);
+    auto coreControl = std::make_shared<CoreControllerSettingsControl>(*core_control::coreController());
+    PageTable pages;
+    addPages(pages, settingsPages(settingsServices(state, root, coreControl), coreControl));
+    addPages(pages, nodesPages(state, root));
     return ShellViewFactories{
-        [](Size size, bool raised, QWidget* parent) -> QWidget* {
+        [&state](Size size, bool raised, QWidget* parent) -> QWidget* {
             return new ConnectionButton(size, raised, core_control::coreController()->statusStream(),
-                [](const core_control::ProxyStateEvent& event) { proxyStateController().add(event); }, parent);
+                [&state](const core_control::ProxyStateEvent& event) { state.proxyStateController().add(event); }, parent);
         },
-        [&nodeList](QWidget* parent) -> QWidget* {
-            return new HomePanel(proxyStateController(), store::appDatabase(), &nodeList,
-                                 [&nodeList] { return nodeList.state().groups; }, parent);
+        [&state](QWidget* parent) -> QWidget* {
+            return new RebuiltView([&state](QWidget* holder) -> QWidget* {
+                auto& nodeList = state.nodeList();
+                return new HomePanel(state.proxyStateController(), store::appDatabase(), &nodeList,
+                                     [&nodeList] { return nodeList.state().groups; }, holder);
+            }, parent);
         },
-        [&state, &nodeList, root, settings](const Page& page, bool standalone, QWidget* parent) -> QWidget* {
-            if (QWidget* settingsPage = makeSettingsRoutePage(*settings, page, standalone, parent))
-                return settingsPage;
-            if (page.id == PageId::proxySharePage)
-                return new ProxySharePage(*preferenceStore(), *settingsCoreControl(), standalone, [](QWidget*) {
-                    if (appRouter().state().canPop())
-                        appRouter().pop();
-                }, parent);
-            if (page.id == PageId::routePage)
-                return selectorsPage(nodeList, parent);
-            if (page.id != PageId::nodesPage)
-                return nullptr;
-            auto addButton = [&state, root](bool filled, QWidget* buttonParent) -> QWidget* {
-                return addNodesButton(state, root, filled, buttonParent);
-            };
-            nodes::NodeListActions actions = nodes::controllerActions(nodeList);
-            actions.editNode = [root, &nodeList](nodes::NodeRow row) {
-                nodes::editor::editNode(*row, {store::outboundHandlerDao(), nodeList.state().groups}, showNodeEditor(root),
-                    [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); });
-            };
-            auto* nodesPage = new nodes::NodesPage(std::move(actions), nodeList.stream(),
-                proxyStateController().stateStream(), state.layoutModel(), addButton, nodes::NodesPage::defaultAskText(), parent);
-            nodesPage->showSubscriptions(subscriptionsPanelContext(state, root, addButton));
-            return nodesPage;
-        },
+        pageFactoryOf(std::move(pages)),
     };
 }
 

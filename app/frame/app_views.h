@@ -15,9 +15,10 @@ namespace kaliro::frame {
 class AppRootState;
 
 // The application's own views for the shell: the connection button and the home panel
-// over the app-wide proxy state, and the routed pages that exist (the others stay
-// placeholders). `root` is filled once the root exists; forms opened from the views
-// use its window, layout and root navigation.
+// over the app-wide proxy state, and the routed pages from the table each subsystem
+// fills (the settings' and the nodes' rows now; a page without a row stays a
+// placeholder). `root` is filled once the root exists; forms opened from the views use
+// its window, layout and root navigation.
 ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root);
 
 }  // namespace kaliro::frame

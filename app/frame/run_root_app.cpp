@@ -51,6 +51,7 @@ AppRoot* runRootApp(embedding::AppEntryContext& context)
         [] { registerUrlScheme(); },
         [offers](const SubscriptionOffer& offer) { return offers->confirm(offer); },
         [](const QUrl& link) { return backendClient()->exchangeCodeFromLink(link); },
+        backendClient(),
     });
     ShellViewFactories factories = appViewFactories(*state, rootRef);
     auto* root = new AppRoot(context.parentWidget(), std::move(state), std::move(factories), routeConfig(), appRouter());
@@ -65,7 +66,7 @@ AppRoot* runRootApp(embedding::AppEntryContext& context)
     root->startShell(ShellDependencies{
         *preferenceStore(),
         *core_control::coreController(),
-        proxyStateController(),
+        root->state().proxyStateController(),
         [] { return core_control::ElvoWindowsPlatform::instance()->status(); },
         [] { return runningAsAdmin().value_or(false); },
     });

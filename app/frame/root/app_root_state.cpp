@@ -5,8 +5,9 @@
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
 #include "app/base/preference_store.h"
-#include "app/frame/account/app_auth.h"
 #include "app/frame/account/auth_backend.h"
+#include "app/frame/account/auth_controller.h"
+#include "app/frame/account/auth_repository.h"
 #include "app/frame/deep_link/deep_link_listener.h"
 #include "app/frame/updates/auto_update_service.h"
 #include "app/logs/log_controller.h"
@@ -18,12 +19,16 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <stdexcept>
+
 namespace kaliro::frame {
 
 AppRootState::AppRootState(AppRootServices services, QObject* parent)
     : QObject(parent),
+      m_prefs(services.prefs),
       m_locale(services.prefs.language()),
       m_themeMode(services.prefs.themeMode()),
+      m_makeProxyState(std::move(services.proxyStateController)),
       m_confirmSubscription(std::move(services.confirmSubscription)),
       m_completeSignIn(std::move(services.completeSignIn))
 {
@@ -43,21 +48,13 @@ AppRootState::AppRootState(AppRootServices services, QObject* parent)
     if (m_autoUpdateService)
         m_installPromptListener = m_autoUpdateService->addListener([this] { showInstallUpdatePrompt(); });
     m_exitListener = new ExitListener(this);
-
-    auto layoutModel = std::make_unique<LayoutModel>();
-    m_layoutModel = layoutModel.get();
-    m_providers.provideOwned(std::move(layoutModel));
-    m_providers.provide(m_nodeList.get());
-    m_providers.provide(m_subscriptions.get());
-    m_providers.provideOwned(std::make_unique<servers::DeploymentTracker>());
+    m_deployments = std::make_unique<servers::DeploymentTracker>();
     // Made at once: the connection log is kept from the start, not from its page's first showing.
-    m_providers.provideOwned(std::make_unique<logs::LogController>(services.prefs));
-    // Its constructor loads the stored choices (ProxyStateLoadEvent).
-    m_providers.provideLazily(std::move(services.proxyStateController));
-    m_providers.provide(services.autoUpdateService);
-    // The app-wide sign-in, made on the first lookup (over the back-end client initApp made).
-    m_providers.provideLazily<AuthRepository>([]() -> AuthRepository& { return authRepository(); });
-    m_providers.provideLazily<AuthController>([]() -> AuthController& { return authController(); });
+    m_log = std::make_unique<logs::LogController>(services.prefs);
+    if (services.authBackend) {
+        m_authRepository = std::make_unique<AuthRepository>(*services.authBackend);
+        m_authController = std::make_unique<AuthController>(*m_authRepository);
+    }
 }
 
 AppRootState::~AppRootState()
@@ -65,6 +62,27 @@ AppRootState::~AppRootState()
     m_deepLinks.reset();
     m_nodeList->close();
     m_subscriptions->close();
+}
+
+core_control::ProxyStateController& AppRootState::proxyStateController()
+{
+    if (!m_proxyState)
+        m_proxyState = &m_makeProxyState();
+    return *m_proxyState;
+}
+
+AuthRepository& AppRootState::authRepository()
+{
+    if (!m_authRepository)
+        throw std::logic_error("the root has no back-end to sign in with");
+    return *m_authRepository;
+}
+
+AuthController& AppRootState::authController()
+{
+    if (!m_authController)
+        throw std::logic_error("the root has no back-end to sign in with");
+    return *m_authController;
 }
 
 void AppRootState::showInstallUpdatePrompt()
@@ -110,6 +128,12 @@ void AppRootState::setThemeMode(ThemeMode mode)
         return;
     m_themeMode = mode;
     emit themeModeChanged();
+}
+
+void AppRootState::followStoredAppearance()
+{
+    setLocale(m_prefs.language());
+    setThemeMode(m_prefs.themeMode());
 }
 
 void AppRootState::handleDeepLink(const QUrl& link)

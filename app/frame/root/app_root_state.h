@@ -5,7 +5,6 @@
 #include "app/base/preference_enums.h"
 #include "app/frame/deep_link/deep_link_action.h"
 #include "app/frame/root/exit_listener.h"
-#include "app/frame/root/provider_registry.h"
 #include "app/frame/updates/install_update_prompt.h"
 #include "app/nodes/subscription_refresher.h"
 #include "app/nodes/subscriptions_controller.h"
@@ -34,9 +33,18 @@ class NodeListController;
 class NodeListCore;
 class SubscriptionsController;
 }
+namespace kaliro::logs {
+class LogController;
+}
+namespace kaliro::servers {
+class DeploymentTracker;
+}
 
 namespace kaliro::frame {
 
+class AuthBackend;
+class AuthController;
+class AuthRepository;
 class AutoUpdateService;
 class DeepLinkListener;
 
@@ -68,13 +76,16 @@ struct AppRootServices {
     // Completes a browser sign-in from its callback link (the back-end client's
     // exchangeCodeFromLink in the program). Empty: callback links are only logged.
     std::function<QFuture<void>(const QUrl&)> completeSignIn = {};
+    // The back-end the app-wide sign-in runs over (the back-end client initApp made);
+    // none: there is no sign-in (authRepository() and authController() throw).
+    AuthBackend* authBackend = nullptr;
 };
 
 // The root's state, widget-free: the language and theme the views show, the node list
 // and subscription controllers it creates and closes, the exit listener, and the
-// registry of the app-wide objects every view looks up by type (LayoutModel,
-// NodeListController, SubscriptionsController, DeploymentTracker, LogController,
-// ProxyStateController, AutoUpdateService, AuthRepository, AuthController).
+// app-wide objects it hands the views (the layout model, the node list and
+// subscriptions controllers, the deployment tracker, the connection log, the proxy
+// state, the update service and the sign-in).
 class AppRootState : public QObject {
     Q_OBJECT
 public:
@@ -88,10 +99,11 @@ public:
     // The chosen language; none follows the system's.
     const std::optional<Language>& locale() const { return m_locale; }
     ThemeMode themeMode() const { return m_themeMode; }
-    // The settings pages change these after storing the preference; each tells its
-    // listeners only when the value changes.
+    // Each tells its listeners only when the value changes.
     void setLocale(std::optional<Language> locale);
     void setThemeMode(ThemeMode mode);
+    // The settings changed the stored language or theme: both are read again.
+    void followStoredAppearance();
 
     // One link of the kaliro scheme: a subscription it offers is added once the user
     // agrees and only when its link is http or https (else a message says it was
@@ -99,9 +111,20 @@ public:
     // Logged without query or payload.
     void handleDeepLink(const QUrl& link);
 
-    const ProviderRegistry& providers() const { return m_providers; }
-    LayoutModel& layoutModel() { return *m_layoutModel; }
+    LayoutModel& layoutModel() { return m_layoutModel; }
     ExitListener& exitListener() { return *m_exitListener; }
+    nodes::NodeListController& nodeList() { return *m_nodeList; }
+    nodes::SubscriptionsController& subscriptions() { return *m_subscriptions; }
+    servers::DeploymentTracker& deploymentTracker() { return *m_deployments; }
+    logs::LogController& logController() { return *m_log; }
+    // Made on the first call (its constructor loads the stored choices); throws what
+    // making it throws.
+    core_control::ProxyStateController& proxyStateController();
+    // Null in processes without one.
+    AutoUpdateService* autoUpdateService() const { return m_autoUpdateService; }
+    // Throw std::logic_error when the root has no back-end.
+    AuthRepository& authRepository();
+    AuthController& authController();
 
     // Where the install prompt is shown; set by the views once the window exists (not
     // owned, and it must outlive the state). Until then there is no prompt.
@@ -120,13 +143,19 @@ private:
     void offerSubscription(const SubscriptionOffer& offer);
     void completeSignIn(const QUrl& link);
 
+    PreferenceStore& m_prefs;
     std::optional<Language> m_locale;
     ThemeMode m_themeMode;
+    LayoutModel m_layoutModel;
     std::unique_ptr<nodes::NodeListController> m_nodeList;
     std::unique_ptr<nodes::SubscriptionsController> m_subscriptions;
+    std::unique_ptr<servers::DeploymentTracker> m_deployments;
+    std::unique_ptr<logs::LogController> m_log;
+    std::function<core_control::ProxyStateController&()> m_makeProxyState;
+    core_control::ProxyStateController* m_proxyState = nullptr;
+    std::unique_ptr<AuthRepository> m_authRepository;
+    std::unique_ptr<AuthController> m_authController;
     ExitListener* m_exitListener;
-    LayoutModel* m_layoutModel;
-    ProviderRegistry m_providers;
     AutoUpdateService* m_autoUpdateService = nullptr;
     StreamSubscription m_installPromptListener;
     InstallPromptHost* m_installPromptHost = nullptr;

@@ -100,21 +100,29 @@ StartupEnvironment StartupEnvironment::forProgram(QWidget* window)
 QFuture<void> initApp(StartupEnvironment environment)
 {
     auto env = std::make_shared<StartupEnvironment>(std::move(environment));
+    // 1. The start time.
     const qint64 startedAt = env->clock();
-    // The toolkit's binding is the host's application object, which exists already.
+    // 2. The toolkit's binding is the host's application object, which exists already.
     std::vector<Step> steps{
+        // 3. The back-end client, with the stored session restored.
         [env] {
             setBackendClient(std::make_unique<BackendClient>(env->backend, std::move(env->backendEnvironment)));
             return backendClient()->restoreSession().then([] { appLogger().debug(QStringLiteral("backend client initialized")); });
         },
+        // 4. The preferences.
         [] { return initPreferences(); },
+        // 5. Start on boot; its failures are logged and the sequence goes on.
         now([env] {
             setUpLaunchAtStartup(*env->startOnBoot, packageInfo(), env->executablePath, preferences());
             setStartOnBootFacility(env->startOnBoot);
         }),
+        // 6. Diagnostic log sharing, from the stored choice.
         [] { return logs::initLogSharing(); },
+        // 7. The support directory, below which every application file lives.
         now([] { makeSupportDirectory(); }),
+        // 8. The secure storage options.
         now([] { setSecureStorageOptions(std::make_unique<const SecureStorageOptions>()); }),
+        // 9. The database, the window and the admin check at once.
         [env] {
             if (!env->window)
                 throw std::logic_error("the start-up sequence has no window");
@@ -123,15 +131,18 @@ QFuture<void> initApp(StartupEnvironment environment)
             QFuture<void> admin = checkRunningAsAdmin();
             return allSucceeded(uiContext(), {database, window, admin});
         },
+        // 10. The first use of the store's access objects, the downloader and the core client.
         now([] {
             setGeoDataManager(std::make_unique<routing::GeoDataManager>(fileDownloader(), preferences(), coreClient(), setDao(), appSupportDirectory()));
             appLogger().debug(QStringLiteral("geoDataManager created"));
         }),
+        // 11. Started, not awaited.
         now([] {
             logFailure(QStringLiteral("ensureWintun"), wintunInstaller().ensureWintun());
             logFailure(QStringLiteral("makeGeoDataAvailable"), geoDataManager()->makeGeoDataAvailable());
             geoDataManager()->scheduleWeeklyUpdate();
         }),
+        // 12. The subscription updater.
         now([] {
             core_control::ElvoWindowsPlatform* runner = core_control::ElvoWindowsPlatform::instance();
             if (!runner)
@@ -140,11 +151,13 @@ QFuture<void> initApp(StartupEnvironment environment)
                                                                                  preferences(), *runner));
             appLogger().debug(QStringLiteral("subscriptionUpdater created"));
         }),
+        // 13. The self-update (the package information is cached by now).
         now([] {
             setAutoUpdateService(std::make_unique<AutoUpdateService>(packageInfo().version, fileDownloader(), preferences(),
                                                                      AutoUpdateOptions::forThisProgram([] { exitApp(); })));
             appLogger().debug(QStringLiteral("autoUpdateService created"));
         }),
+        // 14. The core controller.
         now([] {
             core_control::ElvoWindowsPlatform* runner = core_control::ElvoWindowsPlatform::instance();
             if (!runner)
@@ -153,16 +166,18 @@ QFuture<void> initApp(StartupEnvironment environment)
                                                                                  store::appDatabase(), coreControllerOptions()));
             appLogger().debug(QStringLiteral("coreController created"));
         }),
+        // 15. Not awaited: every user of the core API waits for the client's ready signal.
         now([] {
-            // Not awaited: every user of the core API waits for the client's ready signal.
             coreClient().start();
             appLogger().debug(QStringLiteral("coreClient starting"));
         }),
+        // 16. The host's shutdown notice, answered by the core controller.
         now([] {
             setShutdownNoticeHandler(std::make_unique<ShutdownNoticeHandler>(*core_control::coreController()));
             core_control::MessageAppApi::setUp(appMessenger(), *shutdownNoticeHandler());
             appLogger().debug(QStringLiteral("shutdown notice handler installed"));
         }),
+        // 17. The start-up's time, in whole seconds.
         now([env, startedAt] {
             const qint64 seconds = (env->clock() - startedAt) / 1000;
             appLogger().debug(QStringLiteral("App start time: %1s").arg(seconds));

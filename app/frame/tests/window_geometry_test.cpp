@@ -86,3 +86,52 @@ TEST_F(WindowGeometryTest, InitWindowHidesTheTitleBarAndLeavesShowingToTheHost)
     EXPECT_EQ(window.windowState(), Qt::WindowNoState);
     EXPECT_FALSE(window.isVisible());
 }
+
+TEST(WindowFitTest, FrameIsShrunkAndMovedIntoTheArea)
+{
+    struct Case {
+        const char* name;
+        QRect frame;
+        QRect area;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"inside stays", {100, 100, 640, 480}, {0, 0, 1920, 1040}, {100, 100, 640, 480}},
+        // 1920x1080 at scale 2 with a 40-pixel panel, the default 800x600 centred above it.
+        {"scale 2: taller than the area", {80, -30, 800, 600}, {0, 0, 960, 520}, {80, 0, 800, 520}},
+        {"wider and taller", {0, 0, 1600, 1200}, {0, 0, 960, 520}, {0, 0, 960, 520}},
+        {"over the right and bottom edges", {1500, 900, 640, 480}, {0, 0, 1920, 1040}, {1280, 560, 640, 480}},
+        {"above and left of a second screen", {1800, -20, 640, 480}, {1920, 0, 1280, 1024}, {1920, 0, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fitIntoArea(c.frame, c.area), c.expected);
+    }
+}
+
+TEST_F(WindowGeometryTest, FirstSizeAndRestoredPlaceFitTheScreen)
+{
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        Stored stored;
+        QSize storedSize;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"a size larger than the screen, centred", {}, area.size() * 2, area},
+        {"a place over the screen's edge", {area.right() - 100.0, area.bottom() - 100.0}, {320, 240},
+         {area.right() + 1 - 320, area.bottom() + 1 - 240, 320, 240}},
+        {"a place above the screen", {area.x() + 10.0, area.y() - 60.0}, {320, 240}, {area.x() + 10, area.y(), 320, 240}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreferenceStore prefs = prefsWith(c.stored);
+        prefs.setWindowWidth(c.storedSize.width());
+        prefs.setWindowHeight(c.storedSize.height());
+        QWidget window;
+        initWindow(window, prefs).waitForFinished();
+        EXPECT_EQ(window.geometry(), c.expected);
+    }
+}

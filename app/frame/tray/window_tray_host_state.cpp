@@ -67,10 +67,12 @@ void WindowTrayHostState::updateTrayMenu(ZuelStatus status)
 void WindowTrayHostState::onCloseRequested()
 {
     // Hiding never stops the core or removes the system proxy: that is for the exit.
+    // Without a tray nothing would bring a hidden window back or end the program, so
+    // the close request is the program's exit (its clean-up first).
     if (m_deps.trayAvailable)
         m_deps.window.hide();
     else
-        m_deps.window.minimize();
+        m_deps.quit();
 }
 
 void WindowTrayHostState::onMoved(QPoint position)

@@ -18,8 +18,8 @@ namespace kaliro::frame {
 
 // The one listener of the window's and the tray icon's events. Keeps the tray's
 // icon and menu in step with the core's status, stores the window's geometry as it
-// moves and resizes, and turns a close request into hiding (or minimising where
-// there is no system tray, so the window can always be reached again).
+// moves and resizes, and turns a close request into hiding, or, where there is no
+// system tray to bring the window back or quit from, into the program's exit.
 class WindowTrayHostState final : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +31,7 @@ public:
         core_control::ZuelStatusFeed status;
         // Takes the tray's ConnectEvent and DisconnectEvent (ProxyStateController::add).
         std::function<void(const core_control::ProxyStateEvent&)> proxyEvents;
-        // The tray's "Quit" (exitApp).
+        // The tray's "Quit" (exitApp); also a close request's where there is no tray.
         std::function<void()> quit;
         // Whether the desktop has a system tray.
         bool trayAvailable = true;

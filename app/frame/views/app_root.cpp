@@ -4,6 +4,7 @@
 #include "app/base/views/theme.h"
 #include "app/base/views/widget_notifier.h"
 #include "app/frame/root/shell_layout.h"
+#include "app/frame/views/rebuilt_view.h"
 #include "app/frame/views/resize_grips.h"
 #include "app/frame/views/router_outlet.h"
 
@@ -40,8 +41,12 @@ AppRoot::AppRoot(QWidget* parent, std::unique_ptr<frame::AppRootState> state, fr
         QCoreApplication::sendEvent(this, &relabel);
         if (m_host->state())
             m_host->state()->refreshMenu();
+        rebuildViewsLater();
     });
-    connect(m_state.get(), &frame::AppRootState::themeModeChanged, this, &AppRoot::applyThemeMode);
+    connect(m_state.get(), &frame::AppRootState::themeModeChanged, this, [this] {
+        applyThemeMode();
+        rebuildViewsLater();
+    });
 }
 
 AppRoot::~AppRoot()
@@ -51,12 +56,15 @@ AppRoot::~AppRoot()
     delete m_host;
 }
 
-AppRoot* AppRoot::of(const QWidget* view)
+void AppRoot::rebuildViewsLater()
 {
-    for (const QWidget* w = view; w; w = w->parentWidget())
-        if (auto* root = qobject_cast<AppRoot*>(const_cast<QWidget*>(w)))
-            return root;
-    return nullptr;
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_rebuildPending = false;
+        frame::rebuildViewsBelow(*this);
+    }, Qt::QueuedConnection);
 }
 
 void AppRoot::startShell(frame::ShellDependencies dependencies, std::unique_ptr<frame::TrayIconFacility> tray)

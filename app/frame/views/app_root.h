@@ -25,7 +25,8 @@ class RouterOutlet;
 // and theme of its state, and the router's output inside the one window and tray host.
 // Every layout pass stores the width in the layout model and picks the route table.
 // A change of language or theme restyles and relabels the live views in place, so open
-// pages keep their state.
+// pages keep their state, and then makes every RebuiltView again (the views that take
+// their texts and icon colours only when they are made).
 class AppRoot final : public QWidget {
     Q_OBJECT
 public:
@@ -33,11 +34,7 @@ public:
         frame::RouteConfig& routes, frame::AppRouter& router);
     ~AppRoot() override;
 
-    // The root above a view, for its state and providers; null when there is none.
-    static AppRoot* of(const QWidget* view);
-
     frame::AppRootState& state() { return *m_state; }
-    const frame::ProviderRegistry& providers() const { return m_state->providers(); }
     frame::WindowFrame& windowFrame() { return *m_window; }
     frame::WindowTrayHost& windowTrayHost() { return *m_host; }
     frame::RouterOutlet& routerOutlet() { return *m_outlet; }
@@ -51,6 +48,8 @@ protected:
 private:
     void applyLocale();
     void applyThemeMode();
+    // After the change has been handled (the view that made it may still be on the stack).
+    void rebuildViewsLater();
 
     std::unique_ptr<frame::WindowFrame> m_window;
     std::unique_ptr<frame::AppRootState> m_state;
@@ -60,6 +59,7 @@ private:
     frame::RouterOutlet* m_outlet = nullptr;
     MessageBarHost* m_messageBar = nullptr;
     std::unique_ptr<WidgetNotifier> m_notifier;
+    bool m_rebuildPending = false;
 };
 
 }  // namespace kaliro

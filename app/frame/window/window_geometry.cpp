@@ -8,19 +8,27 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 namespace kaliro::frame {
 namespace {
 
-bool meetsSomeScreen(const QRect& frame)
+// The screen that shows most of the frame; null when it meets none.
+QScreen* screenShowingMostOf(const QRect& frame)
 {
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().intersects(frame))
-            return true;
+    QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect shared = screen->availableGeometry().intersected(frame);
+        const qint64 area = qint64(shared.width()) * shared.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
     }
-    return false;
+    return best;
 }
 
 // Stored doubles become pixels only when they are plausible: a corrupt or hand-edited
@@ -41,6 +49,14 @@ int extent(double stored, int fallback)
 
 }  // namespace
 
+QRect fitIntoArea(const QRect& frame, const QRect& area)
+{
+    const QSize size = frame.size().boundedTo(area.size());
+    const int x = std::clamp(frame.x(), area.left(), area.left() + area.width() - size.width());
+    const int y = std::clamp(frame.y(), area.top(), area.top() + area.height() - size.height());
+    return QRect(QPoint(x, y), size);
+}
+
 QFuture<void> initWindow(QWidget& window, const PreferenceStore& prefs)
 {
     const QSize size(extent(prefs.windowWidth(), 800), extent(prefs.windowHeight(), 600));
@@ -60,10 +76,12 @@ void restoreWindowPosition(QWidget& window, const PreferenceStore& prefs)
     const auto x = pixels(prefs.windowX());
     const auto y = pixels(prefs.windowY());
     if (x && y) {
-        const QPoint place(*x, *y);
-        // A place stored on a screen that is gone would leave the window out of reach.
-        if (meetsSomeScreen(QRect(place, window.size()))) {
-            window.move(place);
+        const QRect stored(QPoint(*x, *y), window.size());
+        // A place stored on a screen that is gone would leave the window out of reach;
+        // one hanging over the screen's edge (or a screen now smaller, or scaled up)
+        // would hide the title bar and its buttons.
+        if (const QScreen* screen = screenShowingMostOf(stored)) {
+            window.setGeometry(fitIntoArea(stored, screen->availableGeometry()));
             return;
         }
     }
@@ -78,8 +96,9 @@ void centerWindow(QWidget& window)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QSize size = window.size();
-    window.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    const QSize size = window.size().boundedTo(area.size());
+    window.setGeometry(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
+                       size.width(), size.height());
 }
 
 }  // namespace kaliro::frame

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QRect>
 
 class QWidget;
 
@@ -17,12 +18,16 @@ namespace kaliro::frame {
 // "window initialized".
 QFuture<void> initWindow(QWidget& window, const PreferenceStore& prefs);
 
+// The frame made to fit the area: no larger than it, and moved inside it.
+QRect fitIntoArea(const QRect& frame, const QRect& area);
+
 // Moves the window to the stored windowX/windowY when both are stored and the window
-// placed there meets some screen's available area; otherwise centres it.
+// placed there meets some screen's available area, fitted into the area of the screen
+// that shows most of it; otherwise centres it.
 void restoreWindowPosition(QWidget& window, const PreferenceStore& prefs);
 
-// Centres the window, at its current size, in the available area of the screen under
-// the mouse cursor, or of the primary screen when none is.
+// Centres the window in the available area of the screen under the mouse cursor, or of
+// the primary screen when none is, at its current size or the area's when that is smaller.
 void centerWindow(QWidget& window);
 
 }  // namespace kaliro::frame

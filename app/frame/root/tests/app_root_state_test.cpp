@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace kaliro::frame::testing {
 namespace {
@@ -40,17 +41,13 @@ TEST_F(AppRootStateTest, LanguageAndThemeComeFromThePreferences)
 TEST_F(AppRootStateTest, ProvidesTheAppWideObjectsAndClosesItsControllersWhenItGoes)
 {
     auto state = std::make_unique<AppRootState>(services());
-    const ProviderRegistry& providers = state->providers();
-    EXPECT_EQ(&providers.get<LayoutModel>(), &state->layoutModel());
-    EXPECT_NE(providers.find<servers::DeploymentTracker>(), nullptr);
-    EXPECT_NE(providers.find<logs::LogController>(), nullptr);
-    EXPECT_EQ(providers.find<AutoUpdateService>(), nullptr);
-    EXPECT_EQ(core.attached, providers.find<nodes::NodeListController>());
-    auto* subscriptions = providers.find<nodes::SubscriptionsController>();
-    ASSERT_NE(subscriptions, nullptr);
+    // The root's own objects exist by their types; what was made elsewhere may be absent.
+    EXPECT_EQ(state->autoUpdateService(), nullptr);
+    EXPECT_EQ(core.attached, &state->nodeList());
+    EXPECT_THROW(state->authRepository(), std::logic_error);
     // The proxy state is made on its first lookup, not with the root.
     EXPECT_EQ(proxyStateLookups, 0);
-    EXPECT_THROW(providers.find<core_control::ProxyStateController>(), std::logic_error);
+    EXPECT_THROW(state->proxyStateController(), std::logic_error);
     EXPECT_EQ(proxyStateLookups, 1);
 
     state.reset();
@@ -77,6 +74,25 @@ TEST_F(AppRootStateTest, LanguageAndThemeChangesAreToldOnlyWhenTheValueChanges)
     EXPECT_EQ(locales.count(), 2);
     EXPECT_EQ(themes.count(), 1);
     EXPECT_EQ(state.themeMode(), ThemeMode::dark);
+}
+
+TEST_F(AppRootStateTest, TheRootFollowsTheStoredLanguageAndTheme)
+{
+    QTemporaryDir dir;
+    PreferenceStore prefs(std::make_shared<PreferencesFile>(dir.filePath(QStringLiteral("p.json")), QJsonObject()));
+    AppRootState state(services(prefs));
+    QSignalSpy locales(&state, &AppRootState::localeChanged);
+    QSignalSpy themes(&state, &AppRootState::themeModeChanged);
+    prefs.setLanguage(Language::chinese);
+    state.followStoredAppearance();
+    EXPECT_EQ(state.locale(), Language::chinese);
+    EXPECT_EQ(locales.count(), 1);
+    EXPECT_EQ(themes.count(), 0);
+    prefs.setThemeMode(ThemeMode::dark);
+    state.followStoredAppearance();
+    EXPECT_EQ(state.themeMode(), ThemeMode::dark);
+    EXPECT_EQ(locales.count(), 1);
+    EXPECT_EQ(themes.count(), 1);
 }
 
 TEST_F(AppRootStateTest, TheExitIsLoggedAndAllowed)

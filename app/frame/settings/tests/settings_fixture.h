@@ -102,6 +102,12 @@ protected:
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         root = new AppRoot(&window, std::make_unique<AppRootState>(RootTest::services(*prefs)), factories, routes, router);
+        // The root follows what the settings store, as in the program.
+        services->appearanceChanged = [this] {
+            if (root)
+                root->state().followStoredAppearance();
+        };
+        services->layoutModel = &root->state().layoutModel();
         layout->addWidget(root);
         resize(width);
         window.show();

@@ -42,7 +42,7 @@ GeneralSettingsPage::GeneralSettingsPage(const SettingsServices& services, const
     PageNavigator* navigator = place.navigator;
     connect(m_languageTile, &SettingTile::clicked, this, [&services, navigator] {
         if (navigator)
-            navigator->pushPage(new LanguagePage(services.prefs, *navigator));
+            navigator->pushPage(new LanguagePage(services.prefs, *navigator, services.appearanceChanged));
     });
     column->addWidget(m_languageTile);
     if (services.autoUpdateTile)
@@ -51,7 +51,7 @@ GeneralSettingsPage::GeneralSettingsPage(const SettingsServices& services, const
             column->addWidget(tile);
         }
     // Theme, latency method and the two switches are inset from the tiles' edges.
-    addDividedRow(column, new ThemeSetting(services.prefs, content));
+    addDividedRow(column, new ThemeSetting(services.prefs, services.appearanceChanged, content));
     addDividedRow(column, new LatencyTestMethodSetting(services.prefs, content));
     addDividedRow(column, new StartOnBootSetting(services.prefs, services.startOnBoot, content));
     addDividedRow(column, new AlwaysOnSetting(services.prefs, content));

@@ -4,7 +4,6 @@
 #include "app/base/views/form_dialog.h"
 #include "app/frame/settings/language_choice.h"
 #include "app/frame/settings/views/settings_page_app_bar.h"
-#include "app/frame/views/app_root.h"
 
 #include <QButtonGroup>
 #include <QLocale>
@@ -25,7 +24,8 @@ protected:
 
 }  // namespace
 
-LanguagePage::LanguagePage(PreferenceStore& prefs, PageNavigator& navigator, QWidget* parent) : QWidget(parent)
+LanguagePage::LanguagePage(PreferenceStore& prefs, PageNavigator& navigator, std::function<void()> stored, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("languagePage"));
     auto* column = new QVBoxLayout(this);
@@ -49,10 +49,10 @@ LanguagePage::LanguagePage(PreferenceStore& prefs, PageNavigator& navigator, QWi
         group->addButton(tile);
         tiles->addWidget(tile);
         m_tiles.emplace(language, tile);
-        connect(tile, &QRadioButton::clicked, this, [this, &prefs, language] {
+        connect(tile, &QRadioButton::clicked, this, [&prefs, stored, language] {
             prefs.setLanguage(language);
-            if (AppRoot* root = AppRoot::of(this))
-                root->state().setLocale(language);
+            if (stored)
+                stored();
         });
     }
     column->addLayout(tiles);

@@ -11,7 +11,6 @@
 #include "app/frame/settings/views/settings_page_frame.h"
 #include "app/frame/settings/views/settings_services.h"
 #include "app/frame/settings/views/show_license_text.h"
-#include "app/frame/views/app_root.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,7 +20,7 @@
 namespace kaliro::frame {
 
 OpenSourceNoticePage::OpenSourceNoticePage(const SettingsServices& services, const SettingsPlace& place, QWidget* parent)
-    : QWidget(parent), m_navigator(place.navigator)
+    : QWidget(parent), m_navigator(place.navigator), m_layoutModel(services.layoutModel)
 {
     setObjectName(QStringLiteral("openSourceNoticePage"));
     QVBoxLayout* column = settingsPageColumn(this, place, settingItemTitle(SettingItem::openSourceSoftwareNotice));
@@ -65,8 +64,7 @@ OpenSourceNoticePage::OpenSourceNoticePage(const SettingsServices& services, con
 void OpenSourceNoticePage::showLicense(const QString& name, const QString& path)
 {
     try {
-        AppRoot* root = AppRoot::of(this);
-        showLicenseText(FormDialogHost{window(), root ? &root->state().layoutModel() : nullptr, m_navigator}, name,
+        showLicenseText(FormDialogHost{window(), m_layoutModel, m_navigator}, name,
             loadLicenseText(path));
     } catch (...) {
         showSnackbar(QStringLiteral("Failed to load license: ") + errorText(std::current_exception()));

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 namespace kaliro {
+struct LayoutModel;
 class PageNavigator;
 }
 
@@ -23,6 +24,7 @@ private:
     void showLicense(const QString& name, const QString& path);
 
     PageNavigator* m_navigator;
+    LayoutModel* m_layoutModel;
 };
 
 }  // namespace kaliro::frame

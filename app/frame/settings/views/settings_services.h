@@ -11,6 +11,7 @@
 class QWidget;
 
 namespace kaliro {
+struct LayoutModel;
 class PageNavigator;
 class PreferenceStore;
 }
@@ -54,6 +55,12 @@ struct SettingsServices {
     SettingsPageMaker accountPage = {};
     SettingsPageMaker advancedPage = {};
     SettingsPageMaker debugLogPage = {};
+    // Told after the language or theme preference was stored: the root follows the
+    // stored values and rebuilds the views. Empty: nobody follows.
+    std::function<void()> appearanceChanged = {};
+    // The root layout's width, for dialogs that open as pages in narrow windows; null:
+    // always a dialog.
+    LayoutModel* layoutModel = nullptr;
 };
 
 }  // namespace kaliro::frame

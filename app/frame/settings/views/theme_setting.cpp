@@ -1,7 +1,6 @@
 #include "app/frame/settings/views/theme_setting.h"
 
 #include "app/base/preference_store.h"
-#include "app/frame/views/app_root.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -22,7 +21,7 @@ int entryOf(ThemeMode mode)
 
 }  // namespace
 
-ThemeSetting::ThemeSetting(PreferenceStore& prefs, QWidget* parent)
+ThemeSetting::ThemeSetting(PreferenceStore& prefs, std::function<void()> stored, QWidget* parent)
     : ChoiceSetting({QStringLiteral("Theme"), QStringLiteral("主题")},
           {{QStringLiteral("Light"), QStringLiteral("亮色")}, {QStringLiteral("Dark"), QStringLiteral("暗色")},
               {QStringLiteral("System"), QStringLiteral("系统")}},
@@ -31,12 +30,12 @@ ThemeSetting::ThemeSetting(PreferenceStore& prefs, QWidget* parent)
     setObjectName(QStringLiteral("themeSetting"));
     row()->addStretch(1);
     menu()->setCurrentIndex(entryOf(prefs.themeMode()));
-    connect(menu(), &QComboBox::activated, this, [this, &prefs](int entry) {
+    connect(menu(), &QComboBox::activated, this, [this, &prefs, stored = std::move(stored)](int entry) {
         const ThemeMode mode = entry >= 0 && entry < static_cast<int>(kThemeModes.size()) ? kThemeModes[entry] : ThemeMode::system;
         prefs.setThemeMode(mode);
-        if (AppRoot* root = AppRoot::of(this))
-            root->state().setThemeMode(mode);
         menu()->setCurrentIndex(entryOf(mode));
+        if (stored)
+            stored();
     });
 }
 

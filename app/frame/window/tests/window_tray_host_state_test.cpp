@@ -52,19 +52,22 @@ TEST_F(WindowTrayHostStateTest, MovesAndResizesAreStored)
     EXPECT_EQ(prefs.windowHeight(), 650.0);
 }
 
-TEST_F(WindowTrayHostStateTest, CloseRequestHidesWithATrayAndMinimisesWithout)
+TEST_F(WindowTrayHostStateTest, CloseRequestHidesWithATrayAndExitsWithout)
 {
     for (const bool trayAvailable : {true, false}) {
         SCOPED_TRACE(trayAvailable);
         window.showNormal();
+        quits = 0;
         auto host = makeHost(trayAvailable);
         EXPECT_FALSE(window.close());
         testenv::drainEvents();
         if (trayAvailable) {
             EXPECT_FALSE(window.isVisible());
+            EXPECT_EQ(quits, 0);
         } else {
+            // The exit closes the window after its clean-up; the request alone does not.
             EXPECT_TRUE(window.isVisible());
-            EXPECT_TRUE(window.isMinimized());
+            EXPECT_EQ(quits, 1);
         }
         host.reset();
         // Without the host a close request closes the window again.
