@@ -6,6 +6,8 @@
 #include "app/base/notifier.h"
 #include "app/store/dao/node_values.h"
 
+#include <QSet>
+
 namespace kaliro::nodes {
 namespace {
 
@@ -90,14 +92,16 @@ void NodeListController::handle(const CopyNodeEvent& e)
 
 void NodeListController::handle(const DeleteNodesEvent& e)
 {
-    for (qint64 id : e.ids) {
-        NodeRows rows = m_state.nodes;
-        const qsizetype i = indexOfNode(rows, id);
-        if (i < 0)
-            continue;
-        rows.removeAt(i);
-        emitChanges({.nodes = std::move(rows)});
-    }
+    // One pass and one state for the whole list: a state per removed id copied the
+    // rows and redrew the table for each of them (minutes for 10,000 marked nodes).
+    const QSet<qint64> gone(e.ids.begin(), e.ids.end());
+    NodeRows kept;
+    kept.reserve(m_state.nodes.size());
+    for (const NodeRow& row : m_state.nodes)
+        if (!gone.contains(row->id))
+            kept.push_back(row);
+    if (kept.size() != m_state.nodes.size())
+        emitChanges({.nodes = std::move(kept)});
     deleteStored(e.ids);
 }
 

@@ -82,6 +82,7 @@ void NodeListController::emitState(NodeListState state)
     if (m_closed)
         return;
     m_state = std::move(state);
+    m_state.latencyFailedIds = m_latencyFailedIds;
     m_stream.publish(m_state);
 }
 

@@ -128,6 +128,8 @@ private:
     // Node tests running; a reload keeps their spinners.
     QSet<qint64> m_latencyTestingIds;
     QSet<qint64> m_speedTestingIds;
+    // Published with every state as NodeListState::latencyFailedIds.
+    QSet<qint64> m_latencyFailedIds;
     std::unique_ptr<SingleShotTimer> m_ownThrottleTimer;
     TrailingThrottle<DragCheckEvent> m_dragThrottle;
     core_control::CoreClient& m_client;

@@ -43,7 +43,8 @@ bool NodeListState::operator==(const NodeListState& o) const
         });
     };
     return selectedGroup == o.selectedGroup && groups == o.groups && sameRows(nodes, o.nodes) && inUseNodeId == o.inUseNodeId &&
-           areaTesting == o.areaTesting && sort == o.sort && multiSelect == o.multiSelect && columnFlags == o.columnFlags;
+           areaTesting == o.areaTesting && sort == o.sort && multiSelect == o.multiSelect && columnFlags == o.columnFlags &&
+           latencyFailedIds == o.latencyFailedIds;
 }
 
 NodeRows rowsOf(const QList<store::OutboundHandler>& nodes)

@@ -6,6 +6,7 @@
 #include "app/store/rows.h"
 
 #include <QList>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -60,6 +61,9 @@ struct NodeListState {
     std::optional<NodeSort> sort;
     bool multiSelect = false;
     NodeColumnFlags columnFlags;
+    // Nodes whose last latency test ended in an error. They are stored as untested
+    // (`ok` 0); only this tells the two apart until the next test or restart.
+    QSet<qint64> latencyFailedIds;
 
     NodeListState copyWith(const NodeListStateChanges& changes) const;
     // Rows compare by content, not by pointer.

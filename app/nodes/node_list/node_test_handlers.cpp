@@ -73,6 +73,8 @@ void NodeListController::markTesting(const NodeRows& tested, bool listGiven, Nod
     for (NodeRow& row : rows)
         if (!listGiven || ids.contains(row->id))
             row = makeRow(store::copyWith(*row, mark));
+    if (test == NodeTest::latency)
+        m_latencyFailedIds.subtract(ids);
     emitChanges({.nodes = std::move(rows)});
     (test == NodeTest::latency ? m_latencyTestingIds : m_speedTestingIds).unite(ids);
 }
@@ -124,9 +126,11 @@ QFuture<void> NodeListController::testLatency(const store::OutboundHandler& node
     Completer<void> handled;
     whenFinished(reply, this, [this, handled, id = node.id](const Outcome<LatencyReply>& outcome) {
         if (outcome.ok()) {
+            m_latencyFailedIds.remove(id);
             m_testBatch.add(latencyOutcome(id, *outcome.value));
         } else {
             appLogger().error(QStringLiteral("statusTest error"), errorText(outcome.error));
+            m_latencyFailedIds.insert(id);
             m_testBatch.add(latencyFailure(id));
         }
         handled.succeed();

@@ -4,12 +4,16 @@
 #include "app/base/localization.h"
 #include "app/nodes/node_list/node_list_state.h"
 #include "app/nodes/views/group_display_name.h"
+#include "app/nodes/views/menu_hover.h"
+#include "app/nodes/views/press_and_hold.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace kaliro::nodes {
 
@@ -27,10 +31,14 @@ GroupBar::GroupBar(const NodeListActions& actions, QWidget* parent)
     m_chipArea->setWidget(strip);
     m_chipArea->setWidgetResizable(true);
     m_chipArea->setFrameShape(QFrame::NoFrame);
+    // No scroll bar: in a 40-high row it covers the chips' lower edge. The wheel and
+    // a touchpad scroll the chips sideways instead (eventFilter).
     m_chipArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_chipArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipArea->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    layout->addWidget(m_chipArea);
+    m_chipArea->viewport()->installEventFilter(this);
+    // The chips take the whole free width of the tool row.
+    layout->addWidget(m_chipArea, 1);
     m_dropDown->setFixedWidth(100);
     layout->addWidget(m_dropDown);
     layout->addStretch();
@@ -40,6 +48,21 @@ GroupBar::GroupBar(const NodeListActions& actions, QWidget* parent)
         else if (i - 1 < m_groups.size())
             m_actions.send(SelectGroupEvent{m_groups[i - 1]});
     });
+}
+
+bool GroupBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_chipArea->viewport() || event->type() != QEvent::Wheel)
+        return QWidget::eventFilter(watched, event);
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    const QPoint pixels = wheel->pixelDelta();
+    const QPoint angle = wheel->angleDelta();
+    // A touchpad gives pixels; a wheel notch (120) moves the chips by about a chip.
+    const int step = !pixels.isNull() ? (pixels.x() ? pixels.x() : pixels.y())
+                                      : (angle.x() ? angle.x() : angle.y()) * 2 / 3;
+    QScrollBar* bar = m_chipArea->horizontalScrollBar();
+    bar->setValue(bar->value() - step);
+    return true;
 }
 
 bool GroupBar::showsChips() const { return !m_chipArea->isHidden(); }
@@ -78,11 +101,14 @@ void GroupBar::buildChips()
         connect(chip, &QPushButton::clicked, this, [this, group, selected] {
             m_actions.send(SelectGroupEvent{selected ? std::nullopt : std::optional(group)});
         });
-        connect(chip, &QPushButton::customContextMenuRequested, this, [this, chip, group](QPoint at) {
+        const auto openMenu = [this, chip, group](QPoint at) {
             QMenu* menu = chipMenu(group, this);
             menu->setAttribute(Qt::WA_DeleteOnClose);
+            followHoverAfter(menu, chip);
             menu->popup(chip->mapToGlobal(at));
-        });
+        };
+        connect(chip, &QPushButton::customContextMenuRequested, this, openMenu);
+        new PressAndHold(chip, openMenu);
         m_chipRow->insertWidget(m_chipRow->count() - 1, chip);
         m_chips.append(chip);
     }

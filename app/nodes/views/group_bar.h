@@ -33,6 +33,9 @@ public:
     // Delete (not for "default") and Top or Untop for the group.
     QMenu* chipMenu(const store::NodeListGroup& group, QWidget* parent);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildChips();
     void buildDropDown();

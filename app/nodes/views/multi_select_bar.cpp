@@ -3,6 +3,7 @@
 #include "app/base/localization.h"
 #include "app/base/views/theme_icons.h"
 #include "app/nodes/views/group_display_name.h"
+#include "app/nodes/views/menu_hover.h"
 #include "app/nodes/views/node_icons.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ MultiSelectBar::MultiSelectBar(const NodeListActions& actions, QWidget* parent) 
     connect(m_addToGroup, &QPushButton::clicked, this, [this] {
         QMenu* menu = groupMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        followHoverAfter(menu, m_addToGroup);
         menu->popup(m_addToGroup->mapToGlobal(QPoint(0, 0)));
     });
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_actions.send(MultiSelectEvent{false}); });

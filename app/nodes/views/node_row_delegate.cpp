@@ -24,6 +24,9 @@ constexpr int kMarkerSize = 14;
 constexpr int kRemarkMinPixels = 10;
 constexpr int kProtocolMinPixels = 12;
 constexpr int kRemarkProtocolNameHeight = 33;
+// Units and the failure word: small and secondary beside the values.
+constexpr int kUnitPixels = 11;
+constexpr int kUnitGap = 2;
 // The usable mark is green on either theme; the scheme has no role for "good".
 const QColor kUsableColor(0x2e, 0x9d, 0x4f);
 
@@ -43,6 +46,40 @@ void drawLine(QPainter* painter, const QRect& rect, const QString& text, const Q
     painter->setPen(color);
     painter->drawText(rect, alignment, QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
     painter->restore();
+}
+
+// A value with its unit, centred: on one line when both fit the cell, else the unit
+// below the value.
+void drawResult(QPainter* painter, const QRect& cell, const ResultText& result, const QFont& valueFont, const QFont& unitFont,
+                const QColor& valueColor, const QColor& unitColor)
+{
+    if (result.isEmpty())
+        return;
+    const QFontMetrics valueMetrics(valueFont);
+    const QFontMetrics unitMetrics(unitFont);
+    const int valueWidth = valueMetrics.horizontalAdvance(result.value);
+    const int unitWidth = unitMetrics.horizontalAdvance(result.unit);
+    const QRect inner = cell.adjusted(2, 0, -2, 0);
+    if (valueWidth + kUnitGap + unitWidth <= inner.width()) {
+        const int left = inner.left() + (inner.width() - valueWidth - kUnitGap - unitWidth) / 2;
+        // Both on the value's baseline, neither elided: they fit.
+        const int baseline = cell.top() + (cell.height() + valueMetrics.ascent() - valueMetrics.descent()) / 2;
+        painter->save();
+        painter->setFont(valueFont);
+        painter->setPen(valueColor);
+        painter->drawText(QPoint(left, baseline), result.value);
+        painter->setFont(unitFont);
+        painter->setPen(unitColor);
+        painter->drawText(QPoint(left + valueWidth + kUnitGap, baseline), result.unit);
+        painter->restore();
+        return;
+    }
+    const int height = valueMetrics.height() + unitMetrics.height();
+    const int top = cell.top() + (cell.height() - height) / 2;
+    drawLine(painter, QRect(inner.left(), top, inner.width(), valueMetrics.height()), result.value, valueFont, valueColor,
+             Qt::AlignCenter);
+    drawLine(painter, QRect(inner.left(), top + valueMetrics.height(), inner.width(), unitMetrics.height()), result.unit, unitFont,
+             unitColor, Qt::AlignCenter);
 }
 
 }  // namespace
@@ -120,6 +157,8 @@ void NodeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     case Col::usable:
         if (node.latencyTesting)
             paintSpinner(painter, cell, 12, palette.color(QPalette::Highlight));
+        else if (model->showsLatencyFailure(index.row(), column))
+            drawLine(painter, cell, latencyFailedText(), pixelFont(option.font, kUnitPixels), secondary, Qt::AlignCenter);
         else if (const UsableMark mark = usableMark(node); mark != UsableMark::none)
             paintIcon(painter, cell, mark == UsableMark::usable ? m_usable : m_unusable, kIconSize);
         break;
@@ -127,8 +166,11 @@ void NodeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     case Col::ping:
         if (column == Col::speed ? node.speedTesting : node.latencyTesting)
             paintSpinner(painter, cell, 16, palette.color(QPalette::Highlight));
+        else if (model->showsLatencyFailure(index.row(), column))
+            drawLine(painter, cell, latencyFailedText(), pixelFont(option.font, kUnitPixels), secondary, Qt::AlignCenter);
         else
-            drawLine(painter, cell, index.data().toString(), base, text, Qt::AlignCenter);
+            drawResult(painter, cell, column == Col::speed ? speedResult(node) : pingResult(node), base,
+                       pixelFont(option.font, kUnitPixels), text, secondary);
         break;
     case Col::active:
         paintSwitch(painter, cell, node.selected, palette);

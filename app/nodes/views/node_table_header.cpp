@@ -23,11 +23,20 @@ void NodeTableHeader::setColumns(const QList<Col>& columns, const QList<CellSpan
 {
     qDeleteAll(m_cells);
     m_cells.clear();
-    for (int i = 0; i < columns.size() && i < spans.size(); ++i) {
-        QWidget* cell = makeCell(columns[i], sort, areaTesting, windowWidth);
-        cell->setGeometry(spans[i].x, 0, spans[i].width, height() - 1);
+    for (const Col column : columns) {
+        QWidget* cell = makeCell(column, sort, areaTesting, windowWidth);
         cell->show();
         m_cells.append(cell);
+    }
+    placeCells(spans);
+}
+
+void NodeTableHeader::placeCells(const QList<CellSpan>& spans)
+{
+    for (int i = 0; i < m_cells.size(); ++i) {
+        if (i < spans.size())
+            m_cells[i]->setGeometry(spans[i].x, 0, spans[i].width, height() - 1);
+        m_cells[i]->setVisible(i < spans.size());
     }
 }
 

@@ -19,6 +19,10 @@ public:
     // Builds the cells anew; `spans` from cellSpans, in the bar's coordinates.
     void setColumns(const QList<Col>& columns, const QList<CellSpan>& spans, const std::optional<NodeSort>& sort,
                     bool areaTesting, std::optional<double> windowWidth);
+    // Moves the cells to where the rows' cells now are (a resize of the rows, or a
+    // scroll bar that came or went).
+    void placeCells(const QList<CellSpan>& spans);
+    const QList<QWidget*>& cells() const { return m_cells; }
 
 private:
     QWidget* makeCell(Col column, const std::optional<NodeSort>& sort, bool areaTesting, std::optional<double> windowWidth);

@@ -42,16 +42,19 @@ bool sameIds(const NodeRows& a, const NodeRows& b)
                                               [](const NodeRow& x, const NodeRow& y) { return x->id == y->id; });
 }
 
-QString cellText(Col column, const store::OutboundHandler& node)
+// `failureShown`: the cell tells that the row's last latency test failed.
+QString cellText(Col column, const store::OutboundHandler& node, bool failureShown)
 {
+    if (failureShown)
+        return latencyFailedText();
     switch (column) {
     case Col::remark:
     case Col::remarkProtocol: return nodeName(node);
     case Col::address: return nodeAddressText(node);
     case Col::protocol: return protocolLabel(node);
     case Col::sni: return store::nodeSni(node.config);
-    case Col::speed: return node.speedTesting ? QString() : speedText(node);
-    case Col::ping: return node.latencyTesting ? QString() : pingText(node);
+    case Col::speed: return node.speedTesting ? QString() : speedResult(node).whole();
+    case Col::ping: return node.latencyTesting ? QString() : pingResult(node).whole();
     case Col::countryIcon: return node.countryCode.toUpper();
     case Col::select:
     case Col::usable:
@@ -167,7 +170,8 @@ void NodeTableModel::signalChanged(const NodeRows& before, const NodeTableInputs
     if (lastColumn < 0)
         return;
     const auto changed = [&](int i) {
-        return !sameRow(before[i], rows[i]) || markerOf(previous, *before[i]) != markerOf(m_inputs, *rows[i]);
+        return !sameRow(before[i], rows[i]) || markerOf(previous, *before[i]) != markerOf(m_inputs, *rows[i]) ||
+               previous.latencyFailedIds.contains(before[i]->id) != m_inputs.latencyFailedIds.contains(rows[i]->id);
     };
     // Neighbouring changed rows go out as one range.
     for (int i = 0; i < rows.size();) {
@@ -199,6 +203,13 @@ bool NodeTableModel::showsMarker(int row) const
     return markerOf(m_inputs, *rowAt(row));
 }
 
+bool NodeTableModel::showsLatencyFailure(int row, Col column) const
+{
+    const store::OutboundHandler& node = *rowAt(row);
+    return !node.latencyTesting && node.ok == 0 && m_inputs.latencyFailedIds.contains(node.id) &&
+           latencyFailureColumn(m_inputs.columns) == column;
+}
+
 int NodeTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_inputs.rows.size());
@@ -217,10 +228,10 @@ QVariant NodeTableModel::data(const QModelIndex& index, int role) const
     const Col column = columnAt(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(column, node);
+        return cellText(column, node, showsLatencyFailure(index.row(), column));
     case Qt::ToolTipRole: {
         // Long names are elided in the cell; the tooltip shows them whole.
-        const QString text = cellText(column, node);
+        const QString text = cellText(column, node, showsLatencyFailure(index.row(), column));
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
     case Qt::CheckStateRole:

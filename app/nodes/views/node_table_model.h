@@ -4,6 +4,7 @@
 #include "app/nodes/node_list/node_list_state.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QList>
 
 #include <optional>
@@ -20,6 +21,8 @@ struct NodeTableInputs {
     bool showActive = true;
     ProxySelectorMode selectorMode = ProxySelectorMode::manual;
     std::optional<double> windowWidth{};
+    // Rows whose last latency test ended in an error (NodeListState::latencyFailedIds).
+    QSet<qint64> latencyFailedIds{};
 };
 
 // The node table as a model: one row per node, one column per visible column. A new
@@ -39,6 +42,8 @@ public:
     Col columnAt(int column) const { return m_inputs.columns.at(column); }
     bool inUse(int row) const;
     bool showsMarker(int row) const;
+    // The cell says that the row's last latency test failed.
+    bool showsLatencyFailure(int row, Col column) const;
     // Some row has a test running: its cells show a spinner.
     bool anyTesting() const { return m_testingRows > 0; }
 

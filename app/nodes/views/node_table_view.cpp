@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace kaliro::nodes {
 namespace {
 
@@ -41,7 +43,6 @@ NodeTableView::NodeTableView(NodeListActions actions, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWordWrap(false);
     setMouseTracking(false);
-    setViewportMargins(kTableSideGap, 0, kTableSideGap, 0);
     m_spinnerTimer.setInterval(kSpinnerInterval);
     connect(&m_spinnerTimer, &QTimer::timeout, this, &NodeTableView::advanceSpinner);
     // Every kind of update can start or end a row's test.
@@ -63,9 +64,20 @@ void NodeTableView::layOutColumns(std::optional<double> windowWidth, bool chines
     m_windowWidth = windowWidth;
     m_chinese = chinese;
     const QList<Col>& columns = m_model->inputs().columns;
-    const QList<CellSpan> spans = cellSpans(columns, viewport()->width() + 2 * kTableSideGap, windowWidth, chinese);
-    for (int i = 0; i < spans.size(); ++i)
+    // The columns fill the viewport: QTableView sets its viewport margins itself (to
+    // its hidden headers' sizes), so no side gap of ours survives inside it. The
+    // spans the header uses are where the cells really are.
+    QList<CellSpan> spans = nodes::cellSpans(columns, viewport()->width() + 2 * kTableSideGap, windowWidth, chinese);
+    for (int i = 0; i < spans.size(); ++i) {
         setColumnWidth(i, spans[i].width);
+        spans[i].x += viewport()->x() - kTableSideGap;
+    }
+    if (spans.size() == m_spans.size() &&
+        std::equal(spans.begin(), spans.end(), m_spans.begin(),
+                   [](const CellSpan& a, const CellSpan& b) { return a.x == b.x && a.width == b.width; }))
+        return;
+    m_spans = std::move(spans);
+    emit columnsLaidOut();
 }
 
 void NodeTableView::resizeEvent(QResizeEvent* event)

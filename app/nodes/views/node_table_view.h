@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core_control/proxy_state/proxy_state.h"
+#include "app/nodes/views/column_layout.h"
 #include "app/nodes/views/node_list_actions.h"
 
 #include <QTableView>
@@ -27,10 +28,17 @@ public:
     void setTapContext(const core_control::ProxyState& proxy, bool multiSelect);
     // The column widths for the current columns and window width.
     void layOutColumns(std::optional<double> windowWidth, bool chinese);
+    // Where the cells of a row sit, in the coordinates of the view (its side gaps
+    // included), as last laid out.
+    const QList<CellSpan>& cellSpans() const { return m_spans; }
     // Copy, a divider and Delete for the row.
     QMenu* rowMenu(int row, QWidget* parent);
     bool spinnerRunning() const { return m_spinnerTimer.isActive(); }
     void advanceSpinner();
+
+signals:
+    // The cells have moved: the rows' width or the columns changed.
+    void columnsLaidOut();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -53,6 +61,7 @@ private:
     bool m_multiSelect = false;
     std::optional<double> m_windowWidth;
     bool m_chinese = false;
+    QList<CellSpan> m_spans;
     // The drag of check marks that started on a row's check box.
     std::optional<NodeRow> m_dragRow;
     int m_dragStartY = 0;

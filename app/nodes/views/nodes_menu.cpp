@@ -4,6 +4,7 @@
 #include "app/base/views/theme_icons.h"
 #include "app/nodes/views/column_title.h"
 #include "app/nodes/views/group_display_name.h"
+#include "app/nodes/views/menu_hover.h"
 #include "app/nodes/views/node_icons.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ NodesMenu::NodesMenu(const NodeListActions& actions, AskText askText, QWidget* p
     connect(this, &QToolButton::clicked, this, [this] {
         QMenu* menu = buildMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        followHoverAfter(menu, this);
         menu->popup(mapToGlobal(QPoint(0, height())));
     });
 }

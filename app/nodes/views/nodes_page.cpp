@@ -106,6 +106,7 @@ NodesPage::NodesPage(NodeListActions actions, const ReplayStream<NodeListState>&
     tableColumn->addWidget(m_header);
     tableColumn->addWidget(m_table, 1);
     tableColumn->addWidget(m_multiSelectBar);
+    connect(m_table, &NodeTableView::columnsLaidOut, m_header, [this] { m_header->placeCells(m_table->cellSpans()); });
     m_body->addWidget(table);
     m_emptyList = new QWidget(m_body);
     auto* emptyColumn = new QVBoxLayout(m_emptyList);
@@ -161,7 +162,19 @@ SubscriptionUpdateButton* NodesPage::selectedSubscriptionButton() const
 void NodesPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    rebuild();
+    // The root records the window's new width only after it has laid out its
+    // children (this page among them): read then, the width was the one before the
+    // resize and the columns trailed a resize behind.
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rebuildQueued = false;
+            rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 void NodesPage::rebuild()
@@ -191,11 +204,10 @@ void NodesPage::rebuild()
     const QList<Col> columns = visibleColumns(width, s.multiSelect, s.columnFlags, m_proxy);
     NodeTableModel& model = m_table->nodeModel();
     model.setInputs({s.nodes, columns, isInUse(s.inUseNodeId, s.inUseNodeId, m_proxy) ? s.inUseNodeId : 0,
-                     s.columnFlags.showActive, m_proxy.proxySelectorMode, width});
+                     s.columnFlags.showActive, m_proxy.proxySelectorMode, width, s.latencyFailedIds});
     m_table->setTapContext(m_proxy, s.multiSelect);
     m_table->layOutColumns(width, chinese);
-    const int rowWidth = m_table->viewport()->width() + 2 * kTableSideGap;
-    m_header->setColumns(columns, cellSpans(columns, rowWidth, width, chinese), s.sort, s.areaTesting, width);
+    m_header->setColumns(columns, m_table->cellSpans(), s.sort, s.areaTesting, width);
 }
 
 }  // namespace kaliro::nodes

@@ -75,6 +75,7 @@ private:
     const LayoutModel& m_layout;
     std::optional<NodeListState> m_state;
     core_control::ProxyState m_proxy;
+    bool m_rebuildQueued = false;
     GroupBar* m_groupBar;
     QHBoxLayout* m_tools;
     SubscriptionUpdateButton* m_subscriptionButton = nullptr;

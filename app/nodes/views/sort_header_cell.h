@@ -20,6 +20,7 @@ class SortHeaderCell : public QWidget {
 public:
     SortHeaderCell(Col column, bool busy, Qt::Alignment alignment, std::optional<NodeSort> sort,
                    std::optional<double> windowWidth, const NodeListActions& actions, QWidget* parent = nullptr);
+    Col column() const { return m_column; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -1,6 +1,7 @@
 // The node list over a catalogue of 10,000 stored nodes: the load to the first state
-// a view sees (the store's read included), a sort by each column, and the switch to
-// a group of 5,000. Run by hand from the release build: bin/node_list_benchmark.
+// a view sees (the store's read included), a sort by each column, the switch to a
+// group of 5,000, and deleting every node at once (also of 100,000). Run by hand from
+// the release build: bin/node_list_benchmark.
 // States reach views through the event loop, so each measurement runs the loop until
 // the awaited state has been delivered; wall time is what counts.
 #include "app/base/preferences_file.h"
@@ -10,8 +11,12 @@
 #include "app/nodes/node_list/testing/idle_doubles.h"
 #include "app/store/dao/bench/node_catalogue.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 
@@ -20,19 +25,31 @@ namespace {
 
 using store::bench::kNodes;
 
-// A store of 10,000 nodes, half of them in the group "half" and the other half in
-// "other half", and preferences in a temporary directory.
+// The core as the list sees it, counting the notices that follow stored changes.
+class NoticeCountingCore : public testing::IdleNodeListCore {
+public:
+    QFuture<void> notifyHandlerChange() override
+    {
+        ++notices;
+        return doneFuture();
+    }
+    int notices = 0;
+};
+
+// A store of `count` nodes (10,000 by default), half of them in the group "half" and
+// the other half in "other half", and preferences in a temporary directory.
 class NodeListBench {
 public:
-    NodeListBench()
+    explicit NodeListBench(int count = kNodes)
         : m_db(store::bench::benchmarkHooks(m_dir)),
           m_prefsFile(std::make_shared<PreferencesFile>(m_dir.filePath(QStringLiteral("preferences.json")), QJsonObject())),
           m_prefs(m_prefsFile)
     {
-        const QList<store::OutboundHandler> nodes = store::bench::nodeCatalogue();
-        dao().insertNodesIntoGroup(nodes.first(kNodes / 2), QStringLiteral("half")).waitForFinished();
-        dao().insertNodesIntoGroup(nodes.sliced(kNodes / 2), QStringLiteral("other half")).waitForFinished();
+        const QList<store::OutboundHandler> nodes = store::bench::nodeCatalogue(count);
+        dao().insertNodesIntoGroup(nodes.first(count / 2), QStringLiteral("half")).waitForFinished();
+        dao().insertNodesIntoGroup(nodes.sliced(count / 2), QStringLiteral("other half")).waitForFinished();
     }
+    int notices() const { return m_core.notices; }
 
     store::OutboundHandlerDao dao() { return store::OutboundHandlerDao(m_db); }
     std::unique_ptr<NodeListController> controller()
@@ -52,7 +69,7 @@ private:
     store::AppDatabase m_db;
     std::shared_ptr<PreferencesFile> m_prefsFile;
     PreferenceStore m_prefs;
-    testing::IdleNodeListCore m_core;
+    NoticeCountingCore m_core;
     core_control::CoreClient m_client;
     testing::IdleSubscriptionUpdater m_updater;
 };
@@ -144,6 +161,68 @@ void BM_SelectGroup(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNodes / 2);
 }
 BENCHMARK(BM_SelectGroup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Marks every node of a catalogue of `range(0)` and deletes them with one event, as the
+// multi-select bar does. The time is the UI thread's CPU from the event until the store
+// has deleted (the delete itself runs on the store's thread); "stall_ms" is the longest
+// the event loop did not run a 1 ms timer meanwhile, "wall_ms" the time to the end of
+// the stored delete.
+void BM_DeleteAllNodes(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    double worstStall = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        NodeListBench bench(count);
+        const std::unique_ptr<NodeListController> controller = bench.controller();
+        addAndAwait(*controller, LoadNodeListEvent{}, [&](const NodeListState& s) { return s.nodes.size() == count; });
+        addAndAwait(*controller, MultiSelectEvent{true}, [](const NodeListState& s) { return s.multiSelect; });
+        addAndAwait(*controller, CheckAllEvent{}, [](const NodeListState& s) { return s.nodes.front()->marked; });
+        QList<qint64> ids;
+        for (const NodeRow& row : controller->state().nodes)
+            ids << row->id;
+
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 stall = 0;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(1);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            stall = std::max(stall, now - lastTick);
+            lastTick = now;
+        });
+        const int noticesBefore = bench.notices();
+        ticks.start();
+        clock.start();
+        const double cpuStart = threadCpuSeconds();
+        addAndAwait(*controller, DeleteNodesEvent{ids}, [](const NodeListState& s) { return s.nodes.isEmpty(); });
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (bench.notices() > noticesBefore)
+                loop.quit();
+        });
+        poll.start(1);
+        loop.exec();
+        const double cpu = threadCpuSeconds() - cpuStart;
+        stall = std::max(stall, clock.nsecsElapsed() - lastTick);
+        wall = std::max(wall, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        worstStall = std::max(worstStall, static_cast<double>(stall) / 1e6);
+        state.SetIterationTime(cpu);
+    }
+    state.counters["stall_ms"] = worstStall;
+    state.counters["wall_ms"] = wall;
+}
+BENCHMARK(BM_DeleteAllNodes)->Arg(10'000)->Arg(100'000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 }  // namespace kaliro::nodes

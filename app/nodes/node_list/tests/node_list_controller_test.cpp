@@ -284,6 +284,27 @@ TEST_F(NodeListControllerTest, DeletesTellTheCoreAndFailuresReload)
     EXPECT_EQ(core.notices, 2);
 }
 
+// A bulk delete reaches the views as one state: no list between the first and the
+// last removal is ever published.
+TEST_F(NodeListControllerTest, DeletingManyNodesEmitsOnce)
+{
+    storeNodes({node("a"), node("b"), node("c"), node("d")});
+    NodeListController& list = loaded();
+    ASSERT_EQ(state().nodes.size(), 4);
+    QList<qsizetype> published;
+    QObject context;
+    const StreamSubscription subscription =
+        list.stream().subscribe(&context, [&](const NodeListState& s) { published << s.nodes.size(); });
+    ASSERT_TRUE(waitFor([&] { return !published.isEmpty(); }));
+    published.clear();
+
+    list.add(DeleteNodesEvent{{row("a")->id, row("c")->id, row("d")->id, 999'999}});
+    EXPECT_EQ(names(state().nodes), QStringList{"b"});
+    EXPECT_TRUE(waitFor([&] { return storedIds().size() == 1 && core.notices == 1; }));
+    EXPECT_TRUE(published.contains(1));
+    EXPECT_FALSE(published.contains(2) || published.contains(3)) << "no state between the removals";
+}
+
 TEST_F(NodeListControllerTest, AddAndUpdateNodes)
 {
     NodeListController& list = loaded();

@@ -198,6 +198,7 @@ TEST_F(NodeTestsTest, LatencyResultsAndFailuresPerNode)
         EXPECT_EQ(testTimes(ids[i]).first > 0, c.ok != 0) << c.name;
     }
     EXPECT_EQ(logged.count(QStringLiteral("statusTest error")), 1);
+    EXPECT_EQ(state().latencyFailedIds, QSet<qint64>{row("fails")->id}) << "a failure is told apart from no test";
     EXPECT_EQ(names(state().nodes).size(), 4);
 }
 

@@ -1,13 +1,22 @@
 // The node table over 10,000 rows, the size a large subscription set reaches: a model
-// reset (new columns), one changed row (a test result), and painting a 1000 by 700
-// viewport. Run by hand from the release build: bin/node_table_benchmark (it sets
-// the offscreen platform itself).
+// reset (new columns), one changed row (a test result), painting a 1000 by 700
+// viewport, and a user's click on the Nodes page (a sort, select all) to the rows
+// painted. Run by hand from the release build: bin/node_table_benchmark (it sets the
+// offscreen platform itself).
+#include "app/nodes/node_list/node_sort.h"
+#include "app/nodes/views/node_table_header.h"
 #include "app/nodes/views/node_table_model.h"
 #include "app/nodes/views/node_table_view.h"
+#include "app/nodes/views/nodes_page.h"
+#include "app/nodes/views/sort_header_cell.h"
+#include "app/store/dao/node_values.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +101,102 @@ void BM_PaintViewport(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PaintViewport)->Unit(benchmark::kMillisecond);
+
+// Notes when the watched widget has been painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// The Nodes page 1280 wide over 10,000 rows; its events are answered as the node
+// list answers them (a sorted or all-marked list, published on the page's stream).
+struct Page {
+    Page() : rows(catalogue())
+    {
+        layout.width = 1280;
+        NodeListActions actions;
+        actions.post = [this](NodeListEvent event) { answer(event); };
+        state.nodes = rows;
+        state.multiSelect = true;
+        nodeList.publish(state);
+        page = std::make_unique<NodesPage>(actions, nodeList, proxy, layout, AddNodesButtonFactory{}, AskText{});
+        page->resize(1280, 800);
+        page->show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    void answer(const NodeListEvent& event)
+    {
+        if (const auto* sort = std::get_if<SortEvent>(&event)) {
+            state.sort = sort->sort;
+            state.nodes = sortNodes(state.nodes, sort->sort, 0);
+        } else if (std::holds_alternative<CheckAllEvent>(event) || std::holds_alternative<MultiSelectEvent>(event)) {
+            const bool mark = std::holds_alternative<CheckAllEvent>(event);
+            for (NodeRow& row : state.nodes)
+                row = makeRow(store::copyWith(*row, {.marked = mark}));
+        }
+        nodeList.publish(state);
+    }
+    // Clicks the widget and runs the event loop until the rows have been painted.
+    double clickToPaintMs(QWidget* target)
+    {
+        PaintWatch watch(page->table().viewport());
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(target, Qt::LeftButton);
+        while (!watch.painted && clock.elapsed() < 2000)
+            QApplication::processEvents(QEventLoop::AllEvents);
+        return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+
+    NodeRows rows;
+    LayoutModel layout;
+    NodeListState state;
+    ReplayStream<NodeListState> nodeList;
+    ReplayStream<core_control::ProxyState> proxy{core_control::ProxyState{}};
+    std::unique_ptr<NodesPage> page;
+};
+
+// Time from a click on the Remark title to the sorted rows painted; each run reverses
+// the sort.
+void BM_SortClickToPaint(benchmark::State& state)
+{
+    Page page;
+    for (auto _ : state) {
+        SortHeaderCell* remark = nullptr;
+        for (SortHeaderCell* cell : page.page->header().findChildren<SortHeaderCell*>())
+            if (cell->column() == Col::remark)
+                remark = cell;
+        state.SetIterationTime(page.clickToPaintMs(remark) / 1e3);
+    }
+}
+BENCHMARK(BM_SortClickToPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// Time from a click on the check-all title to the marked rows painted; between runs
+// the marks are cleared (not timed).
+void BM_SelectAllClickToPaint(benchmark::State& state)
+{
+    Page page;
+    for (auto _ : state) {
+        auto* checkAll = page.page->header().findChild<QToolButton*>(QStringLiteral("checkAll"));
+        state.SetIterationTime(page.clickToPaintMs(checkAll) / 1e3);
+        state.PauseTiming();
+        page.answer(MultiSelectEvent{true});
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SelectAllClickToPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 }  // namespace
 }  // namespace kaliro::nodes

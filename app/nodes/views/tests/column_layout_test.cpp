@@ -156,7 +156,7 @@ TEST(GroupDisplayName, NamesTheBuiltInGroups)
     setCurrentLocalizations(std::nullopt);
 }
 
-TEST(CellText, ResultsShownOnlyForUsableNodes)
+TEST(CellText, ResultsShownOnlyForUsableNodesWithTheirUnits)
 {
     const auto node = [](qint64 ok, qint64 ping, double speed) {
         store::OutboundHandler n;
@@ -172,15 +172,22 @@ TEST(CellText, ResultsShownOnlyForUsableNodes)
     } cases[] = {
         {node(0, 50, 3), UsableMark::none, "", ""},
         {node(1, 0, 0), UsableMark::usable, "", ""},
-        {node(1, 120, 0.04), UsableMark::usable, "120", "0.0"},
-        {node(1, 1, 12.345), UsableMark::usable, "1", "12.3"},
+        {node(1, 120, 0.04), UsableMark::usable, "120 ms", "0.0 Mbps"},
+        {node(1, 1, 12.345), UsableMark::usable, "1 ms", "12.3 Mbps"},
         {node(-1, 80, 5), UsableMark::unusable, "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(usableMark(c.node), c.mark);
-        EXPECT_EQ(pingText(c.node), c.ping);
-        EXPECT_EQ(speedText(c.node), c.speed);
+        EXPECT_EQ(pingResult(c.node).whole(), c.ping);
+        EXPECT_EQ(speedResult(c.node).whole(), c.speed);
     }
+}
+
+TEST(CellText, AFailedLatencyTestShowsWhereTheRowHasRoom)
+{
+    EXPECT_EQ(latencyFailureColumn({Col::countryIcon, Col::remark, Col::usable, Col::ping}), Col::ping);
+    EXPECT_EQ(latencyFailureColumn({Col::countryIcon, Col::remarkProtocol, Col::usable, Col::speed}), Col::usable);
+    EXPECT_EQ(latencyFailureColumn({Col::countryIcon, Col::remarkProtocol, Col::speed}), std::nullopt);
 }
 
 TEST(NodeFlag, OnlyTwoLetterCodesNameAFile)

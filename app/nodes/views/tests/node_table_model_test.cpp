@@ -116,7 +116,7 @@ TEST(NodeTableModel, ShowsCellTextsTooltipsAndTestsInProgress)
     model.setInputs({{tested}, {Col::select, Col::countryIcon, Col::remark, Col::address, Col::ping}});
     EXPECT_EQ(model.index(0, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("a rather long node name that needs a tooltip"));
     EXPECT_EQ(model.index(0, 3).data().toString(), QStringLiteral("127.0.0.2:443"));
-    EXPECT_EQ(model.index(0, 4).data().toString(), QStringLiteral("85"));
+    EXPECT_EQ(model.index(0, 4).data().toString(), QStringLiteral("85 ms"));
     EXPECT_EQ(model.index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_FALSE(model.anyTesting());
     const NodeRow testing = changed(tested, [](store::OutboundHandler& n) { n.latencyTesting = true, n.marked = true; });
@@ -124,6 +124,15 @@ TEST(NodeTableModel, ShowsCellTextsTooltipsAndTestsInProgress)
     EXPECT_TRUE(model.anyTesting());
     EXPECT_EQ(model.index(0, 4).data().toString(), QString());
     EXPECT_EQ(model.index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+
+    // A test that ended in an error: stored as untested, told apart by the list.
+    const NodeRow failed = changed(testing, [](store::OutboundHandler& n) { n.latencyTesting = false, n.ok = 0, n.ping = 0; });
+    model.setInputs({{failed}, model.inputs().columns});
+    EXPECT_EQ(model.index(0, 4).data().toString(), QString()) << "untested";
+    Signals spies(model);
+    model.setInputs({{failed}, model.inputs().columns, 0, true, ProxySelectorMode::manual, std::nullopt, {1}});
+    EXPECT_EQ(model.index(0, 4).data().toString(), QStringLiteral("Failed"));
+    EXPECT_EQ(spies.data.count(), 1) << "the failure alone repaints the row";
 }
 
 TEST(NodeTableModel, MarksTheManuallyChosenNodeOnNarrowWindowsOnly)

@@ -10,12 +10,16 @@
 
 #include "app/base/localization.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QStyleHints>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +165,31 @@ TEST_F(NodesPageTest, ChipMenusOfferDeleteExceptForDefaultAndTopOrUntop)
     EXPECT_EQ(recorder.last<ToggleSubscriptionOnTopEvent>()->subscription.id, 7);
 }
 
+TEST_F(NodesPageTest, ALongPressOnAChipOpensItsMenuWithoutSelectingIt)
+{
+    NodeListState s;
+    s.groups = {nodeGroup("default"), nodeGroup("work")};
+    s.nodes = {nodeRow(1, "a")};
+    publish(s);
+    NodesPage& p = page(800);
+    ASSERT_EQ(p.groupBar().chips().size(), 2);
+    QPushButton* chip = p.groupBar().chips()[1];
+    recorder.events.clear();
+    QTest::mousePress(chip, Qt::LeftButton);
+    QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 150);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(menu), (QStringList{"Delete", "Top"}));
+    QTest::mouseRelease(chip, Qt::LeftButton);
+    menu->close();
+    settle();
+    EXPECT_EQ(recorder.last<SelectGroupEvent>(), nullptr) << "the held press is not a click";
+
+    // A short press still selects.
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_NE(recorder.last<SelectGroupEvent>(), nullptr);
+}
+
 TEST_F(NodesPageTest, HeaderClicksFollowTheColumnsSortCycle)
 {
     NodeListState s;
@@ -195,6 +224,70 @@ TEST_F(NodesPageTest, HeaderClicksFollowTheColumnsSortCycle)
     recorder.events.clear();
     QTest::mouseClick(p.header().findChildren<SortHeaderCell*>()[0], Qt::LeftButton);
     EXPECT_TRUE(recorder.events.isEmpty());
+}
+
+// Records the width as the application's root does: after it has laid out its
+// children, so a child that reads the width during its own resize sees the old one.
+class RootLikeWindow : public QWidget {
+public:
+    explicit RootLikeWindow(LayoutModel& layout) : m_layout(layout) { new QVBoxLayout(this); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_layout.width = width();
+    }
+
+private:
+    LayoutModel& m_layout;
+};
+
+TEST_F(NodesPageTest, ColumnsAndHeaderFollowEveryWidthChange)
+{
+    NodeListState s;
+    s.nodes = {nodeRow(1, "a"), nodeRow(2, "b")};
+    s.multiSelect = true;
+    publish(s);
+    RootLikeWindow root(layout);
+    root.layout()->setContentsMargins(0, 0, 0, 0);
+    auto* p = new NodesPage(recorder.actions(), nodeList, proxy, layout, {}, {}, &root);
+    root.layout()->addWidget(p);
+    root.resize(800, 700);
+    root.show();
+    settle();
+    for (const int width : {500, 1280, 500, 1280, 800, 1700}) {
+        SCOPED_TRACE(width);
+        root.resize(width, 700);
+        for (int i = 0; i < 3; ++i)
+            settle();
+        NodeTableView& table = p->table();
+        const QList<Col> columns = table.nodeModel().inputs().columns;
+        EXPECT_EQ(columns, visibleColumns(width, true, s.columnFlags, *proxy.latest()));
+        // Every title sits over its cells, the check-all button over the check boxes.
+        const QList<QWidget*>& cells = p->header().cells();
+        ASSERT_EQ(cells.size(), columns.size());
+        int flexible = 0;
+        for (int i = 0; i < columns.size(); ++i) {
+            const int rowX = table.viewport()->mapTo(p, QPoint(table.columnViewportPosition(i), 0)).x();
+            EXPECT_EQ(cells[i]->mapTo(p, QPoint(0, 0)).x(), rowX) << "column " << i;
+            EXPECT_EQ(cells[i]->width(), table.columnWidth(i)) << "column " << i;
+            if (!columnWidth(columns[i], width, false))
+                flexible += table.columnWidth(i);
+        }
+        EXPECT_EQ(flexible, table.viewport()->width() - table.columnViewportPosition(0) -
+                                [&] {
+                                    int fixed = 0;
+                                    for (const Col c : columns)
+                                        fixed += columnWidth(c, width, false).value_or(0);
+                                    return fixed;
+                                }())
+            << "the flexible columns fill the rest";
+        const auto* checkAll = p->header().findChild<QToolButton*>(QStringLiteral("checkAll"));
+        ASSERT_NE(checkAll, nullptr);
+        EXPECT_TRUE(checkAll->isVisible());
+        EXPECT_TRUE(cells[0]->geometry().contains(checkAll->mapTo(&p->header(), checkAll->rect().center())));
+    }
 }
 
 TEST_F(NodesPageTest, MenuPostsItsEvents)

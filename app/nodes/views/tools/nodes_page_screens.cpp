@@ -1,6 +1,8 @@
 // Draws the Nodes page and its menus offscreen, in English and Chinese, at widths
-// 599, 600 and 1100, over a store in a temporary directory holding sample nodes
-// (some with the flags jp, sg, tw, us and de), in the light theme, and writes them as PNGs.
+// 500, 599, 600, 1280 and 1700, over a store in a temporary directory holding sample
+// nodes (some with the flags jp, sg, tw, us and de; tested, untested, not usable and
+// one whose latency test failed) and a few groups, in the light theme, and writes them
+// as PNGs; in multi-select mode too at 500 and 1280.
 // Usage: nodes_page_screens <output directory>
 #include "app/base/app_directories.h"
 #include "app/base/futures.h"
@@ -76,7 +78,8 @@ int run(const QString& outDir)
     core_control::CoreClient client;
     NodeListController controller(dao, core, client, updater, prefs);
     controller.add(LoadNodeListEvent{});
-    controller.add(AddNodeGroupEvent{QStringLiteral("Streaming")});
+    for (const char* group : {"Gaming", "Work", "Streaming"})
+        controller.add(AddNodeGroupEvent{QString::fromLatin1(group)});
     const auto loaded = [&] {
         const NodeListState& s = controller.state();
         return s.nodes.size() == sampleNodes().size() &&
@@ -88,12 +91,24 @@ int run(const QString& outDir)
         return 1;
     }
 
+    // Without a core the latency test of "Frankfurt" ends in an error.
+    const NodeRows shown = controller.state().nodes;
+    for (const NodeRow& row : shown)
+        if (row->countryCode == QLatin1String("de"))
+            controller.add(LatencyTestEvent{NodeRows{row}});
+    const auto failed = [&] {
+        const NodeListState& s = controller.state();
+        return !s.latencyFailedIds.isEmpty() && std::ranges::none_of(s.nodes, [](const NodeRow& r) { return r->latencyTesting; });
+    };
+    if (!waitUntil(failed))
+        QTextStream(stderr) << "the failing latency test did not end" << Qt::endl;
+
     core_control::ProxyState connected;
     connected.status = core_control::ZuelStatus::connected;
     connected.usesProxySelector = true;
     const ReplayStream<core_control::ProxyState> proxy{connected};
     bool ok = true;
-    forEachLook({ThemeMode::light}, {599, 600, 1100}, [&](const ScreenLook& look) {
+    forEachLook({ThemeMode::light}, {500, 599, 600, 1280, 1700}, [&](const ScreenLook& look) {
         const int width = look.width;
         LayoutModel layout{width};
         NodesPage page(controllerActions(controller), controller.stream(), proxy, layout,
@@ -110,9 +125,11 @@ int run(const QString& outDir)
         ok &= savePicture(menu->grab(), stem + QStringLiteral("-menu.png"));
         std::unique_ptr<QMenu> rowMenu(page.table().rowMenu(0, nullptr));
         ok &= savePicture(rowMenu->grab(), stem + QStringLiteral("-row-menu.png"));
-        if (width == 1100) {
+        if (width == 1280) {
             std::unique_ptr<QMenu> chipMenu(page.groupBar().chipMenu(controller.state().groups.last(), nullptr));
             ok &= savePicture(chipMenu->grab(), stem + QStringLiteral("-chip-menu.png"));
+        }
+        if (width == 500 || width == 1280) {
             controller.add(MultiSelectEvent{true});
             waitUntil([&] { return controller.state().multiSelect; });
             controller.add(CheckAllEvent{});
