@@ -54,7 +54,7 @@ protected:
 
     QTemporaryDir configHome;
     PreferenceStore prefs{std::make_shared<PreferencesFile>(configHome.filePath(QStringLiteral("prefs.json")), QJsonObject())};
-    PackageInfo package{QStringLiteral("Kaliro"), QStringLiteral("kaliro"), QStringLiteral("1.0.0")};
+    PackageInfo package{QStringLiteral("Kaliro"), QStringLiteral("kaliro"), QStringLiteral("1.0.0"), QStringLiteral("1")};
     QStringList logs;
     AppLogger::Sink previousSink;
     LogLevel previousFilter = LogLevel::off;
