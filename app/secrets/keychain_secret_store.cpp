@@ -32,10 +32,28 @@ QFuture<T> runJob(JobType* job, const QString& key, OnSuccess onSuccess)
     return done.future();
 }
 
+// What went wrong in words a user can act on; QtKeychain's own text is often only
+// "Unknown error" when no secret service answers.
+QString reasonOf(const QKeychain::Job& job)
+{
+    QString reason;
+    switch (job.error()) {
+    case QKeychain::NoBackendAvailable: reason = QStringLiteral("no secret service is available on this desktop"); break;
+    case QKeychain::AccessDeniedByUser: reason = QStringLiteral("the user denied access"); break;
+    case QKeychain::AccessDenied: reason = QStringLiteral("access was denied"); break;
+    case QKeychain::NotImplemented: reason = QStringLiteral("this platform has no secure storage"); break;
+    default: reason = QStringLiteral("the secret service failed"); break;
+    }
+    const QString detail = job.errorString();
+    if (!detail.isEmpty() && detail != QLatin1String("Unknown error"))
+        reason += QStringLiteral(" (") + detail + u')';
+    return reason;
+}
+
 [[noreturn]] void failWith(const QString& what, const QKeychain::Job& job)
 {
-    throw SecretStoreError(QStringLiteral("The secure storage cannot %1 \"%2\": %3").arg(what, job.key(), job.errorString()),
-                           job.errorString());
+    const QString reason = reasonOf(job);
+    throw SecretStoreError(QStringLiteral("The secure storage cannot %1 \"%2\": %3").arg(what, job.key(), reason), reason);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(ScheduleTest, TimerFollowsStoredTimesSettingsRunnerAndUserActions)
             c.act(*this);
         settle();
         EXPECT_EQ(updater->armed(), c.armed);
-        EXPECT_EQ(timer->active, c.armed != Armed::none);
+        EXPECT_EQ(timer->record().active, c.armed != Armed::none);
         if (c.armed != Armed::none) {
             ASSERT_FALSE(timer->record().starts.empty());
             EXPECT_EQ(timer->record().starts.back(), duration_cast<milliseconds>(minutes(c.waitMinutes)));

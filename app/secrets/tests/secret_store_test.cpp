@@ -81,6 +81,7 @@ void writeWithoutService()
     const QString failure = failureOf(store.write(QStringLiteral("server/7"), QStringLiteral("secret")));
     EXPECT_TRUE(failure.startsWith(QStringLiteral("The secure storage cannot keep \"server/7\": "))) << failure.toStdString();
     EXPECT_GT(failure.size(), QStringLiteral("The secure storage cannot keep \"server/7\": ").size()) << "the reason is missing";
+    EXPECT_FALSE(failure.endsWith(QStringLiteral("Unknown error"))) << "a reason the user can act on: " << failure.toStdString();
     try {
         EXPECT_EQ(get(store.read(QStringLiteral("server/7"))), std::nullopt);
     } catch (const SecretStoreError& error) {
