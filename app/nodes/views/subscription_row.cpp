@@ -67,20 +67,22 @@ SubscriptionRow::SubscriptionRow(const store::Subscription& subscription, Subscr
     titleFont.setWeight(QFont::Medium);
     title->setFont(titleFont);
     texts->addWidget(title);
+    // A failed refresh takes the second line until one succeeds, long after its message
+    // is gone; the row keeps its two-line height, so the last success moves to the tooltip.
     const QString second = secondLine(subscription);
-    if (!second.isEmpty()) {
-        auto* subtitle = new OneLineLabel(second, this);
-        subtitle->setProperty("textStyle", QStringLiteral("secondary"));
-        texts->addWidget(subtitle);
-    }
-    // A failed refresh stays on the row until one succeeds, long after its message is gone.
     const QString failed = updateFailedAtText(subscription.lastUpdate, subscription.lastSuccessUpdate,
                                               currentLocalizations().value_or(AppLocalizations{}));
     if (!failed.isEmpty()) {
         auto* failure = new OneLineLabel(failed, this);
         failure->setObjectName(QStringLiteral("updateFailed"));
         failure->setProperty("textStyle", QStringLiteral("error"));
+        if (!second.isEmpty())
+            failure->setToolTip(failed + QLatin1Char('\n') + second);
         texts->addWidget(failure);
+    } else if (!second.isEmpty()) {
+        auto* subtitle = new OneLineLabel(second, this);
+        subtitle->setProperty("textStyle", QStringLiteral("secondary"));
+        texts->addWidget(subtitle);
     }
     row->addLayout(texts, 1);
     row->addWidget(m_update);
