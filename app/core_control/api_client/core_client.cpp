@@ -9,7 +9,9 @@
 #include "app/core_control/paths/system_facts.h"
 #include "app/base/app_logger.h"
 #include "app/base/error.h"
+#include "app/base/futures.h"
 #include "app/base/localization.h"
+#include "app/base/long_tasks.h"
 #include "app/base/notifier.h"
 #include "app/base/report_error.h"
 
@@ -194,27 +196,20 @@ QFuture<zuel::api::DecodeResponse> CoreClient::decode(const QString& data)
 QFuture<zuel::api::GeoIPResponse> CoreClient::geoIP(const zuel::api::GeoIPRequest& request)
 {
     QPointer<CoreClient> self(this);
-    // Messages are shown on the UI thread, whose application object outlives every caller.
+    // The application object outlives every caller.
     return m_ready.future()
         .then(QCoreApplication::instance(),
               [self]() -> QFuture<void> {
                   if (!self || !self->m_geoData || QFileInfo::exists(geoipFilePath()))
                       return QtFuture::makeReadyFuture();
-                  const auto bar = showSnackbar(tr2(QStringLiteral("Downloading needed geo files..."), QStringLiteral("正在Geo文件...")),
-                                                std::chrono::seconds(60));
-                  // The progress message goes also when the download fails.
-                  return self->m_geoData->downloadAndProcessGeo()
-                      .then(QCoreApplication::instance(),
-                            [bar](QFuture<void> download) {
-                                if (bar)
-                                    hideSnackbar(*bar);
-                                download.waitForFinished();
-                            })
-                      .onFailed(QCoreApplication::instance(), [](const std::exception& e) {
-                          const QString text = QString::fromStdString(e.what());
-                          appLogger().error(QStringLiteral("downloadAndProcessGeo error"), text);
-                          showSnackbar(tr2(QStringLiteral("Failed to download GeoData: "), QStringLiteral("下载GeoData失败: ")) + text);
-                      });
+                  if (!self->m_geoData->hasDownloadSource())
+                      return failedFuture(GeoDataUnavailable());
+                  const Task<void> download = self->m_geoData->downloadAndProcessGeo();
+                  longTasks().announce({LongTaskPurpose::geoFilesForLookup, download.handle()});
+                  // The lookup is still asked when the download fails.
+                  return download.result().onFailed(QCoreApplication::instance(), [](const std::exception& e) {
+                      appLogger().error(QStringLiteral("downloadAndProcessGeo error"), QString::fromStdString(e.what()));
+                  });
               })
         .unwrap()
         .then([api = m_api, request] {

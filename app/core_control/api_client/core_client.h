@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core_control/api_client/elvo_status.h"
+#include "app/core_control/api_client/geo_data_downloader.h"
 #include "app/core_control/api_client/grpc_call.h"
 #include "app/base/shared_result.h"
 
@@ -16,13 +17,6 @@
 #include <optional>
 
 namespace kaliro::core_control {
-
-// The geo data manager's download, as the GeoIP wrapper needs it.
-class GeoDataDownloader {
-public:
-    virtual ~GeoDataDownloader() = default;
-    virtual QFuture<void> downloadAndProcessGeo() = 0;
-};
 
 // The application's connection to the API server inside the core library: fresh
 // TLS material, the server started on a free loopback port (up to five ports), one
@@ -49,7 +43,8 @@ public:
     QFuture<zuel::api::HandlerUsableResponse> handlerUsable(const zuel::api::HandlerUsableRequest& request);
     QFuture<zuel::api::UpdateSubscriptionResponse> updateSubscription(const zuel::api::UpdateSubscriptionRequest& request);
     // Makes sure geoip.dat exists first (downloading it through the geo data
-    // manager, with a message), then asks.
+    // manager, whose task is announced to longTasks()), then asks; fails with
+    // GeoDataUnavailable when the file is missing and there is no download source.
     QFuture<zuel::api::GeoIPResponse> geoIP(const zuel::api::GeoIPRequest& request);
     QFuture<int> rttTest(const zuel::api::RttTestRequest& request);
     QFuture<zuel::api::DecodeResponse> decode(const QString& data);

@@ -32,7 +32,8 @@ QFuture<void> AppConfigEnvironment::download(const QString& url, const QString& 
     return m_fileDownloader.download(url, destination);
 }
 
-QFuture<void> AppConfigEnvironment::downloadAndProcessGeo() { return m_geoData.downloadAndProcessGeo(); }
+bool AppConfigEnvironment::hasGeoDownloadSource() const { return m_geoData.hasDownloadSource(); }
+Task<void> AppConfigEnvironment::downloadAndProcessGeo() { return m_geoData.downloadAndProcessGeo(); }
 QFuture<void> AppConfigEnvironment::writeStaticGeo() { return m_geoData.writeStaticGeo(); }
 
 }  // namespace kaliro::core_control

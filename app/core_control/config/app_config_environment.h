@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core_control/api_client/geo_data_downloader.h"
 #include "app/core_control/config/config_environment.h"
 
 namespace kaliro::core_control {
@@ -9,10 +10,8 @@ class FileDownloader;
 // What the geo data manager offers the build: the single-flight download of the full
 // geo files (with the simplified ones derived), and the copy of the shipped
 // simplified files.
-class GeoDataService {
+class GeoDataService : public GeoDataDownloader {
 public:
-    virtual ~GeoDataService() = default;
-    virtual QFuture<void> downloadAndProcessGeo() = 0;
     virtual QFuture<void> writeStaticGeo() = 0;
 };
 
@@ -35,7 +34,8 @@ public:
     QString cpuArchitecture() const override;
     int freeLoopbackPort() override;
     QFuture<void> download(const QString& url, const QString& destination) override;
-    QFuture<void> downloadAndProcessGeo() override;
+    bool hasGeoDownloadSource() const override;
+    Task<void> downloadAndProcessGeo() override;
     QFuture<void> writeStaticGeo() override;
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/base/task.h"
+
 #include <QFuture>
 #include <QString>
 
@@ -31,8 +33,10 @@ public:
     // The file downloader: directly, then through the core.
     virtual QFuture<void> download(const QString& url, const QString& destination) = 0;
     // Geo data: both full files downloaded and the simplified ones derived
-    // (single-flight); and the simplified files copied from the shipped assets.
-    virtual QFuture<void> downloadAndProcessGeo() = 0;
+    // (single-flight; nothing is attempted without a download source); and the
+    // simplified files copied from the shipped assets.
+    virtual bool hasGeoDownloadSource() const = 0;
+    virtual Task<void> downloadAndProcessGeo() = 0;
     virtual QFuture<void> writeStaticGeo() = 0;
 };
 

@@ -8,8 +8,8 @@
 #include "app/core_control/config/router_geo_section.h"
 #include "app/core_control/config/small_sections.h"
 #include "app/base/app_logger.h"
-#include "app/base/localization.h"
-#include "app/base/notifier.h"
+#include "app/base/long_tasks.h"
+#include "app/core_control/api_client/geo_data_downloader.h"
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
@@ -142,8 +142,15 @@ void CoreConfigBuilder::afterStaticGeo(const std::shared_ptr<Run>& run)
 
     QList<QFuture<void>> downloads;
     if (run->geo.needsFullGeosite || run->geo.needsFullGeoip) {
-        if (!QFileInfo::exists(m_environment.geositeFilePath()) || !QFileInfo::exists(m_environment.geoipFilePath()))
-            downloads << m_environment.downloadAndProcessGeo();
+        if (!QFileInfo::exists(m_environment.geositeFilePath()) || !QFileInfo::exists(m_environment.geoipFilePath())) {
+            // Without a source nothing is attempted: the build says so at once.
+            if (!m_environment.hasGeoDownloadSource())
+                throw ConfigException(QStringLiteral("Failed to download geo files: ") + GeoDataUnavailable().text());
+            const Task<void> geo = m_environment.downloadAndProcessGeo();
+            // Announced first, so that its message is up before the download can end.
+            longTasks().announce({LongTaskPurpose::geoFilesForConfiguration, geo.handle()});
+            downloads << geo.result();
+        }
         for (const QString& url : run->geo.clashRuleUrls) {
             const QString destination = m_environment.clashRuleFilePath(url);
             if (!QFileInfo::exists(destination))
@@ -154,12 +161,8 @@ void CoreConfigBuilder::afterStaticGeo(const std::shared_ptr<Run>& run)
         afterGeoDownloads(run);
         return;
     }
-    const auto bar = showSnackbar(tr2(QStringLiteral("Downloading needed geo files..."), QStringLiteral("正在Geo文件...")),
-                                  std::chrono::seconds(100));
     whenDone(QtFuture::whenAll(downloads.begin(), downloads.end()), this, run,
-             [this, run, bar](QFuture<QList<QFuture<void>>> done) {
-                 if (bar)
-                     hideSnackbar(*bar);
+             [this, run](QFuture<QList<QFuture<void>>> done) {
                  for (QFuture<void> download : done.result()) {
                      try {
                          download.waitForFinished();

@@ -9,6 +9,7 @@
 #include "app/base/localization.h"
 #include "app/base/recording_notifier.h"
 #include "app/base/report_error.h"
+#include "app/frame/tasks/long_task_messages.h"
 #include "platform/core_library/testing/dev_core_handle.h"
 #include "tests/support/test_wait.h"
 
@@ -43,12 +44,17 @@ public:
 
 class GeoDownload : public GeoDataDownloader {
 public:
-    QFuture<void> downloadAndProcessGeo() override
+    bool hasDownloadSource() const override { return true; }
+    Task<void> downloadAndProcessGeo() override
     {
         ++calls;
-        if (error.isEmpty())
-            return QtFuture::makeReadyFuture();
-        return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::runtime_error(error.toStdString())));
+        Task<void> task(QCoreApplication::instance(), [error = error](const TaskControl&) {
+            if (error.isEmpty())
+                return QtFuture::makeReadyFuture();
+            return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::runtime_error(error.toStdString())));
+        });
+        task.start();
+        return task;
     }
     int calls = 0;
     QString error;
@@ -72,6 +78,7 @@ protected:
     DevCoreHandle core;
     QTemporaryDir support;
     RecordingNotifier notifier;
+    frame::LongTaskMessages taskMessages{longTasks()};
     QStringList reports;
     ErrorReportSink previousSink;
 };

@@ -38,9 +38,10 @@ std::shared_ptr<StartOnBoot> g_startOnBoot;
 
 // The geo data manager for those made before it (the core client, the build's
 // environment): each call goes to the manager once it exists.
-class LateGeoData final : public core_control::GeoDataService, public core_control::GeoDataDownloader {
+class LateGeoData final : public core_control::GeoDataService {
 public:
-    QFuture<void> downloadAndProcessGeo() override { return manager().downloadAndProcessGeo(); }
+    bool hasDownloadSource() const override { return manager().hasDownloadSource(); }
+    Task<void> downloadAndProcessGeo() override { return manager().downloadAndProcessGeo(); }
     QFuture<void> writeStaticGeo() override { return manager().writeStaticGeo(); }
 
 private:

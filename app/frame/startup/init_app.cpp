@@ -12,7 +12,7 @@
 #include "app/frame/platform/package_info.h"
 #include "app/frame/startup/app_globals.h"
 #include "app/frame/startup/check_running_as_admin.h"
-#include "app/frame/startup/future_steps.h"
+#include "app/base/future_steps.h"
 #include "app/frame/startup/launch_at_startup.h"
 #include "app/frame/startup/shutdown_notice.h"
 #include "app/frame/updates/auto_update_service.h"

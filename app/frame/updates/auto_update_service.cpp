@@ -223,7 +223,7 @@ QFuture<void> AutoUpdateService::downloadAndRecord(const ReleaseUpdate& update)
     m_downloadingVersion = update.version;
     notifyListeners();
     Completer<void> done;
-    whenFinished(downloadInstaller(update), this, [this, done](Outcome<void> downloaded) {
+    whenFinished(downloadInstaller(update).result(), this, [this, done](Outcome<void> downloaded) {
         // A failed download is only logged: the check still counts as made.
         if (!downloaded.ok())
             appLogger().error(QStringLiteral("Error downloading update"), errorText(downloaded.error));
@@ -234,24 +234,38 @@ QFuture<void> AutoUpdateService::downloadAndRecord(const ReleaseUpdate& update)
     return done.future();
 }
 
-QFuture<void> AutoUpdateService::downloadInstaller(const ReleaseUpdate& update)
+Task<void> AutoUpdateService::downloadInstaller(const ReleaseUpdate& update)
 {
     // The version names the file: only a plain version may become part of a path.
     if (!isComparableVersion(update.version))
-        return failedFuture(Error(QStringLiteral("not a version: ") + update.version));
+        return Task<void>::failed(this, QStringLiteral("not a version: ") + update.version);
     const QString dest = QDir(appCacheDirPath()).filePath(installerFileName(update.version));
     const std::optional<QByteArray> sha256 = update.sha256;
-    return flow(this, m_fileDownloader.download(update.downloadUrl, dest))
-        .then([dest, sha256] { return hasDigest(dest, sha256); })
-        .then([this, dest, sha256](bool intact) {
-            if (!intact) {
-                QFile::remove(dest);
-                throw Error(kDigestMismatch);
-            }
-            m_prefs.setDownloadedInstallerPath(dest);
-            m_prefs.setDownloadedInstallerDigest(sha256 ? std::optional(QString::fromLatin1(sha256->toHex())) : std::nullopt);
-        })
-        .future();
+    const QString url = update.downloadUrl;
+    // Two steps: the file fetched, then its digest checked and the installer recorded.
+    Task<void> task(this, [this, url, dest, sha256](const TaskControl& control) {
+        control.report({0, 2, {}});
+        return flow(this, m_fileDownloader.download(url, dest))
+            .then([control, dest, sha256] {
+                control.report({1, 2, {}});
+                return hasDigest(dest, sha256);
+            })
+            .then([this, control, dest, sha256](bool intact) {
+                // A cancelled download records nothing and leaves no file.
+                if (!intact || control.isCancelled()) {
+                    QFile::remove(dest);
+                    if (!intact)
+                        throw Error(kDigestMismatch);
+                    return;
+                }
+                m_prefs.setDownloadedInstallerPath(dest);
+                m_prefs.setDownloadedInstallerDigest(sha256 ? std::optional(QString::fromLatin1(sha256->toHex())) : std::nullopt);
+                control.report({2, 2, {}});
+            })
+            .future();
+    });
+    task.start();
+    return task;
 }
 
 void AutoUpdateService::discardInstaller()

@@ -2,6 +2,7 @@
 
 #include "app/base/listener_list.h"
 #include "app/base/shared_result.h"
+#include "app/base/task.h"
 #include "app/frame/updates/auto_update_options.h"
 #include "app/frame/updates/release_feed.h"
 
@@ -76,8 +77,9 @@ public:
     std::chrono::milliseconds timeUntilNextCheck() const;
 
     // Downloads the installer of `update` into the cache directory, named after its
-    // version, checks its digest when the feed gave one, and records it.
-    QFuture<void> downloadInstaller(const ReleaseUpdate& update);
+    // version, checks its digest when the feed gave one, and records it; its progress
+    // counts those two steps. Cancelled, it records nothing.
+    Task<void> downloadInstaller(const ReleaseUpdate& update);
     // Deletes the recorded installer (only a file of ours in the cache directory) and
     // forgets it, telling the listeners; nothing when none is recorded.
     void discardInstaller();

@@ -4,6 +4,7 @@
 #include "app/base/views/theme.h"
 #include "app/base/views/widget_notifier.h"
 #include "app/frame/root/shell_layout.h"
+#include "app/frame/tasks/long_task_messages.h"
 #include "app/frame/views/rebuilt_view.h"
 #include "app/frame/views/resize_grips.h"
 #include "app/frame/views/router_outlet.h"
@@ -33,6 +34,7 @@ AppRoot::AppRoot(QWidget* parent, std::unique_ptr<frame::AppRootState> state, fr
     m_host->setContent(m_outlet);
     m_messageBar = new MessageBarHost(this);
     m_notifier = std::make_unique<WidgetNotifier>(m_messageBar);
+    new frame::LongTaskMessages(longTasks(), this);
     new frame::ResizeGrips(*m_window, this);
     connect(m_state.get(), &frame::AppRootState::localeChanged, this, [this] {
         applyLocale();

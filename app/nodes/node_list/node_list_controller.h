@@ -8,7 +8,7 @@
 #include "app/nodes/node_list/node_list_events.h"
 #include "app/nodes/node_list/node_list_state.h"
 #include "app/nodes/node_list/node_test_batch.h"
-#include "app/nodes/node_list/trailing_throttle.h"
+#include "app/base/trailing_throttle.h"
 #include "app/nodes/node_selection_link.h"
 #include "app/store/dao/outbound_handler_dao.h"
 #include "app/store/watch.h"

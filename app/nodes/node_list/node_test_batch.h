@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/single_shot_timer.h"
+#include "app/base/tick_batch.h"
 #include "app/store/companions.h"
 #include "app/store/dao/node_values.h"
 
@@ -24,25 +24,8 @@ struct NodeTestOutcome {
     std::function<QFuture<void>()> afterStored{};
 };
 
-// Holds the test results that arrive within one tick, so that they are applied
-// together in arrival order: one sort, one state and one write transaction per tick
-// instead of one per node (a thousand synced commits take seconds). The first
-// result of a tick starts the timer; its end applies them. UI thread.
-class NodeTestBatch {
-public:
-    using Apply = std::function<void(QList<NodeTestOutcome>)>;
-
-    NodeTestBatch(SingleShotTimer& timer, std::chrono::milliseconds tick, Apply apply);
-
-    void add(NodeTestOutcome outcome);
-    // Applies what is waiting now, before a step that must come after it.
-    void flush();
-
-private:
-    SingleShotTimer& m_timer;
-    std::chrono::milliseconds m_tick;
-    Apply m_apply;
-    QList<NodeTestOutcome> m_pending;
-};
+// The test results of one tick, applied together: one sort, one state and one write
+// transaction per tick instead of one per node (a thousand synced commits take seconds).
+using NodeTestBatch = TickBatch<NodeTestOutcome>;
 
 }  // namespace kaliro::nodes

@@ -324,7 +324,9 @@ void NodeListController::handle(const TestAreaEvent&)
     whenFinished(updateAreas(m_state.nodes), this, [this](const Outcome<void>& outcome) {
         if (!outcome.ok()) {
             appLogger().error(QStringLiteral("populateCountry error"), errorText(outcome.error));
-            showSnackbar(tr2(QStringLiteral("Failed to update areas"), QStringLiteral("更新地区失败")));
+            showSnackbar(core_control::isGeoDataUnavailable(outcome.error)
+                             ? tr2(QStringLiteral("Geo data is not available"), QStringLiteral("Geo数据不可用"))
+                             : tr2(QStringLiteral("Failed to update areas"), QStringLiteral("更新地区失败")));
         }
         emitChanges({.areaTesting = false});
     });

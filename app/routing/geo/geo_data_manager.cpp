@@ -55,13 +55,11 @@ GeoDataManager::GeoDataManager(core_control::FileDownloader& fileDownloader, Pre
       m_coreClient(coreClient),
       m_setDao(setDao),
       m_supportDirectory(std::move(appSupportDirectoryPath)),
-      m_download([] {
-          return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::runtime_error(kNoGeoSource)));
-      }, this)
+      m_download([](const TaskControl&) -> QFuture<void> { throw TaskFailure(QString::fromLatin1(kNoGeoSource)); }, this)
 {
 }
 
-QFuture<void> GeoDataManager::downloadAndProcessGeo() { return m_download.downloadAndProcessGeo(); }
+Task<void> GeoDataManager::downloadAndProcessGeo() { return m_download.downloadAndProcessGeo(); }
 
 QFuture<void> GeoDataManager::writeStaticGeo()
 {

@@ -25,10 +25,11 @@ namespace kaliro::routing {
 // instance for the process (the global geoDataManager). UI thread.
 //
 // Not built yet: the mirror lists, the download of the full files, their processing
-// through the core API, and the weekly refresh. Until a geo source exists a download
-// fails at once with kNoGeoSource, so nothing waits for a download that cannot
-// happen and no traffic leaves the machine.
-class GeoDataManager : public QObject, public core_control::GeoDataService, public core_control::GeoDataDownloader {
+// through the core API, and the weekly refresh. Until a geo source exists
+// hasDownloadSource() is false, callers attempt nothing, and a download asked for
+// anyway fails at once with kNoGeoSource, so nothing waits for a download that
+// cannot happen and no traffic leaves the machine.
+class GeoDataManager : public QObject, public core_control::GeoDataService {
     Q_OBJECT
 public:
     static constexpr const char* kNoGeoSource = "geo data cannot be downloaded: no download source is configured";
@@ -36,8 +37,9 @@ public:
     GeoDataManager(core_control::FileDownloader& fileDownloader, PreferenceStore& prefs, core_control::CoreClient& coreClient,
                    store::SetDao& setDao, QString appSupportDirectoryPath, QObject* parent = nullptr);
 
-    // Concurrent callers share one run.
-    QFuture<void> downloadAndProcessGeo() override;
+    bool hasDownloadSource() const override { return false; }
+    // Concurrent callers share one task.
+    Task<void> downloadAndProcessGeo() override;
     // Copies the shipped "assets/geo/simplified_geosite.dat" and
     // "assets/geo/simplified_geoip.dat" over the simplified files in the support
     // directory, each through a temporary file; runs off the UI thread.

@@ -3,10 +3,17 @@
 namespace kaliro::routing {
 
 SingleFlightGeoDownload::SingleFlightGeoDownload(Download download, QObject* parent)
-    : QObject(parent), m_download(std::move(download)), m_flight(this)
+    : QObject(parent), m_download(std::move(download))
 {
 }
 
-QFuture<void> SingleFlightGeoDownload::downloadAndProcessGeo() { return m_flight.run(m_download); }
+Task<void> SingleFlightGeoDownload::downloadAndProcessGeo()
+{
+    if (!m_running || m_running->handle().isEnded()) {
+        m_running.emplace(this, m_download);
+        m_running->start();
+    }
+    return *m_running;
+}
 
 }  // namespace kaliro::routing

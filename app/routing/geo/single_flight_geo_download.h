@@ -1,29 +1,31 @@
 #pragma once
 
-#include "app/base/single_flight.h"
+#include "app/base/task.h"
 
 #include <QFuture>
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace kaliro::routing {
 
 // Stands in for the geo data manager's downloadAndProcessGeo until routing builds
-// it: concurrent callers share one run of the download; when it fails, every caller
-// that waited for it fails with its error (the one that started it included), and
-// the next call starts a new run.
+// it: concurrent callers share one running task of the download; when it fails,
+// every caller that waited for it fails with its error (the one that started it
+// included), and the next call starts a new task.
 class SingleFlightGeoDownload : public QObject {
     Q_OBJECT
 public:
-    using Download = std::function<QFuture<void>()>;
+    using Download = Task<void>::Work;
     explicit SingleFlightGeoDownload(Download download, QObject* parent = nullptr);
 
-    QFuture<void> downloadAndProcessGeo();
+    // The task under way, or a new one, started.
+    Task<void> downloadAndProcessGeo();
 
 private:
     Download m_download;
-    SingleFlight m_flight;
+    std::optional<Task<void>> m_running;
 };
 
 }  // namespace kaliro::routing

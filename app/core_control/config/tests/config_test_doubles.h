@@ -171,14 +171,19 @@ public:
         QFile(destination).open(QIODevice::WriteOnly);
         return readyFuture();
     }
-    QFuture<void> downloadAndProcessGeo() override
+    bool hasGeoDownloadSource() const override { return geoSource; }
+    Task<void> downloadAndProcessGeo() override
     {
         ++geoDownloads;
-        if (!geoError.empty())
-            return failedFuture(geoError);
-        for (const char* name : {"geosite.dat", "geoip.dat"})
-            QFile(in(name)).open(QIODevice::WriteOnly);
-        return readyFuture();
+        Task<void> task(QCoreApplication::instance(), [this](const TaskControl&) {
+            if (!geoError.empty())
+                return failedFuture(geoError);
+            for (const char* name : {"geosite.dat", "geoip.dat"})
+                QFile(in(name)).open(QIODevice::WriteOnly);
+            return readyFuture();
+        });
+        task.start();
+        return task;
     }
     QFuture<void> writeStaticGeo() override
     {
@@ -193,6 +198,7 @@ public:
     int staticGeoWrites = 0;
     std::string downloadError;
     std::string geoError;
+    bool geoSource = true;
 
 private:
     QString in(const QString& name) const { return QDir(m_support).filePath(name); }

@@ -2,6 +2,7 @@
 
 #include "app/core_control/config/tests/config_test_doubles.h"
 #include "app/base/recording_notifier.h"
+#include "app/frame/tasks/long_task_messages.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ protected:
     PreferenceStore prefs;
     FakeWintun wintun;
     RecordingNotifier notifier;
+    frame::LongTaskMessages taskMessages{longTasks()};
     CoreConfigBuilder builder;
 };
 

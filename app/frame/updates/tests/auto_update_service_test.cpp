@@ -309,5 +309,33 @@ TEST_F(AutoUpdateServiceTest, InstallingChecksTheInstallerAgainThenStartsItAndEn
     EXPECT_EQ(launcher->started.size(), 1);
 }
 
+TEST_F(AutoUpdateServiceTest, TheInstallerDownloadIsATaskThatCountsItsStepsAndCanBeCancelled)
+{
+    prefs().setAutoUpdate(false);
+    auto service = makeService();
+    const ReleaseUpdate update{QStringLiteral("1.5.0"), server.installerUrl(), std::nullopt};
+
+    const Task<void> finished = service->downloadInstaller(update);
+    QList<TaskProgress> steps;
+    QObject watcher;
+    auto watching = finished.progress().subscribe(&watcher, [&](const TaskProgress& p) { steps << p; });
+    testenv::get(finished.result());
+    ASSERT_TRUE(testenv::waitUntil([&] { return !steps.isEmpty() && steps.back().done == 2; }));
+    EXPECT_EQ(steps.back(), (TaskProgress{2, 2, {}}));
+    EXPECT_EQ(prefs().downloadedInstallerPath(), inCache(QStringLiteral("KaliroInstaller_1.5.0.exe")));
+
+    // Cancelled while the file is on its way: the task ends at once, nothing is recorded
+    // and no file stays behind once the download has ended.
+    service->discardInstaller();
+    server.holdInstaller();
+    const Task<void> cancelled = service->downloadInstaller(update);
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.installerRequests == 2; }));
+    cancelled.cancel();
+    EXPECT_EQ(testenv::failureOf(cancelled.result()), QStringLiteral("cancelled"));
+    server.release();
+    EXPECT_TRUE(testenv::waitUntil([&] { return cacheFiles().isEmpty(); })) << cacheFiles().join(u' ').toStdString();
+    EXPECT_EQ(prefs().downloadedInstallerPath(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kaliro::frame::testing

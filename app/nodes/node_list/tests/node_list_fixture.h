@@ -90,14 +90,16 @@ public:
     ReplayStream<int> refreshes;
 };
 
-// The start-up's geo data manager while no geo source exists: fails at once.
+// A geo source whose download fails at once.
 class FailingGeoDownload : public core_control::GeoDataDownloader {
 public:
-    QFuture<void> downloadAndProcessGeo() override
+    bool hasDownloadSource() const override { return source; }
+    Task<void> downloadAndProcessGeo() override
     {
         ++calls;
-        return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::runtime_error("no geo source")));
+        return Task<void>::failed(QCoreApplication::instance(), QStringLiteral("no geo source"));
     }
+    bool source = true;
     int calls = 0;
 };
 

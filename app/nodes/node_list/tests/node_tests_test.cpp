@@ -436,5 +436,28 @@ TEST_F(NodeTestsTest, AreaUpdates)
     EXPECT_EQ(core.usabilityTests, 15);
 }
 
+// Without a geo download source the missing geoip file is not fetched and nothing is
+// shown until the user asks for areas, which then says that geo data is not available.
+TEST_F(NodeTestsTest, AreaTestWithoutGeoSourceSaysGeoDataIsNotAvailable)
+{
+    geo.source = false;
+    show({at("jp", "127.0.0.1")});
+    core.usability = [](const store::OutboundHandler& n) {
+        std::optional<store::OutboundHandler> tested = n;
+        tested->serverIp = QStringLiteral("127.0.0.11");
+        return QtFuture::makeReadyFuture(tested);
+    };
+    writeGeoipFile(false);
+    bool sawTesting = false;
+    QObject watcher;
+    auto seen = controller().stream().subscribe(&watcher, [&](const NodeListState& s) { sawTesting |= s.areaTesting; });
+
+    controller().add(TestAreaEvent{});
+    ASSERT_TRUE(waitFor([&] { return sawTesting && !state().areaTesting; }));
+    EXPECT_EQ(notifier.barTexts(), QStringList{QStringLiteral("Geo data is not available")});
+    EXPECT_EQ(geo.calls, 0) << "nothing is attempted";
+    EXPECT_EQ(devCore.callCount("Api.GeoIP"), 0);
+}
+
 }  // namespace
 }  // namespace kaliro::nodes::testing

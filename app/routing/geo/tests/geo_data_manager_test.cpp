@@ -84,12 +84,13 @@ std::map<QString, std::vector<std::string>> geoEntries(const QByteArray& bytes)
 
 TEST_F(GeoDataManagerTest, DownloadFailsAtOnceWhileThereIsNoGeoSource)
 {
-    auto first = geo.downloadAndProcessGeo();
-    auto joined = geo.downloadAndProcessGeo();
+    EXPECT_FALSE(geo.hasDownloadSource());
+    auto first = geo.downloadAndProcessGeo().result();
+    auto joined = geo.downloadAndProcessGeo().result();
     EXPECT_EQ(failureOf(first, std::chrono::seconds(1)), QString::fromLatin1(GeoDataManager::kNoGeoSource));
     EXPECT_EQ(failureOf(joined, std::chrono::seconds(1)), QString::fromLatin1(GeoDataManager::kNoGeoSource));
     // The next call tries again (and fails the same way) instead of keeping an old outcome.
-    EXPECT_EQ(failureOf(geo.downloadAndProcessGeo(), std::chrono::seconds(1)), QString::fromLatin1(GeoDataManager::kNoGeoSource));
+    EXPECT_EQ(failureOf(geo.downloadAndProcessGeo().result(), std::chrono::seconds(1)), QString::fromLatin1(GeoDataManager::kNoGeoSource));
 }
 
 TEST_F(GeoDataManagerTest, WriteStaticGeoReplacesTheSimplifiedFilesWithTheShippedOnes)

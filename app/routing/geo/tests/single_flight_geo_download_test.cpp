@@ -17,15 +17,15 @@ TEST(SingleFlightGeoDownload, CallersShareOneRunAndAllSeeItsFailure)
 {
     int runs = 0;
     std::shared_ptr<QPromise<void>> pending;
-    SingleFlightGeoDownload geo([&] {
+    SingleFlightGeoDownload geo([&](const TaskControl&) {
         ++runs;
         pending = std::make_shared<QPromise<void>>();
         pending->start();
         return pending->future();
     });
 
-    auto starter = geo.downloadAndProcessGeo();
-    auto waiter = geo.downloadAndProcessGeo();
+    auto starter = geo.downloadAndProcessGeo().result();
+    auto waiter = geo.downloadAndProcessGeo().result();
     EXPECT_EQ(runs, 1);
     // Each caller continues: a future shared between them would run only one continuation.
     int continued = 0;
@@ -45,7 +45,7 @@ TEST(SingleFlightGeoDownload, CallersShareOneRunAndAllSeeItsFailure)
         }
     }
 
-    auto retry = geo.downloadAndProcessGeo();
+    auto retry = geo.downloadAndProcessGeo().result();
     EXPECT_EQ(runs, 2) << "a failed run is not reused";
     pending->finish();
     ASSERT_TRUE(testenv::waitFor(retry));

@@ -1,10 +1,10 @@
-#include "app/frame/startup/future_steps.h"
+#include "app/base/future_steps.h"
 
 #include <QPromise>
 
 #include <memory>
 
-namespace kaliro::frame {
+namespace kaliro {
 namespace {
 
 struct Sequence {
@@ -61,4 +61,4 @@ QFuture<void> allSucceeded(QObject* context, const QList<QFuture<void>>& futures
     });
 }
 
-}  // namespace kaliro::frame
+}  // namespace kaliro

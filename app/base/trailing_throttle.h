@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-namespace kaliro::nodes {
+namespace kaliro {
 
 // Passes the first value at once and opens a window; of the values that arrive
 // within the window the last one passes when it ends, opening the next window, so a
@@ -54,4 +54,4 @@ private:
     std::optional<T> m_trailing;
 };
 
-}  // namespace kaliro::nodes
+}  // namespace kaliro

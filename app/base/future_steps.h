@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-namespace kaliro::frame {
+namespace kaliro {
 
 using Step = std::function<QFuture<void>()>;
 
@@ -23,4 +23,4 @@ QFuture<void> allSucceeded(QObject* context, const QList<QFuture<void>>& futures
 // The step's future, or a failed one when the step throws before handing it back.
 QFuture<void> startStep(const Step& step);
 
-}  // namespace kaliro::frame
+}  // namespace kaliro
