@@ -53,17 +53,17 @@ struct NodeListStateChanges {
 
 // What the node list shows; every change is a new value.
 struct NodeListState {
-    std::optional<store::NodeListGroup> selectedGroup;  // none: all nodes
-    QList<store::NodeListGroup> groups;
-    NodeRows nodes;
+    std::optional<store::NodeListGroup> selectedGroup{};  // none: all nodes
+    QList<store::NodeListGroup> groups{};
+    NodeRows nodes{};
     qint64 inUseNodeId = 0;
     bool areaTesting = false;
-    std::optional<NodeSort> sort;
+    std::optional<NodeSort> sort{};
     bool multiSelect = false;
-    NodeColumnFlags columnFlags;
+    NodeColumnFlags columnFlags{};
     // Nodes whose last latency test ended in an error. They are stored as untested
     // (`ok` 0); only this tells the two apart until the next test or restart.
-    QSet<qint64> latencyFailedIds;
+    QSet<qint64> latencyFailedIds{};
 
     NodeListState copyWith(const NodeListStateChanges& changes) const;
     // Rows compare by content, not by pointer.

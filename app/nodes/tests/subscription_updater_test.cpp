@@ -122,15 +122,15 @@ TEST_F(ScheduleTest, AWaitOfDaysIsCheckedAgainstTheClockEachDayAndRunsWhenDue)
     settle();
     const milliseconds day = hours(24);
     for (const milliseconds expected : {day, day, day - minutes(60)}) {
-        ASSERT_TRUE(timer->active);
-        EXPECT_EQ(timer->waits.back(), expected);
-        clock += timer->waits.back().count();
+        ASSERT_TRUE(timer->record().active);
+        EXPECT_EQ(timer->record().starts.back(), expected);
+        clock += timer->record().starts.back().count();
         EXPECT_EQ(calls, 0);
         timer->fire();
     }
     ASSERT_TRUE(waitUntil([&] { return updater->armed() == Armed::periodic; }));
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(timer->waits.back(), day);
+    EXPECT_EQ(timer->record().starts.back(), day);
 }
 
 TEST_F(ScheduleTest, StartsDuringOneReadArmOneTimer)

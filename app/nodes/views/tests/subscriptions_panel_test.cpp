@@ -129,8 +129,9 @@ TEST_F(SubscriptionsPanelTest, ARowTellsItsLastRefreshFailed)
         const auto* failure = row->findChild<QLabel*>(QStringLiteral("updateFailed"));
         SCOPED_TRACE(row->subscription().name.toStdString());
         EXPECT_EQ(failure != nullptr, row->subscription().name == QStringLiteral("failed"));
-        if (failure)
+        if (failure) {
             EXPECT_TRUE(failure->toolTip().startsWith(QStringLiteral("Update failed at ")));
+        }
     }
 }
 
