@@ -21,10 +21,9 @@ void EmailLogin::send(const QString& email)
 {
     if (!isValidEmail(email) || m_state.sending || m_state.codeSent)
         return;
-    EmailLoginState next = m_state;
-    next.sending = true;
-    next.errorText.reset();
-    update(std::move(next));
+    // Made whole rather than copied with its error reset: GCC 12 takes the reset optional
+    // of a copy that is then moved for uninitialised (a false -Wmaybe-uninitialized).
+    update(EmailLoginState{.codeSent = m_state.codeSent, .sending = true, .loggingIn = m_state.loggingIn, .errorText = std::nullopt});
     whenFinished(m_repository.sendEmailCode(email), this, [this](Outcome<void> sent) {
         EmailLoginState done = m_state;
         if (!sent.ok())
