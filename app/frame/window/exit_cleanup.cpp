@@ -111,6 +111,10 @@ QFuture<ExitCleanupOutcome> ExitCleanup::afterStep(const std::function<QFuture<v
     return promise->future();
 }
 
+// GCC 12 takes the disengaged optional moved into the outcome for uninitialised: a false
+// -Wmaybe-uninitialized of its release build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 QFuture<ExitCleanupOutcome> ExitCleanup::removeSystemProxy(int attempt)
 {
     auto promise = std::make_shared<QPromise<ExitCleanupOutcome>>();
@@ -152,5 +156,6 @@ QFuture<ExitCleanupOutcome> ExitCleanup::removeSystemProxy(int attempt)
             });
     return promise->future();
 }
+#pragma GCC diagnostic pop
 
 }  // namespace kaliro::frame

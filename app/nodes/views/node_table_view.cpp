@@ -118,6 +118,10 @@ void NodeTableView::mousePressEvent(QMouseEvent* event)
     tap(index, event->position().toPoint());
 }
 
+// GCC 12 takes the row's shared pointer moved into the event variant for uninitialised: a
+// false -Wmaybe-uninitialized of its release build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 void NodeTableView::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_dragRow && (event->buttons() & Qt::LeftButton)) {
@@ -126,6 +130,7 @@ void NodeTableView::mouseMoveEvent(QMouseEvent* event)
     }
     QTableView::mouseMoveEvent(event);
 }
+#pragma GCC diagnostic pop
 
 void NodeTableView::mouseReleaseEvent(QMouseEvent* event)
 {

@@ -29,6 +29,10 @@
 namespace kaliro::nodes {
 namespace {
 
+// GCC 12 takes the node's optional texts copied into the list for uninitialised: a false
+// -Wmaybe-uninitialized of its release build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 QList<store::OutboundHandler> sampleNodes()
 {
     const struct {
@@ -63,6 +67,7 @@ QList<store::OutboundHandler> sampleNodes()
     }
     return nodes;
 }
+#pragma GCC diagnostic pop
 
 int run(const QString& outDir)
 {
