@@ -73,6 +73,10 @@ QList<store::OutboundHandler> sampleNodes()
 }
 
 // Fifty nodes in one group: their list scrolls in one column.
+// GCC 12 takes the nodes' optional texts copied into the list for uninitialised: a false
+// -Wmaybe-uninitialized of its release build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 QList<store::OutboundHandler> manyNodes()
 {
     QList<store::OutboundHandler> nodes;
@@ -85,6 +89,7 @@ QList<store::OutboundHandler> manyNodes()
     }
     return nodes;
 }
+#pragma GCC diagnostic pop
 
 // Layouts settle over several rounds of posted events; reads arrive from the store's worker.
 void settle(const std::function<bool()>& done = [] { return true; })
