@@ -17,6 +17,9 @@ if(KALIRO_SANITIZE)
     -O0 -g1)
   add_compile_options(${KALIRO_SANITIZER_FLAGS})
   add_link_options(-fsanitize=address,undefined)
+  # lld links a sanitized test program in about a quarter of the time ld takes (2.5 s
+  # against 11 s for the selectors' tests on one core); the build links some sixty.
+  add_link_options(-fuse-ld=lld)
   add_compile_definitions(KALIRO_SANITIZED_BUILD=1)
 endif()
 

@@ -23,17 +23,17 @@ project_includes() {
   sources "$@" | xargs -r grep -Hn -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"(app|platform|host|plugins)/' || true
 }
 
-included_path() { sed -E 's/^[^"]*"([^"]*)".*$/\1/'; }
-
 # $1: rule name, $2: allowed include prefixes (extended regex), rest: folders checked.
+# One awk pass per rule: a process per include line made the check take most of a minute.
 check_floor() {
   local rule=$1 allowed=$2
   shift 2
-  project_includes "$@" | while IFS= read -r line; do
-    if ! printf '%s\n' "$line" | included_path | grep -q -E "^($allowed)"; then
-      printf 'include above its floor (%s): %s\n' "$rule" "$line"
-    fi
-  done
+  project_includes "$@" | awk -v rule="$rule" -v allowed="^($allowed)" '
+    {
+      match($0, /"[^"]*"/)
+      path = substr($0, RSTART + 1, RLENGTH - 2)
+      if (path !~ allowed) printf "include above its floor (%s): %s\n", rule, $0
+    }'
 }
 
 offences=$(
