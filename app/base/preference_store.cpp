@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 
 namespace kaliro {
@@ -16,6 +17,10 @@ const QString kSortOrder = QStringLiteral("sortOrder");
 const QString kLandHandlers = QStringLiteral("proxySelectorManualLandHandlers");
 const QString kLastGeoUpdate = QStringLiteral("lastGeoUpdate");
 
+// The global keeps the store alive too, for callers that do not keep what initPreferences
+// handed them; readers take the plain pointer.
+std::mutex g_storeMutex;
+std::shared_ptr<PreferenceStore> g_owned;
 std::atomic<PreferenceStore*> g_store{nullptr};
 
 }  // namespace
@@ -108,20 +113,32 @@ QString preferencesFilePath()
     return QDir(dir).filePath(QStringLiteral("preferences.json"));
 }
 
-QFuture<void> initPreferences()
+QFuture<std::shared_ptr<PreferenceStore>> initPreferences()
 {
-    // Never released, like the store it feeds.
-    static PreferencesLoader* loader = new PreferencesLoader(preferencesFilePath());
-    return loader->obtain().then(loader, [](const std::shared_ptr<PreferencesFile>& file) {
-        auto* store = new PreferenceStore(file);
-        PreferenceStore* expected = nullptr;
-        if (!g_store.compare_exchange_strong(expected, store)) {
-            delete store;
+    // A loader of its own: the file is the one of the profile at this call.
+    auto* loader = new PreferencesLoader(preferencesFilePath());
+    QFuture<std::shared_ptr<PreferenceStore>> made = loader->obtain().then(loader, [](const std::shared_ptr<PreferencesFile>& file) {
+        auto store = std::make_shared<PreferenceStore>(file);
+        std::lock_guard lock(g_storeMutex);
+        if (g_owned)
             throw std::logic_error("the preferences are already initialised");
-        }
+        g_owned = store;
+        g_store = store.get();
+        return store;
     });
+    made.then(loader, [loader](const std::shared_ptr<PreferenceStore>&) { loader->deleteLater(); }).onFailed(loader, [loader] {
+        loader->deleteLater();
+    });
+    return made;
 }
 
 PreferenceStore* preferenceStore() { return g_store.load(); }
+
+void clearPreferenceStore()
+{
+    std::lock_guard lock(g_storeMutex);
+    g_store = nullptr;
+    g_owned.reset();
+}
 
 }  // namespace kaliro

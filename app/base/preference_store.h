@@ -155,11 +155,15 @@ private:
 // directory for this program (the support directory is not known yet when they load).
 QString preferencesFilePath();
 
-// Loads the preferences and sets the global store. Fails with the load's error, and
-// when the store was set before (it can be set only once).
-QFuture<void> initPreferences();
+// Loads the preferences of preferencesFilePath() as it is at the call and sets the
+// global store, handing it to its owner as well (the start-up's instances). Fails with
+// the load's error, and when a store is set (there is one at a time).
+QFuture<std::shared_ptr<PreferenceStore>> initPreferences();
 
-// The global store; null until initPreferences has finished.
+// The global store; null until initPreferences has finished and after clearPreferenceStore.
 PreferenceStore* preferenceStore();
+// The owner of the store lets the global go (the end of a start-up's instances); the
+// store lives on as long as its owner keeps it.
+void clearPreferenceStore();
 
 }  // namespace kaliro

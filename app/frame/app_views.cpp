@@ -20,7 +20,7 @@
 #include "app/frame/settings/views/settings_page_app_bar.h"
 #include "app/frame/settings/views/settings_pages.h"
 #include "app/frame/settings/views/settings_services.h"
-#include "app/frame/startup/app_globals.h"
+#include "app/frame/startup/app_services.h"
 #include "app/frame/updates/views/auto_update_tile.h"
 #include "app/frame/views/app_root.h"
 #include "app/frame/views/page_table.h"
@@ -68,12 +68,12 @@ nodes::editor::ShowEditorView showNodeEditor(std::shared_ptr<QPointer<AppRoot>> 
 // What the clipboard import reaches: the core's decoding, the questions and the
 // failed-nodes dialog over the window, and the two controllers.
 nodes::ImportServices importServices(const std::shared_ptr<QPointer<AppRoot>>& root, nodes::NodeListController& nodeList,
-                                     nodes::SubscriptionsController& subscriptions)
+                                     nodes::SubscriptionsController& subscriptions, core_control::CoreClient& coreClient)
 {
     const auto window = [root]() -> QWidget* { return *root ? (*root)->window() : nullptr; };
     return nodes::ImportServices{
         .dao = store::outboundHandlerDao(),
-        .decode = [](const QString& text) { return coreClient().decode(text); },
+        .decode = [&coreClient](const QString& text) { return coreClient.decode(text); },
         .askText = [window](const QString& title) { return nodes::showTextInputDialog(window(), title); },
         .postNodeEvent = [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); },
         .addSubscription = [&subscriptions](const QString& name, const QString& link) {
@@ -85,11 +85,12 @@ nodes::ImportServices importServices(const std::shared_ptr<QPointer<AppRoot>>& r
 
 // The add-nodes menu: the clipboard import, and "Input Manually", the editor's add
 // page, whose result goes to the node list or the subscriptions.
-QWidget* addNodesButton(AppRootState& state, const std::shared_ptr<QPointer<AppRoot>>& root, bool filled, QWidget* parent)
+QWidget* addNodesButton(AppRootState& state, const std::shared_ptr<QPointer<AppRoot>>& root, AppServices& services, bool filled,
+                        QWidget* parent)
 {
     auto& nodeList = state.nodeList();
     auto& subscriptions = state.subscriptions();
-    return new AddNodesButton(filled, importServices(root, nodeList, subscriptions), [root, &nodeList, &subscriptions] {
+    return new AddNodesButton(filled, importServices(root, nodeList, subscriptions, services.coreClient()), [root, &nodeList, &subscriptions] {
         // A chain's hops are picked from the groups as the list shows them now.
         nodes::editor::addNodesManually({store::outboundHandlerDao(), nodeList.state().groups}, showNodeEditor(root),
             [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); },
@@ -116,17 +117,18 @@ QWidget* selectorsPage(AppRootState& state, QWidget* parent)
 // The settings pages over the app-wide instances; `coreControl` is what the Advanced and
 // Proxy Share pages ask of the core.
 std::shared_ptr<const SettingsServices> settingsServices(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root,
-                                                         std::shared_ptr<SettingsCoreControl> coreControl)
+                                                         std::shared_ptr<SettingsCoreControl> coreControl, AppServices& app)
 {
     auto services = std::make_shared<SettingsServices>(SettingsServices{
-        *preferenceStore(), appRouter(),
+        app.preferences(), appRouter(),
         [root]() -> PageNavigator* { return *root ? &(*root)->routerOutlet() : nullptr; },
-        desktopUrlLauncher(), *startOnBootFacility(), logs::setLogSharing,
+        desktopUrlLauncher(), *app.startOnBootFacility(), logs::setLogSharing,
         [] { return QtFuture::makeReadyFuture(packageInfo()); }});
-    services->accountPage = [&state, root](const SettingsPlace& place, QWidget* parent) -> QWidget* {
+    const bool elevated = treatedAsElevated(app.runningAsAdmin().value_or(false));
+    services->accountPage = [&state, root, elevated](const SettingsPlace& place, QWidget* parent) -> QWidget* {
         const AccountViewContext context{state.authRepository(), state.authController(),
             state.layoutModel(), [root]() -> PageNavigator* { return *root ? &(*root)->routerOutlet() : nullptr; }, appRouter(),
-            desktopUrlLauncher(), treatedAsElevated(runningAsAdmin().value_or(false))};
+            desktopUrlLauncher(), elevated};
         return new AccountPage(context, place.standalone, place.back, parent);
     };
     services->debugLogPage = [](const SettingsPlace& place, QWidget* parent) -> QWidget* {
@@ -145,9 +147,8 @@ std::shared_ptr<const SettingsServices> settingsServices(AppRootState& state, st
     };
     // One `autoUpdate` key serves both refreshes: the tile's switch also runs the
     // subscription switch's steps.
-    services->autoUpdateTile = [&subscriptions = state.subscriptions()](QWidget* parent) {
-        return new AutoUpdateTile(*autoUpdateService(), [&subscriptions](bool on) { subscriptions.switchAutoUpdate(on); },
-                                  parent);
+    services->autoUpdateTile = [&subscriptions = state.subscriptions(), updates = app.autoUpdateService()](QWidget* parent) {
+        return new AutoUpdateTile(*updates, [&subscriptions](bool on) { subscriptions.switchAutoUpdate(on); }, parent);
     };
     // The root follows the stored language and theme, and rebuilds the views.
     services->appearanceChanged = [root] {
@@ -195,13 +196,13 @@ PageTable settingsPages(std::shared_ptr<const SettingsServices> settings, std::s
 
 // The Nodes page, and the routing page's "Selector" section, which is all the routing
 // page shows until the routing subsystem serves that page itself.
-PageTable nodesPages(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
+PageTable nodesPages(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root, AppServices& services)
 {
     PageTable rows;
-    rows.emplace(PageId::nodesPage, rebuiltOnAppearanceChange([&state, root](const Page&, bool, QWidget* parent) -> QWidget* {
+    rows.emplace(PageId::nodesPage, rebuiltOnAppearanceChange([&state, root, &services](const Page&, bool, QWidget* parent) -> QWidget* {
         auto& nodeList = state.nodeList();
-        auto addButton = [&state, root](bool filled, QWidget* buttonParent) -> QWidget* {
-            return addNodesButton(state, root, filled, buttonParent);
+        auto addButton = [&state, root, &services](bool filled, QWidget* buttonParent) -> QWidget* {
+            return addNodesButton(state, root, services, filled, buttonParent);
         };
         nodes::NodeListActions actions = nodes::controllerActions(nodeList);
         actions.editNode = [root, &nodeList](nodes::NodeRow row) {
@@ -221,12 +222,12 @@ PageTable nodesPages(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> roo
 
 }  // namespace
 
-ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
+ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root, AppServices& services)
 {
     auto coreControl = std::make_shared<CoreControllerSettingsControl>(*core_control::coreController());
     PageTable pages;
-    addPages(pages, settingsPages(settingsServices(state, root, coreControl), coreControl));
-    addPages(pages, nodesPages(state, root));
+    addPages(pages, settingsPages(settingsServices(state, root, coreControl, services), coreControl));
+    addPages(pages, nodesPages(state, root, services));
     return ShellViewFactories{
         [&state](Size size, bool raised, QWidget* parent) -> QWidget* {
             return new ConnectionButton(size, raised, core_control::coreController()->statusStream(),

@@ -9,10 +9,12 @@ class AppEntryContext;
 
 namespace kaliro::frame {
 
-// Sets up the application's root over the app-wide instances (initApp has made them) as
-// the host's root view, with the application's router, and starts the tray, the
-// window's events and the exit. The shell shows the application's views (app_views.h).
+class AppServices;
+
+// Sets up the application's root over the app-wide instances (initApp has made them in
+// `services`) as the host's root view, with the application's router, and starts the
+// tray, the window's events and the exit. The shell shows the application's views (app_views.h).
 // The root lives until the process ends.
-AppRoot* runRootApp(embedding::AppEntryContext& context);
+AppRoot* runRootApp(embedding::AppEntryContext& context, AppServices& services);
 
 }  // namespace kaliro::frame

@@ -34,17 +34,10 @@ constexpr milliseconds kLongestWait = hours(24);
 }  // namespace
 
 SubscriptionUpdater::SubscriptionUpdater(core_control::CoreClient& coreClient, store::AppDatabase& database,
-                                         store::OutboundHandlerDao nodes, PreferenceStore& prefs,
-                                         core_control::ElvoWindowsPlatform& runner, SubscriptionUpdaterOptions options,
-                                         QObject* parent)
-    : QObject(parent),
-      m_database(database),
-      m_nodes(nodes),
-      m_prefs(prefs),
-      m_runner(runner),
-      m_now(std::move(options.now)),
-      m_timer(std::move(options.timer)),
-      m_update(std::move(options.update))
+                                         store::OutboundHandlerDao nodes, PreferenceStore& prefs, core_control::ElvoWindowsPlatform& runner,
+                                         SubscriptionUpdaterOptions options, QObject* parent)
+    : QObject(parent), m_database(database), m_nodes(nodes), m_prefs(prefs), m_runner(runner), m_now(std::move(options.now)),
+      m_timer(std::move(options.timer)), m_update(std::move(options.update))
 {
     if (!m_now)
         m_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -73,10 +66,7 @@ void SubscriptionUpdater::onStatus(ElvoStatus status)
         start();
 }
 
-int SubscriptionUpdater::intervalMinutes() const
-{
-    return int(std::max<qint64>(kMinimumIntervalMinutes, m_prefs.updateInterval()));
-}
+int SubscriptionUpdater::intervalMinutes() const { return int(std::max<qint64>(kMinimumIntervalMinutes, m_prefs.updateInterval())); }
 
 void SubscriptionUpdater::start()
 {
@@ -217,17 +207,20 @@ void SubscriptionUpdater::showResult(const zuel::api::UpdateSubscriptionResponse
 
 void SubscriptionUpdater::notifyUpdated()
 {
-    notifyListeners();
+    m_state.publish(SubscriptionUpdaterState{m_state.latest()->refreshes + 1});
     m_database.notifyUpdates({store::TableChange{QStringLiteral("subscriptions"), store::ChangeKind::update}});
 }
 
 StreamSubscription SubscriptionUpdater::listenForHandlerChanges(QObject* context, std::function<void()> onChange)
 {
-    QPointer<QObject> target(context);
-    return addListener([target, onChange = std::move(onChange)] {
-        if (target)
-            QMetaObject::invokeMethod(target, onChange, Qt::AutoConnection);
-    });
+    // The replayed state is one the caller knows already; every later one is a refresh.
+    return m_state.subscribe(
+        context, [seen = m_state.latest()->refreshes, onChange = std::move(onChange)](const SubscriptionUpdaterState& state) mutable {
+            if (state.refreshes == seen)
+                return;
+            seen = state.refreshes;
+            onChange();
+        });
 }
 
 }  // namespace kaliro::nodes

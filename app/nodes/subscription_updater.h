@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/listener_list.h"
+#include "app/base/replay_stream.h"
 #include "app/base/single_shot_timer.h"
 #include "app/core_control/api_client/elvo_status.h"
 #include "app/nodes/subscription_refresher.h"
@@ -21,12 +21,19 @@ class PreferenceStore;
 namespace kaliro::core_control {
 class CoreClient;
 class ElvoWindowsPlatform;
-}
+}  // namespace kaliro::core_control
 namespace kaliro::store {
 class AppDatabase;
 }
 
 namespace kaliro::nodes {
+
+// What the updater tells of: how many refreshes have changed the stored subscriptions
+// and nodes since it was made; each new number is one refresh.
+struct SubscriptionUpdaterState {
+    quint64 refreshes = 0;
+    bool operator==(const SubscriptionUpdaterState&) const = default;
+};
 
 // What the updater waits with and asks through; each absent one is the program's.
 struct SubscriptionUpdaterOptions {
@@ -40,9 +47,9 @@ struct SubscriptionUpdaterOptions {
 
 // Refreshes subscriptions through the core's API server on a timer while the core
 // does not run (while it runs the core refreshes them itself), and carries out every
-// update the user asks for. After each update it shows the result and tells its
-// listeners (the node list, the core controller) and the store's watches. One
-// instance for the process (the global subscriptionUpdater). UI thread.
+// update the user asks for. After each update it shows the result, publishes its new
+// state (the node list and the core controller follow it) and tells the store's
+// watches. One instance for the process (the global subscriptionUpdater). UI thread.
 class SubscriptionUpdater : public QObject, public SubscriptionRefresher {
     Q_OBJECT
 public:
@@ -55,18 +62,16 @@ public:
     // Arms the schedule when `autoUpdate` is on and the core does not run, and
     // follows the runner's status from then on.
     SubscriptionUpdater(core_control::CoreClient& coreClient, store::AppDatabase& database, store::OutboundHandlerDao nodes,
-                        PreferenceStore& prefs, core_control::ElvoWindowsPlatform& runner,
-                        SubscriptionUpdaterOptions options = {}, QObject* parent = nullptr);
+                        PreferenceStore& prefs, core_control::ElvoWindowsPlatform& runner, SubscriptionUpdaterOptions options = {},
+                        QObject* parent = nullptr);
 
-    // Listeners run in the order they were added; one that throws is reported and the
-    // others still run.
-    [[nodiscard]] StreamSubscription addListener(ListenerList::Listener listener) { return m_listeners.add(std::move(listener)); }
-    void notifyListeners() { m_listeners.notify(); }
+    // Replays the latest state; delivered on the subscriber's context.
+    const ReplayStream<SubscriptionUpdaterState>& stateStream() const { return m_state; }
 
-    // The core wrote subscriptions into the shared file: listeners first, then the
+    // The core wrote subscriptions into the shared file: the next state first, then the
     // store's watches of the subscriptions table re-read it.
     void notifyUpdated() override;
-    // A refresh changes stored nodes, so every notification counts as one.
+    // A refresh changes stored nodes: each state published after the call is one change.
     [[nodiscard]] StreamSubscription listenForHandlerChanges(QObject* context, std::function<void()> onChange) override;
 
     // Arms the next due time unless a timer is armed.
@@ -118,7 +123,7 @@ private:
     quint64 m_generation = 0;
     core_control::ElvoStatus m_lastStatus = core_control::ElvoStatus::unknown;
     StreamSubscription m_statusSubscription;
-    ListenerList m_listeners{QStringLiteral("subscription updater listener")};
+    ReplayStream<SubscriptionUpdaterState> m_state{SubscriptionUpdaterState{}};
 };
 
 }  // namespace kaliro::nodes

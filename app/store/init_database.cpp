@@ -9,11 +9,16 @@
 #include <QDir>
 
 #include <atomic>
+#include <mutex>
 
 namespace kaliro::store {
 
 namespace {
 
+// The global keeps the database alive too, for callers that do not keep what
+// initDatabase handed them; readers take the plain pointer.
+std::mutex g_databaseMutex;
+std::shared_ptr<AppDatabase> g_owned;
 std::atomic<AppDatabase*> g_database{nullptr};
 
 AppDatabase& unavailableDatabase()
@@ -45,27 +50,37 @@ OpenHooks applicationOpenHooks()
     return hooks;
 }
 
-QFuture<void> initDatabase(const std::function<std::unique_ptr<AppDatabase>()>& create)
+QFuture<std::shared_ptr<AppDatabase>> initDatabase(const std::function<std::unique_ptr<AppDatabase>()>& create)
 {
+    std::shared_ptr<AppDatabase> stored;
     try {
-        std::unique_ptr<AppDatabase> database = create();
+        std::shared_ptr<AppDatabase> database = create();
         if (!database)
             throw StoreError(QStringLiteral("No database was created"));
-        AppDatabase* expected = nullptr;
-        if (!g_database.compare_exchange_strong(expected, database.get()))
+        std::lock_guard lock(g_databaseMutex);
+        if (g_owned)
             throw StoreError(QStringLiteral("The database was initialized already"));
-        database.release();  // kept until the process ends
+        g_owned = database;
+        g_database = database.get();
+        stored = std::move(database);
     } catch (const std::exception& error) {
         appLogger().error(QStringLiteral("Error initializing database"), error);
         reportError(QStringLiteral("init database"), error);
     }
     appLogger().debug(QStringLiteral("Database initialized"));
-    return QtFuture::makeReadyFuture();
+    return QtFuture::makeReadyFuture(stored);
 }
 
-QFuture<void> initDatabase()
+QFuture<std::shared_ptr<AppDatabase>> initDatabase()
 {
     return initDatabase([] { return std::make_unique<AppDatabase>(applicationOpenHooks()); });
+}
+
+void clearAppDatabase()
+{
+    std::lock_guard lock(g_databaseMutex);
+    g_database = nullptr;
+    g_owned.reset();
 }
 
 }  // namespace kaliro::store

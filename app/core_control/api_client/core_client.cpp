@@ -10,9 +10,7 @@
 #include "app/base/app_logger.h"
 #include "app/base/error.h"
 #include "app/base/futures.h"
-#include "app/base/localization.h"
 #include "app/base/long_tasks.h"
-#include "app/base/notifier.h"
 #include "app/base/report_error.h"
 
 #include <QCoreApplication>
@@ -75,8 +73,6 @@ QFuture<void> CoreClient::start()
             m_ready.fail(error);
             appLogger().error(QStringLiteral("zuelapi client init error"), text);
             reportError(QStringLiteral("zuelapi client init error"), text);
-            if (currentLocalizations())
-                showSnackbar(tr2(QStringLiteral("Failed to init grpc client: "), QStringLiteral("无法初始化grpc客户端: ")) + text);
         });
     return m_ready.future();
 }
@@ -163,8 +159,7 @@ QFuture<zuel::api::HandlerUsableResponse> CoreClient::handlerUsable(const zuel::
 
 QFuture<zuel::api::UpdateSubscriptionResponse> CoreClient::updateSubscription(const zuel::api::UpdateSubscriptionRequest& request)
 {
-    return call<zuel::api::UpdateSubscriptionResponse>(request,
-                                                       [](auto* async, auto... args) { async->UpdateSubscription(args...); });
+    return call<zuel::api::UpdateSubscriptionResponse>(request, [](auto* async, auto... args) { async->UpdateSubscription(args...); });
 }
 
 QFuture<int> CoreClient::rttTest(const zuel::api::RttTestRequest& request)
@@ -220,8 +215,9 @@ QFuture<zuel::api::GeoIPResponse> CoreClient::geoIP(const zuel::api::GeoIPReques
         .unwrap();
 }
 
-std::shared_ptr<ServerStream<zuel::api::SpeedTestResponse>> CoreClient::speedTest(
-    const zuel::api::SpeedTestRequest& request, QObject* context, ServerStream<zuel::api::SpeedTestResponse>::Handlers handlers)
+std::shared_ptr<ServerStream<zuel::api::SpeedTestResponse>>
+CoreClient::speedTest(const zuel::api::SpeedTestRequest& request, QObject* context,
+                      ServerStream<zuel::api::SpeedTestResponse>::Handlers handlers)
 {
     using Stream = ServerStream<zuel::api::SpeedTestResponse>;
     auto stream = std::make_shared<Stream>(context, std::move(handlers));
@@ -231,9 +227,11 @@ std::shared_ptr<ServerStream<zuel::api::SpeedTestResponse>> CoreClient::speedTes
     m_ready.future()
         .then([weak, api, held] {
             if (auto s = weak.lock())
-                s->open([&](grpc::ClientContext* callContext, grpc::ClientReadReactor<zuel::api::SpeedTestResponse>* reactor) {
-                    api->stub->async()->SpeedTest(callContext, held.get(), reactor);
-                }, held);
+                s->open(
+                    [&](grpc::ClientContext* callContext, grpc::ClientReadReactor<zuel::api::SpeedTestResponse>* reactor) {
+                        api->stub->async()->SpeedTest(callContext, held.get(), reactor);
+                    },
+                    held);
         })
         .onFailed([weak] {
             if (auto s = weak.lock())

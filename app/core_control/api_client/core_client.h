@@ -29,12 +29,16 @@ class CoreClient : public QObject {
 public:
     // Neither pointer is owned; both may be null (no status is then passed on, and
     // a missing geoip file is not downloaded first).
-    explicit CoreClient(ElvoStatusSource* statusSource = nullptr, GeoDataDownloader* geoData = nullptr,
-                        QObject* parent = nullptr);
+    explicit CoreClient(ElvoStatusSource* statusSource = nullptr, GeoDataDownloader* geoData = nullptr, QObject* parent = nullptr);
     ~CoreClient() override;
+
+    // The geo data manager is made over this client, so it is handed over once it
+    // exists (not owned; null: no download before a lookup).
+    void setGeoData(GeoDataDownloader* geoData) { m_geoData = geoData; }
 
     // Runs once; later calls return the same result. The TLS material and the
     // StartApiServer attempts run off the calling thread; ready() follows this future.
+    // A failed start is logged and reported here; showing it is the caller's.
     QFuture<void> start();
     // Finishes when the channel exists, or with the start's error.
     QFuture<void> ready() { return m_ready.future(); }
@@ -49,9 +53,8 @@ public:
     QFuture<int> rttTest(const zuel::api::RttTestRequest& request);
     QFuture<zuel::api::DecodeResponse> decode(const QString& data);
     // Opens the speed test stream once ready; a failed start fails the stream.
-    std::shared_ptr<ServerStream<zuel::api::SpeedTestResponse>> speedTest(
-        const zuel::api::SpeedTestRequest& request, QObject* context,
-        ServerStream<zuel::api::SpeedTestResponse>::Handlers handlers);
+    std::shared_ptr<ServerStream<zuel::api::SpeedTestResponse>> speedTest(const zuel::api::SpeedTestRequest& request, QObject* context,
+                                                                          ServerStream<zuel::api::SpeedTestResponse>::Handlers handlers);
 
     // Further Api methods: waits for ready, then issues
     // `stub->async()->Method(context, request, response, done)` through `start`.
@@ -64,11 +67,12 @@ public:
     {
         auto api = m_api;
         return m_ready.future()
-            .then(&m_callStarts, [api, request, start] {
-                return unaryCall<Response>(request, [&](auto* context, auto* req, auto* resp, auto done) {
-                    start(api->stub->async(), context, req, resp, std::move(done));
-                });
-            })
+            .then(&m_callStarts,
+                  [api, request, start] {
+                      return unaryCall<Response>(request, [&](auto* context, auto* req, auto* resp, auto done) {
+                          start(api->stub->async(), context, req, resp, std::move(done));
+                      });
+                  })
             .unwrap();
     }
 

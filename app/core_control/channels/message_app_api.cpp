@@ -30,6 +30,11 @@ ChannelValue failureReply(const std::exception_ptr& error)
 
 }  // namespace
 
+void MessageAppApi::tearDown(embedding::BinaryMessenger& messenger)
+{
+    messenger.setMessageHandler(embedding::channelName("kaliro.MessageAppApi.notifyShutdown"), {});
+}
+
 void MessageAppApi::setUp(embedding::BinaryMessenger& messenger, ShutdownNoticeReceiver& receiver)
 {
     messenger.setMessageHandler(

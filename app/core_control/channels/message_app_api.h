@@ -22,6 +22,8 @@ public:
     // for a ChannelError, and ["error", text, none] for any other failure. The
     // receiver must outlive the messenger's handlers.
     static void setUp(embedding::BinaryMessenger& messenger, ShutdownNoticeReceiver& receiver);
+    // Removes the handler again, before its receiver goes.
+    static void tearDown(embedding::BinaryMessenger& messenger);
 };
 
 }  // namespace kaliro::core_control

@@ -263,6 +263,11 @@ CoreConfigBuilder* coreConfigBuilder() { return g_builder.load(); }
 
 void setCoreConfigBuilder(CoreConfigBuilder* builder)
 {
+    // Null: its owner lets it go (the end of a start-up's instances).
+    if (!builder) {
+        g_builder = nullptr;
+        return;
+    }
     CoreConfigBuilder* expected = nullptr;
     if (!g_builder.compare_exchange_strong(expected, builder))
         throw std::logic_error("the core configuration builder is already set");

@@ -64,7 +64,7 @@ private:
     WintunProvider& m_wintun;
 };
 
-// The global builder, set once by the start-up sequence.
+// The global builder, set once by the start-up sequence (not owned); null clears it.
 CoreConfigBuilder* coreConfigBuilder();
 void setCoreConfigBuilder(CoreConfigBuilder* builder);
 

@@ -32,7 +32,8 @@ CoreControllerOptions withDefaults(CoreControllerOptions options)
 CoreController* coreController() { return g_controller; }
 void setCoreController(CoreController* controller)
 {
-    if (!g_controller)
+    // Null: its owner lets it go (the end of a start-up's instances).
+    if (!g_controller || !controller)
         g_controller = controller;
 }
 

@@ -187,7 +187,7 @@ private:
     std::unique_ptr<Parts> m_parts;
 };
 
-// The global controller, set once by the start-up sequence.
+// The global controller, set once by the start-up sequence (not owned); null clears it.
 CoreController* coreController();
 void setCoreController(CoreController* controller);
 

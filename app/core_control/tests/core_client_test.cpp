@@ -94,20 +94,18 @@ TEST_F(CoreClientTest, FiveFailedPortsFailTheStartAndEveryLaterCall)
     const QString expected = QStringLiteral("zuelapi client start failed, no available port found in 5 attempts");
     EXPECT_EQ(failureOf(client.start()), expected);
     EXPECT_EQ(core.callCount("StartApiServer"), 5);
-    EXPECT_EQ(notifier.barTexts(), QStringList{QStringLiteral("Failed to init grpc client: ") + expected});
     EXPECT_EQ(reports, QStringList{QStringLiteral("zuelapi client init error: ") + expected});
     EXPECT_EQ(failureOf(pending), expected);
     EXPECT_EQ(failureOf(client.rttTest(zuel::api::RttTestRequest())), expected);
     EXPECT_EQ(core.callCount("Api.RttTest"), 0);
 }
 
-TEST_F(CoreClientTest, StartFailureShowsNothingBeforeTheInterfaceHasALanguage)
+TEST_F(CoreClientTest, AStartWithoutTlsMaterialMakesNoAttempt)
 {
     core.fail("GenerateTls", "no entropy");
     CoreClient client;
     EXPECT_EQ(failureOf(client.start()), QStringLiteral("no entropy"));
     EXPECT_EQ(core.callCount("StartApiServer"), 0);  // no TLS material: no attempt at all
-    EXPECT_TRUE(notifier.barTexts().isEmpty());
     EXPECT_EQ(reports.size(), 1);
 }
 
@@ -208,8 +206,8 @@ TEST_F(CoreClientTest, GeoIPFetchesMissingGeoDataFirst)
     geo.error = QStringLiteral("no route");
     EXPECT_EQ(failureOf(client.geoIP(request)), noFile);  // still asked after the failure
     EXPECT_EQ(geo.calls, 1);
-    EXPECT_EQ(notifier.barTexts(), (QStringList{QStringLiteral("Downloading needed geo files..."),
-                                                QStringLiteral("Failed to download GeoData: no route")}));
+    EXPECT_EQ(notifier.barTexts(),
+              (QStringList{QStringLiteral("Downloading needed geo files..."), QStringLiteral("Failed to download GeoData: no route")}));
     EXPECT_TRUE(notifier.bars().front().hidden) << "the progress message goes when the download fails";
     EXPECT_EQ(core.callCount("Api.GeoIP"), 1);
 
@@ -282,8 +280,7 @@ TEST_F(CoreClientTest, ClientServiceConnectionPerRun)
     zuel::clientgrpc::RttTestRequest rtt;
     rtt.set_addr("127.0.0.1");
     rtt.set_port(probe.serverPort());
-    auto ping = connector.call<zuel::clientgrpc::RttTestResponse>(
-        rtt, [](auto* async, auto... args) { async->RttTest(args...); });
+    auto ping = connector.call<zuel::clientgrpc::RttTestResponse>(rtt, [](auto* async, auto... args) { async->RttTest(args...); });
     ASSERT_TRUE(waitFor(ping));
     EXPECT_GE(ping.result().ping(), 1u);
 
@@ -301,13 +298,17 @@ TEST_F(CoreClientTest, ServerStreamsDeliverOnTheContextThread)
     // Opened before the client is ready: it waits, then fails with the server's answer.
     core.fail("Api.SpeedTest", "no speed test now", 1, static_cast<int>(grpc::StatusCode::UNAVAILABLE));
     std::optional<QString> speedError;
-    auto speed = client.speedTest(zuel::api::SpeedTestRequest(), &context, {.onMessage = {}, .onError = [&](const std::exception_ptr& e) {
-        try {
-            std::rethrow_exception(e);
-        } catch (const std::exception& error) {
-            speedError = QString::fromStdString(error.what());
-        }
-    }, .onDone = {}});
+    auto speed = client.speedTest(zuel::api::SpeedTestRequest(), &context,
+                                  {.onMessage = {},
+                                   .onError =
+                                       [&](const std::exception_ptr& e) {
+                                           try {
+                                               std::rethrow_exception(e);
+                                           } catch (const std::exception& error) {
+                                               speedError = QString::fromStdString(error.what());
+                                           }
+                                       },
+                                   .onDone = {}});
     ASSERT_EQ(failureOf(client.start()), QString());
     ASSERT_TRUE(waitUntil([&] { return speedError.has_value(); }));
     EXPECT_EQ(*speedError, QStringLiteral("no speed test now"));
@@ -327,14 +328,14 @@ TEST_F(CoreClientTest, ServerStreamsDeliverOnTheContextThread)
     bool ended = false;
     const auto thread = QThread::currentThread();
     bool onContextThread = true;
-    ServerStream<zuel::clientgrpc::CommunicateMessage> events(
-        &context, {.onMessage =
-                        [&](const zuel::clientgrpc::CommunicateMessage& m) {
-                            onContextThread = onContextThread && QThread::currentThread() == thread;
-                            ids.push_back(m.handlerupdated().id());
-                        },
-                    .onError = [&](const std::exception_ptr&) { ended = true; },
-                    .onDone = [&] { ended = true; }});
+    ServerStream<zuel::clientgrpc::CommunicateMessage> events(&context, {.onMessage =
+                                                                             [&](const zuel::clientgrpc::CommunicateMessage& m) {
+                                                                                 onContextThread =
+                                                                                     onContextThread && QThread::currentThread() == thread;
+                                                                                 ids.push_back(m.handlerupdated().id());
+                                                                             },
+                                                                         .onError = [&](const std::exception_ptr&) { ended = true; },
+                                                                         .onDone = [&] { ended = true; }});
     zuel::clientgrpc::CommunicateRequest request;
     events.open([&](grpc::ClientContext* context, grpc::ClientReadReactor<zuel::clientgrpc::CommunicateMessage>* reactor) {
         stub->async()->Communicate(context, &request, reactor);

@@ -45,8 +45,15 @@ AppRootState::AppRootState(AppRootServices services, QObject* parent)
         store::OutboundHandlerDao(services.database), services.subscriptionUpdater, services.prefs,
         std::move(services.subscriptionPushes));
     m_autoUpdateService = services.autoUpdateService;
+    // The replayed state is the one at this moment; each later notice asks the prompt again.
     if (m_autoUpdateService)
-        m_installPromptListener = m_autoUpdateService->addListener([this] { showInstallUpdatePrompt(); });
+        m_installPromptListener = m_autoUpdateService->stateStream().subscribe(
+            this, [this, seen = m_autoUpdateService->state().installerNotices](const AutoUpdateState& state) mutable {
+                if (state.installerNotices == seen)
+                    return;
+                seen = state.installerNotices;
+                showInstallUpdatePrompt();
+            });
     m_exitListener = new ExitListener(this);
     m_deployments = std::make_unique<servers::DeploymentTracker>();
     // Made at once: the connection log is kept from the start, not from its page's first showing.
@@ -92,7 +99,7 @@ void AppRootState::showInstallUpdatePrompt()
     const std::optional<PendingInstaller> pending = m_autoUpdateService->pendingInstaller();
     if (!pending)
         return;
-    // The service tells its listeners on several occasions; one prompt is enough.
+    // The service gives notice on several occasions; one prompt is enough.
     m_installPromptOpen = true;
     QPointer<AppRootState> self(this);
     m_installPromptHost->askToInstall(installUpdatePromptTexts(pending->version), [self, version = pending->version](InstallChoice choice) {

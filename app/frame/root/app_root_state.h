@@ -129,10 +129,10 @@ public:
     // Where the install prompt is shown; set by the views once the window exists (not
     // owned, and it must outlive the state). Until then there is no prompt.
     void setInstallPromptHost(InstallPromptHost* host) { m_installPromptHost = host; }
-    // The update service's listener: offers the downloaded installer when there is one
-    // newer than the program, one prompt at a time. "Skip this version" remembers the
-    // version and deletes the installer; "Install" starts it and ends the program, and
-    // a failure is logged and shown.
+    // Run on each new notice in the update service's state: offers the downloaded
+    // installer when there is one newer than the program, one prompt at a time. "Skip
+    // this version" remembers the version and deletes the installer; "Install" starts
+    // it and ends the program, and a failure is logged and shown.
     void showInstallUpdatePrompt();
 
 signals:

@@ -29,11 +29,11 @@ QString startupFailureText(const QString& reason)
     return tr2(QStringLiteral("Kaliro could not start: "), QStringLiteral("Kaliro 无法启动: ")) + reason;
 }
 
-QFuture<void> main(StartupEnvironment environment, MainHooks hooks)
+QFuture<void> main(AppServices& services, StartupEnvironment environment, MainHooks hooks)
 {
     auto shared = std::make_shared<MainHooks>(std::move(hooks));
     QObject* context = QCoreApplication::instance();
-    return initApp(std::move(environment))
+    return initApp(services, std::move(environment))
         .then(context, [shared] { shared->runRootApp(); })
         .onFailed(context, [shared](const std::exception& error) {
             const QString reason = QString::fromStdString(error.what());

@@ -21,10 +21,10 @@ struct MainHooks {
     static MainHooks forProgram(std::function<void()> runRootApp);
 };
 
-// The application's ordinary entry: awaits initApp, then runs the root view. When
-// initApp fails the failure is logged ("Start-up failed"), shown, and the program ends
-// with exit code 1. Command-line arguments are not read.
-QFuture<void> main(StartupEnvironment environment, MainHooks hooks);
+// The application's ordinary entry: awaits initApp over `services`, then runs the root
+// view. When initApp fails the failure is logged ("Start-up failed"), shown, and the
+// program ends with exit code 1. Command-line arguments are not read.
+QFuture<void> main(AppServices& services, StartupEnvironment environment, MainHooks hooks);
 
 // The text shown when the start-up failed.
 QString startupFailureText(const QString& reason);

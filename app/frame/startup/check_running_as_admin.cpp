@@ -2,16 +2,16 @@
 
 #include "app/base/app_logger.h"
 #include "app/core_control/channels/host_channel_clients.h"
-#include "app/frame/startup/app_globals.h"
+#include "app/frame/startup/app_services.h"
 
 #include <QCoreApplication>
 
 namespace kaliro::frame {
 
-QFuture<void> checkRunningAsAdmin()
+QFuture<void> checkRunningAsAdmin(AppServices& services)
 {
-    return windowsHostApi().isRunningAsAdmin().then(QCoreApplication::instance(), [](bool elevated) {
-        setRunningAsAdmin(elevated);
+    return services.windowsHostApi().isRunningAsAdmin().then(QCoreApplication::instance(), [&services](bool elevated) {
+        services.setRunningAsAdmin(elevated);
         appLogger().debug(QStringLiteral("isRunningAsAdmin: ") + (elevated ? QStringLiteral("true") : QStringLiteral("false")));
     });
 }

@@ -4,16 +4,15 @@
 #include "app/base/app_logger.h"
 #include "app/base/preference_store.h"
 #include "app/core_control/api_client/core_client.h"
-#include "app/core_control/channels/message_app_api.h"
 #include "app/core_control/config/wintun_installer.h"
 #include "app/core_control/controller/core_controller.h"
 #include "app/core_control/paths/app_paths.h"
-#include "app/core_control/runner/elvo_windows_platform.h"
 #include "app/frame/platform/package_info.h"
-#include "app/frame/startup/app_globals.h"
+#include "app/frame/startup/app_services.h"
 #include "app/frame/startup/check_running_as_admin.h"
 #include "app/base/future_steps.h"
 #include "app/frame/startup/launch_at_startup.h"
+#include "app/frame/startup/start_core_client.h"
 #include "app/frame/startup/shutdown_notice.h"
 #include "app/frame/updates/auto_update_service.h"
 #include "app/frame/window/app_exit.h"
@@ -21,6 +20,7 @@
 #include "app/logs/log_sharing.h"
 #include "app/nodes/subscription_updater.h"
 #include "app/routing/geo/geo_data_manager.h"
+#include "app/store/dao/outbound_handler_dao.h"
 #include "app/store/init_database.h"
 #include "app/store/tables.h"
 
@@ -45,24 +45,26 @@ Step now(std::function<void()> body)
     };
 }
 
-void makeSupportDirectory()
+void makeSupportDirectory(AppServices& services)
 {
-    if (!appSupportDirectory().isEmpty())
-        throw std::logic_error("appSupportDirectory is already set");
     const QString directory = platformSupportDirectory();
     if (directory.isEmpty() || !QDir().mkpath(directory))
         throw std::runtime_error(QStringLiteral("cannot create the application support directory %1").arg(directory).toStdString());
-    setAppSupportDirectory(directory);
+    services.setSupportDirectory(directory);
     appLogger().debug(QStringLiteral("appSupportDirectory: ") + directory);
 }
 
 // The store opens at its first job; one read makes a file that cannot be used (a newer
 // schema, a corrupt or locked file, a failed upgrade) fail the start-up here, instead
 // of every later view.
-QFuture<void> openDatabase()
+QFuture<void> openDatabase(AppServices& services)
 {
     return store::initDatabase()
-        .then(uiContext(), [] { return store::appDatabase().select(store::Query<store::SubscriptionsTable>().limit(1)); })
+        .then(uiContext(),
+              [&services](const std::shared_ptr<store::AppDatabase>& database) {
+                  services.setDatabase(database);
+                  return store::appDatabase().select(store::Query<store::SubscriptionsTable>().limit(1));
+              })
         .unwrap()
         .then([](const QList<store::Subscription>&) {});
 }
@@ -72,14 +74,16 @@ void logFailure(const QString& tag, QFuture<void> future)
     future.onFailed(uiContext(), [tag](const std::exception& error) { appLogger().error(tag, error); });
 }
 
-core_control::CoreControllerOptions coreControllerOptions()
+core_control::CoreControllerOptions coreControllerOptions(AppServices& services)
 {
     core_control::CoreControllerOptions options;
-    options.hostApi = &windowsHostApi();
-    options.handlerUsable = [](const zuel::api::HandlerUsableRequest& request) { return coreClient().handlerUsable(request); };
-    options.runningAsAdmin = [] { return runningAsAdmin().value_or(false); };
+    options.hostApi = &services.windowsHostApi();
+    options.handlerUsable = [client = &services.coreClient()](const zuel::api::HandlerUsableRequest& request) {
+        return client->handlerUsable(request);
+    };
+    options.runningAsAdmin = [&services] { return services.runningAsAdmin().value_or(false); };
     options.configFilePath = [] { return core_control::configFilePath(); };
-    options.subscriptionUpdater = subscriptionUpdater();
+    options.subscriptionUpdater = services.subscriptionUpdater();
     return options;
 }
 
@@ -97,84 +101,82 @@ StartupEnvironment StartupEnvironment::forProgram(QWidget* window)
     return environment;
 }
 
-QFuture<void> initApp(StartupEnvironment environment)
+QFuture<void> initApp(AppServices& services, StartupEnvironment environment)
 {
     auto env = std::make_shared<StartupEnvironment>(std::move(environment));
+    AppServices* app = &services;
     // 1. The start time.
     const qint64 startedAt = env->clock();
     // 2. The toolkit's binding is the host's application object, which exists already.
     std::vector<Step> steps{
         // 3. The back-end client, with the stored session restored.
-        [env] {
-            setBackendClient(std::make_unique<BackendClient>(env->backend, std::move(env->backendEnvironment)));
-            return backendClient()->restoreSession().then([] { appLogger().debug(QStringLiteral("backend client initialized")); });
+        [app, env] {
+            app->setBackendClient(std::make_unique<BackendClient>(env->backend, std::move(env->backendEnvironment)));
+            return app->backendClient()->restoreSession().then([] { appLogger().debug(QStringLiteral("backend client initialized")); });
         },
         // 4. The preferences.
-        [] { return initPreferences(); },
+        [app] {
+            return initPreferences().then(uiContext(),
+                                          [app](const std::shared_ptr<PreferenceStore>& prefs) { app->setPreferences(prefs); });
+        },
         // 5. Start on boot; its failures are logged and the sequence goes on.
-        now([env] {
-            setUpLaunchAtStartup(*env->startOnBoot, packageInfo(), env->executablePath, preferences());
-            setStartOnBootFacility(env->startOnBoot);
+        now([app, env] {
+            setUpLaunchAtStartup(*env->startOnBoot, packageInfo(), env->executablePath, app->preferences());
+            app->setStartOnBootFacility(env->startOnBoot);
         }),
         // 6. Diagnostic log sharing, from the stored choice.
         [] { return logs::initLogSharing(); },
         // 7. The support directory, below which every application file lives.
-        now([] { makeSupportDirectory(); }),
+        now([app] { makeSupportDirectory(*app); }),
         // 8. The secure storage options.
-        now([] { setSecureStorageOptions(std::make_unique<const SecureStorageOptions>()); }),
+        now([app] { app->setSecureStorageOptions(std::make_unique<const SecureStorageOptions>()); }),
         // 9. The database, the window and the admin check at once.
-        [env] {
+        [app, env] {
             if (!env->window)
                 throw std::logic_error("the start-up sequence has no window");
-            QFuture<void> database = openDatabase();
-            QFuture<void> window = initWindow(*env->window, preferences());
-            QFuture<void> admin = checkRunningAsAdmin();
+            QFuture<void> database = openDatabase(*app);
+            QFuture<void> window = initWindow(*env->window, app->preferences());
+            QFuture<void> admin = checkRunningAsAdmin(*app);
             return allSucceeded(uiContext(), {database, window, admin});
         },
-        // 10. The first use of the store's access objects, the downloader and the core client.
-        now([] {
-            setGeoDataManager(std::make_unique<routing::GeoDataManager>(fileDownloader(), preferences(), coreClient(), setDao(), appSupportDirectory()));
+        // 10. The store's access objects, the downloader and the core client, first
+        // needed by the geo data manager, made with it.
+        now([app] {
+            app->makeGeoDataManager();
             appLogger().debug(QStringLiteral("geoDataManager created"));
         }),
         // 11. Started, not awaited.
-        now([] {
-            logFailure(QStringLiteral("ensureWintun"), wintunInstaller().ensureWintun());
-            logFailure(QStringLiteral("makeGeoDataAvailable"), geoDataManager()->makeGeoDataAvailable());
-            geoDataManager()->scheduleWeeklyUpdate();
+        now([app] {
+            logFailure(QStringLiteral("ensureWintun"), app->wintunInstaller().ensureWintun());
+            logFailure(QStringLiteral("makeGeoDataAvailable"), app->geoDataManager()->makeGeoDataAvailable());
+            app->geoDataManager()->scheduleWeeklyUpdate();
         }),
         // 12. The subscription updater.
-        now([] {
-            core_control::ElvoWindowsPlatform* runner = core_control::ElvoWindowsPlatform::instance();
-            if (!runner)
-                throw std::logic_error("the core runner is not registered");
-            setSubscriptionUpdater(std::make_unique<nodes::SubscriptionUpdater>(coreClient(), store::appDatabase(), outboundHandlerDao(),
-                                                                                 preferences(), *runner));
+        now([app] {
+            app->setSubscriptionUpdater(std::make_unique<nodes::SubscriptionUpdater>(
+                app->coreClient(), store::appDatabase(), store::outboundHandlerDao(), app->preferences(), app->runner()));
             appLogger().debug(QStringLiteral("subscriptionUpdater created"));
         }),
         // 13. The self-update (the package information is cached by now).
-        now([] {
-            setAutoUpdateService(std::make_unique<AutoUpdateService>(packageInfo().version, fileDownloader(), preferences(),
-                                                                     AutoUpdateOptions::forThisProgram([] { exitApp(); })));
+        now([app] {
+            app->setAutoUpdateService(std::make_unique<AutoUpdateService>(packageInfo().version, app->fileDownloader(), app->preferences(),
+                                                                          AutoUpdateOptions::forThisProgram([] { exitApp(); })));
             appLogger().debug(QStringLiteral("autoUpdateService created"));
         }),
         // 14. The core controller.
-        now([] {
-            core_control::ElvoWindowsPlatform* runner = core_control::ElvoWindowsPlatform::instance();
-            if (!runner)
-                throw std::logic_error("the core runner is not registered");
-            installCoreController(std::make_unique<core_control::CoreController>(*runner, coreConfigBuilder(), preferences(),
-                                                                                 store::appDatabase(), coreControllerOptions()));
+        now([app] {
+            app->setCoreController(std::make_unique<core_control::CoreController>(
+                app->runner(), app->coreConfigBuilder(), app->preferences(), store::appDatabase(), coreControllerOptions(*app)));
             appLogger().debug(QStringLiteral("coreController created"));
         }),
         // 15. Not awaited: every user of the core API waits for the client's ready signal.
-        now([] {
-            coreClient().start();
+        now([app] {
+            startCoreClient(app->coreClient());
             appLogger().debug(QStringLiteral("coreClient starting"));
         }),
         // 16. The host's shutdown notice, answered by the core controller.
-        now([] {
-            setShutdownNoticeHandler(std::make_unique<ShutdownNoticeHandler>(*core_control::coreController()));
-            core_control::MessageAppApi::setUp(appMessenger(), *shutdownNoticeHandler());
+        now([app] {
+            app->setShutdownNoticeHandler(std::make_unique<ShutdownNoticeHandler>(*app->coreController()));
             appLogger().debug(QStringLiteral("shutdown notice handler installed"));
         }),
         // 17. The start-up's time, in whole seconds.

@@ -29,12 +29,14 @@ struct StartupEnvironment {
     static StartupEnvironment forProgram(QWidget* window);
 };
 
-// The start-up sequence: every app-wide instance in its fixed order, the window
-// restored, the elevation learnt, the background work begun. Needs the messenger
-// (setAppMessenger) and the registered runner. Fails with the error of the first
+class AppServices;
+
+// The start-up sequence: every app-wide instance made into `services` in its fixed
+// order, the window restored, the elevation learnt, the background work begun.
+// `services` must outlive what the sequence starts. Fails with the error of the first
 // unguarded step that failed (back-end client, preferences, log sharing, support
 // directory, the database's first read, the window, the admin check, the auto-update
 // service); the sequence does not go on past it.
-QFuture<void> initApp(StartupEnvironment environment);
+QFuture<void> initApp(AppServices& services, StartupEnvironment environment);
 
 }  // namespace kaliro::frame

@@ -19,6 +19,7 @@
 #include "app/routing/geo/geo_data_manager.h"
 #include "app/secrets/memory_secret_store.h"
 #include "app/store/init_database.h"
+#include "app/store/tables.h"
 #include "platform/embedding/channel_names.h"
 #include "platform/embedding/queued_binary_messenger.h"
 #include "platform/embedding/standard_message_codec.h"
@@ -47,17 +48,12 @@ using kaliro::testenv::waitUntil;
 namespace {
 
 // Start-up in a temporary profile with the development core and recording host
-// channels. The app-wide instances are set once per process, and every test runs in a
-// process of its own.
+// channels; the app-wide instances go with each test.
 class InitAppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* place : {"config", "data", "cache"})
-            QDir(profile.path()).mkpath(QLatin1String(place));
-        qputenv("XDG_CONFIG_HOME", profile.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", profile.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", profile.filePath(QStringLiteral("cache")).toUtf8());
+        useProfile(profile);
         const QString bin = qEnvironmentVariable("KALIRO_BIN_DIR");
         core_control::setCoreLibraryBaseDirectory(bin);
         routing::setAssetsDirectoryOverride(QDir(bin).filePath(QStringLiteral("data/assets")));
@@ -69,28 +65,41 @@ protected:
             lines->texts << entry.message + (entry.error.isEmpty() ? QString() : u'|' + entry.error);
         });
 
-        // Lives as long as the instances that hold it: until the process ends.
-        messenger = new embedding::QueuedBinaryMessenger;
+        messenger = std::make_unique<embedding::QueuedBinaryMessenger>();
         messenger->setMessageHandler(embedding::channelName("kaliro.WindowsHostApi.isRunningAsAdmin"),
                                      [this](embedding::ChannelMessage, embedding::ChannelReply reply) {
                                          ++adminQuestions;
                                          reply(embedding::StandardMessageCodec().encodeMessage(embedding::ChannelList{false}));
                                      });
-        setAppMessenger(*messenger);
-        core_control::ElvoWindowsImpl::registerInstance([] { return QtFuture::makeReadyFuture(false); });
+        // Lives for the process, as in the program.
+        runner = core_control::ElvoWindowsImpl::registerInstance([] { return QtFuture::makeReadyFuture(false); });
+        services = std::make_unique<AppServices>(*messenger, *runner);
+    }
+
+    void TearDown() override { endStartUp(); }
+
+    static void useProfile(const QTemporaryDir& dir)
+    {
+        for (const char* place : {"config", "data", "cache"})
+            QDir(dir.path()).mkpath(QLatin1String(place));
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
     }
 
     // The core client's start and the channel's first connection run on gRPC's threads.
-    // The test ends once both are done: a process that exits during a TLS handshake
-    // has OpenSSL's exit-time clean-up pulled from under that handshake.
-    void TearDown() override
+    // The instances go once both are done: a channel torn down, or a process that
+    // exits, during a TLS handshake has OpenSSL's state pulled from under that handshake.
+    void endStartUp()
     {
-        if (!core_control::coreController())
-            return;  // the start-up ended before the core client was started
-        EXPECT_EQ(failureOf(coreClient().ready()), QString());
-        // One call over the channel: its connection is made and idle when the test ends.
-        const QFuture<zuel::api::DecodeResponse> call = coreClient().decode(QString());
-        EXPECT_TRUE(waitUntil([&] { return call.isFinished(); }));
+        if (services && services->coreController()) {
+            EXPECT_EQ(failureOf(coreClient().ready()), QString());
+            // One call over the channel: its connection is made and idle when the instances go.
+            const QFuture<zuel::api::DecodeResponse> call = coreClient().decode(QString());
+            EXPECT_TRUE(waitUntil([&] { return call.isFinished(); }));
+        }
+        services.reset();
+        testenv::drainEvents();
     }
 
     StartupEnvironment environment(std::shared_ptr<StartOnBoot> startOnBoot = createPlatformStartOnBoot())
@@ -111,7 +120,8 @@ protected:
         env.executablePath = QStringLiteral("/opt/kaliro/kaliro");
         return env;
     }
-    QString supportDirectory() const { return profile.filePath(QStringLiteral("data/Kaliro/Kaliro")); }
+    static QString supportDirectoryOf(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("data/Kaliro/Kaliro")); }
+    QString supportDirectory() const { return supportDirectoryOf(profile); }
     QStringList logs() const
     {
         std::lock_guard lock(lines->mutex);
@@ -137,7 +147,9 @@ protected:
 
     QTemporaryDir profile;
     QWidget window;
-    embedding::QueuedBinaryMessenger* messenger = nullptr;
+    std::unique_ptr<embedding::QueuedBinaryMessenger> messenger;
+    core_control::ElvoWindowsImpl* runner = nullptr;
+    std::unique_ptr<AppServices> services;
     int adminQuestions = 0;
     struct Lines {
         std::mutex mutex;
@@ -150,12 +162,12 @@ protected:
 
 TEST_F(InitAppTest, RunsTheStepsInOrderAndSetsEveryInstanceOnce)
 {
-    ASSERT_EQ(failureOf(initApp(environment())), QString());
+    ASSERT_EQ(failureOf(initApp(*services, environment())), QString());
 
-    const char* const order[] = {"backend client initialized", "log sharing enabled", "appSupportDirectory: ",
-                                 "geoDataManager created", "subscriptionUpdater created", "autoUpdateService created",
-                                 "coreController created", "coreClient starting", "shutdown notice handler installed",
-                                 "App start time: "};
+    const char* const order[] = {
+        "backend client initialized",        "log sharing enabled",       "appSupportDirectory: ",  "geoDataManager created",
+        "subscriptionUpdater created",       "autoUpdateService created", "coreController created", "coreClient starting",
+        "shutdown notice handler installed", "App start time: "};
     qsizetype previous = -1;
     for (const char* line : order) {
         SCOPED_TRACE(line);
@@ -189,25 +201,60 @@ TEST_F(InitAppTest, RunsTheStepsInOrderAndSetsEveryInstanceOnce)
     EXPECT_EQ(core_control::coreConfigBuilder(), &coreConfigBuilder());
     EXPECT_EQ(failureOf(coreClient().ready()), QString());  // the development core's API server runs
     // Made on first use, over the controller the start-up installed.
-    ASSERT_TRUE(waitUntil([] { return proxyStateController().state().status != core_control::ZuelStatus::unknown; }));
-    EXPECT_EQ(proxyStateController().state().status, core_control::coreController()->status());
+    core_control::ProxyStateController& proxyState = services->proxyStateController();
+    ASSERT_TRUE(waitUntil([&] { return proxyState.state().status != core_control::ZuelStatus::unknown; }));
+    EXPECT_EQ(proxyState.state().status, core_control::coreController()->status());
 
-    // Set once: a second instance, or a second start-up, is an error.
+    // Set once: a second instance, or a second start-up over the same instances, is an error.
     StartupEnvironment second = environment();
-    EXPECT_THROW(setBackendClient(std::make_unique<BackendClient>(second.backend, std::move(second.backendEnvironment))), std::logic_error);
-    EXPECT_THROW(setRunningAsAdmin(true), std::logic_error);
-    EXPECT_THROW(installCoreController(std::make_unique<core_control::CoreController>(
+    EXPECT_THROW(services->setBackendClient(std::make_unique<BackendClient>(second.backend, std::move(second.backendEnvironment))),
+                 std::logic_error);
+    EXPECT_THROW(services->setRunningAsAdmin(true), std::logic_error);
+    EXPECT_THROW(services->setCoreController(std::make_unique<core_control::CoreController>(
                      *core_control::ElvoWindowsPlatform::instance(), coreConfigBuilder(), *preferenceStore(), store::appDatabase(),
                      core_control::CoreControllerOptions{})),
                  std::logic_error);
-    EXPECT_FALSE(failureOf(initApp(environment())).isEmpty());
+    EXPECT_FALSE(failureOf(initApp(*services, environment())).isEmpty());
+}
+
+// One process, two start-ups one after the other, each in a profile and with a store
+// file of its own: the globals follow the instances that live, and are empty between.
+TEST_F(InitAppTest, TwoStartUpsInOneProcessEachUseTheirOwnStoreFile)
+{
+    ASSERT_EQ(failureOf(initApp(*services, environment())), QString());
+    const QString firstDatabase = QDir(supportDirectory()).filePath(QStringLiteral("zuel_database.sqlite"));
+    EXPECT_EQ(appSupportDirectory(), supportDirectory());
+    preferenceStore()->setShareLog(false);
+    endStartUp();
+
+    EXPECT_EQ(preferenceStore(), nullptr);
+    EXPECT_EQ(core_control::coreController(), nullptr);
+    EXPECT_EQ(core_control::coreConfigBuilder(), nullptr);
+    EXPECT_EQ(appSupportDirectory(), QString());
+    EXPECT_FALSE(failureOf(store::appDatabase().select(store::Query<store::SubscriptionsTable>())).isEmpty());
+
+    QTemporaryDir other;
+    useProfile(other);
+    services = std::make_unique<AppServices>(*messenger, *runner);
+    ASSERT_EQ(failureOf(initApp(*services, environment())), QString());
+    EXPECT_EQ(appSupportDirectory(), supportDirectoryOf(other));
+    EXPECT_EQ(geoDataManager()->supportDirectory(), supportDirectoryOf(other));
+    EXPECT_TRUE(QFile::exists(QDir(supportDirectoryOf(other)).filePath(QStringLiteral("zuel_database.sqlite"))));
+    EXPECT_TRUE(QFile::exists(firstDatabase));
+    // The second profile's preferences, not the first one's.
+    EXPECT_TRUE(preferenceStore()->shareLog());
+    EXPECT_EQ(adminQuestions, 2);
+    EXPECT_EQ(failureOf(store::appDatabase().select(store::Query<store::SubscriptionsTable>())), QString());
+    EXPECT_EQ(failureOf(coreClient().ready()), QString());
+    EXPECT_TRUE(startupErrors().isEmpty()) << logs().join(u'\n').toStdString();
+    endStartUp();
 }
 
 // Before the root view runs, the core controller alone takes note of the session's
 // end; afterwards the root's exit answers, and the host waits for it.
 TEST_F(InitAppTest, TheShutdownNoticeIsAnsweredByTheControllerThenByTheRootsExit)
 {
-    ASSERT_EQ(failureOf(initApp(environment())), QString());
+    ASSERT_EQ(failureOf(initApp(*services, environment())), QString());
     const auto sendNotice = [&](std::optional<embedding::ChannelValue>& reply) {
         messenger->send(embedding::channelName("kaliro.MessageAppApi.notifyShutdown"), {},
                         [&](embedding::ChannelMessage message) { reply = embedding::StandardMessageCodec().decodeMessage(message); });
@@ -228,7 +275,7 @@ TEST_F(InitAppTest, TheShutdownNoticeIsAnsweredByTheControllerThenByTheRootsExit
             return done.future();
         }
     } exit;
-    shutdownNoticeHandler()->setReceiver(&exit);
+    services->shutdownNoticeHandler()->setReceiver(&exit);
     std::optional<embedding::ChannelValue> reply;
     sendNotice(reply);
     ASSERT_TRUE(waitUntil([&] { return exit.notices == 1; }));
@@ -237,12 +284,12 @@ TEST_F(InitAppTest, TheShutdownNoticeIsAnsweredByTheControllerThenByTheRootsExit
     exit.done.finish();
     ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
     EXPECT_EQ(*reply, embedding::ChannelValue(embedding::ChannelList{}));
-    shutdownNoticeHandler()->setReceiver(nullptr);
+    services->shutdownNoticeHandler()->setReceiver(nullptr);
 }
 
 TEST_F(InitAppTest, AFailingStartOnBootFacilityIsLoggedAndStartUpGoesOn)
 {
-    ASSERT_EQ(failureOf(initApp(environment(std::make_shared<FailingStartOnBoot>()))), QString());
+    ASSERT_EQ(failureOf(initApp(*services, environment(std::make_shared<FailingStartOnBoot>()))), QString());
     EXPECT_EQ(startupErrors(), QStringList{QStringLiteral("Error setting up launch at startup|no autostart here")});
     EXPECT_GT(firstLine(QStringLiteral("log sharing enabled")), firstLine(QStringLiteral("Error setting up launch at startup")));
 }
@@ -264,7 +311,7 @@ TEST_F(InitAppTest, AStoreOfANewerVersionEndsTheStartUpWithItsReason)
     hooks.runRootApp = [&] { rootRun = true; };
     hooks.showFatalError = [&](const QString& reason) { shown << reason; };
     hooks.exitProgram = [&](int code) { exitCode = code; };
-    const QFuture<void> done = frame::main(environment(), hooks);
+    const QFuture<void> done = frame::main(*services, environment(), hooks);
     Q_UNUSED(done);
     ASSERT_TRUE(waitUntil([&] { return exitCode.has_value(); }));
 
@@ -282,7 +329,7 @@ TEST_F(InitAppTest, AStoreOfANewerVersionEndsTheStartUpWithItsReason)
 TEST_F(InitAppTest, AnUnansweredAdminCheckFailsTheStartUp)
 {
     messenger->setMessageHandler(embedding::channelName("kaliro.WindowsHostApi.isRunningAsAdmin"), {});
-    const QString failure = failureOf(initApp(environment()));
+    const QString failure = failureOf(initApp(*services, environment()));
     EXPECT_TRUE(failure.contains(QStringLiteral("Unable to establish connection on channel"))) << failure.toStdString();
     EXPECT_EQ(runningAsAdmin(), std::nullopt);
     EXPECT_EQ(geoDataManager(), nullptr);

@@ -50,6 +50,7 @@ AutoUpdateService::AutoUpdateService(QString currentVersion, core_control::FileD
       m_options(std::move(options)),
       m_feed(m_options.feedUrl, m_options.requireHttps, this)
 {
+    publish(false);
     if (autoUpdate())
         start();
 }
@@ -88,7 +89,18 @@ void AutoUpdateService::stop()
 void AutoUpdateService::dispose()
 {
     stop();
-    m_listeners = ListenerList(QStringLiteral("auto-update listener"));
+    // A stream of its own from now on: the subscriptions to the old one hear no more.
+    m_state = ReplayStream<AutoUpdateState>(m_current);
+}
+
+void AutoUpdateService::publish(bool notice)
+{
+    m_current.autoUpdate = autoUpdate();
+    m_current.checking = m_check != nullptr;
+    m_current.installerPath = m_prefs.downloadedInstallerPath();
+    if (notice)
+        ++m_current.installerNotices;
+    m_state.publish(m_current);
 }
 
 bool AutoUpdateService::autoUpdate() const
@@ -99,7 +111,7 @@ bool AutoUpdateService::autoUpdate() const
 void AutoUpdateService::setAutoUpdate(bool enable)
 {
     m_prefs.setAutoUpdate(enable);
-    notifyListeners();
+    publishNotice();
     if (autoUpdate()) {
         start();
         appLogger().info(QStringLiteral("Auto-update enabled - will check daily for updates"));
@@ -135,7 +147,7 @@ QFuture<UpdateCheckResult> AutoUpdateService::checkAndUpdate()
         return m_check->future();
     m_check = std::make_shared<SharedResult<UpdateCheckResult>>();
     QFuture<UpdateCheckResult> result = m_check->future();
-    emit checkingChanged();
+    publish(false);
     appLogger().info(QStringLiteral("checkAndUpdate"));
     whenFinished(m_feed.findUpdate(m_currentVersion, QLatin1String(kInstallerAssetName)), this,
                  [this](Outcome<std::optional<ReleaseUpdate>> found) {
@@ -172,7 +184,7 @@ void AutoUpdateService::finishCheck(UpdateCheckResult result, bool storeCheckTim
         m_prefs.setLastUpdateCheckTime(m_options.now());
     const auto check = std::move(m_check);
     m_check.reset();
-    emit checkingChanged();
+    publish(false);
     check->succeed(std::move(result));
 }
 
@@ -204,7 +216,7 @@ QFuture<void> AutoUpdateService::handleUpdate(const ReleaseUpdate& update)
                 m_prefs.setDownloadedInstallerDigest(QString::fromLatin1(update.sha256->toHex()));
             setAvailableVersion(update.version);
             appLogger().debug(QStringLiteral("local apk is newest, notify listeners"));
-            notifyListeners();
+            publishNotice();
             return doneFuture();
         })
         .future();
@@ -220,15 +232,15 @@ QFuture<void> AutoUpdateService::downloadAndRecord(const ReleaseUpdate& update)
     setAvailableVersion(update.version);
     if (!m_options.downloadInstallers)
         return doneFuture();
-    m_downloadingVersion = update.version;
-    notifyListeners();
+    m_current.downloadingVersion = update.version;
+    publishNotice();
     Completer<void> done;
     whenFinished(downloadInstaller(update).result(), this, [this, done](Outcome<void> downloaded) {
         // A failed download is only logged: the check still counts as made.
         if (!downloaded.ok())
             appLogger().error(QStringLiteral("Error downloading update"), errorText(downloaded.error));
-        m_downloadingVersion.reset();
-        notifyListeners();
+        m_current.downloadingVersion.reset();
+        publishNotice();
         done.succeed();
     });
     return done.future();
@@ -279,7 +291,7 @@ void AutoUpdateService::discardInstaller()
         appLogger().warning(QStringLiteral("Not deleting a recorded installer outside the cache directory: ") + *path);
     m_prefs.setDownloadedInstallerPath(std::nullopt);
     m_prefs.setDownloadedInstallerDigest(std::nullopt);
-    notifyListeners();
+    publishNotice();
 }
 
 std::optional<PendingInstaller> AutoUpdateService::pendingInstaller()
@@ -300,7 +312,7 @@ void AutoUpdateService::skipVersion(const QString& version)
 {
     m_prefs.setSkipVersion(version);
     discardInstaller();
-    if (m_availableVersion == version)
+    if (m_current.availableVersion == version)
         setAvailableVersion(std::nullopt);
 }
 
@@ -332,10 +344,10 @@ void AutoUpdateService::dropChangedInstaller()
 
 void AutoUpdateService::setAvailableVersion(std::optional<QString> version)
 {
-    if (version == m_availableVersion)
+    if (version == m_current.availableVersion)
         return;
-    m_availableVersion = std::move(version);
-    notifyListeners();
+    m_current.availableVersion = std::move(version);
+    publishNotice();
 }
 
 }  // namespace kaliro::frame

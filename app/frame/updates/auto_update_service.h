@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/listener_list.h"
+#include "app/base/replay_stream.h"
 #include "app/base/shared_result.h"
 #include "app/base/task.h"
 #include "app/frame/updates/auto_update_options.h"
@@ -38,10 +38,25 @@ struct PendingInstaller {
     bool operator==(const PendingInstaller&) const = default;
 };
 
+// What the self-update shows, one value at a time: the switch, a check under way, the
+// version being downloaded, the newer release last found (and not skipped), the
+// recorded installer, and how many times the install prompt was asked to look again
+// (the switch, an installer recorded, found again or discarded, a release found or
+// dropped; not the start or the end of a check).
+struct AutoUpdateState {
+    bool autoUpdate = true;
+    bool checking = false;
+    std::optional<QString> downloadingVersion;
+    std::optional<QString> availableVersion;
+    std::optional<QString> installerPath;
+    quint64 installerNotices = 0;
+    bool operator==(const AutoUpdateState&) const = default;
+};
+
 // The program's self-update: a daily check of the release feed, the installer of a
 // newer release downloaded into the cache directory and checked against the digest
-// the feed publishes, and the listeners (the root view's install prompt, the
-// settings tile) told when something changed. Where installers are not downloaded
+// the feed publishes, and its state published (the root view's install prompt and the
+// settings tile follow it). Where installers are not downloaded
 // (AutoUpdateOptions) a newer release is only announced. One instance for the
 // process (the global autoUpdateService). UI thread.
 class AutoUpdateService : public QObject {
@@ -60,16 +75,15 @@ public:
     // Arms the daily timer (checking at once when a check is due) unless it is armed.
     void start();
     void stop();
-    // Stops and lets go of every listener.
+    // Stops; the state's subscribers are told nothing more.
     void dispose();
     // The preference autoUpdate (absent counts as on).
     bool autoUpdate() const;
-    // The tile's switch: stores autoUpdate, tells the listeners, starts or stops.
+    // The tile's switch: stores autoUpdate, publishes the state, starts or stops.
     void setAutoUpdate(bool enable);
 
     // One check; never fails. A call while a check runs joins it.
     QFuture<UpdateCheckResult> checkAndUpdate();
-    bool isChecking() const { return m_check != nullptr; }
     // A check is due: an installer is waiting, there was none yet, or the last one
     // is 24 hours old (or lies in the future: the clock was set back).
     bool shouldCheckNow() const;
@@ -81,7 +95,7 @@ public:
     // counts those two steps. Cancelled, it records nothing.
     Task<void> downloadInstaller(const ReleaseUpdate& update);
     // Deletes the recorded installer (only a file of ours in the cache directory) and
-    // forgets it, telling the listeners; nothing when none is recorded.
+    // forgets it, publishing the state; nothing when none is recorded.
     void discardInstaller();
     // The recorded installer when it is ours, still there and newer than the running
     // program (and installers are offered here); any other is discarded.
@@ -92,20 +106,15 @@ public:
     // and ends the program. Fails with the reason; "No installer found" when none is recorded.
     QFuture<void> installDownloadedUpdate();
 
-    // The version being downloaded, the newer release last found (and not skipped).
-    const std::optional<QString>& downloadingVersion() const { return m_downloadingVersion; }
-    const std::optional<QString>& availableVersion() const { return m_availableVersion; }
-
-    // Listeners run in the order they were added; one that throws is reported.
-    [[nodiscard]] StreamSubscription addListener(ListenerList::Listener listener) { return m_listeners.add(std::move(listener)); }
-    void notifyListeners() { m_listeners.notify(); }
-
-signals:
-    // A check began or ended (isChecking); not a listener notification, so that the
-    // install prompt is not asked again for every check.
-    void checkingChanged();
+    // The latest state, and the stream that replays it to each new subscriber.
+    const AutoUpdateState& state() const { return m_current; }
+    const ReplayStream<AutoUpdateState>& stateStream() const { return m_state; }
+    // Publishes the state as one more occasion for the install prompt to look again.
+    void publishNotice() { publish(true); }
 
 private:
+    // The stored switch and installer read again; `notice` counts one more occasion.
+    void publish(bool notice);
     QFuture<void> handleUpdate(const ReleaseUpdate& update);
     QFuture<void> downloadAndRecord(const ReleaseUpdate& update);
     void finishCheck(UpdateCheckResult result, bool storeCheckTime);
@@ -120,9 +129,8 @@ private:
     ReleaseFeed m_feed;
     std::unique_ptr<SingleShotTimer> m_timer;
     std::shared_ptr<SharedResult<UpdateCheckResult>> m_check;
-    std::optional<QString> m_downloadingVersion;
-    std::optional<QString> m_availableVersion;
-    ListenerList m_listeners{QStringLiteral("auto-update listener")};
+    AutoUpdateState m_current;
+    ReplayStream<AutoUpdateState> m_state;
 };
 
 }  // namespace kaliro::frame

@@ -20,27 +20,27 @@ AutoUpdateTileState::AutoUpdateTileState(AutoUpdateService& service, std::functi
                                          QObject* parent)
     : QObject(parent), m_service(service), m_switchSubscriptionUpdates(std::move(switchSubscriptionUpdates))
 {
-    m_listener = m_service.addListener([this] { emit changed(); });
-    connect(&m_service, &AutoUpdateService::checkingChanged, this, &AutoUpdateTileState::changed);
+    m_listener = m_service.stateStream().subscribe(this, [this](const AutoUpdateState&) { emit changed(); });
 }
 
 AutoUpdateTileLook AutoUpdateTileState::look() const
 {
     using Activity = AutoUpdateTileLook::Activity;
     AutoUpdateTileLook look;
-    look.autoUpdate = m_service.autoUpdate();
-    look.canCheck = !m_service.isChecking();
-    if (const auto& version = m_service.downloadingVersion()) {
+    const AutoUpdateState& state = m_service.state();
+    look.autoUpdate = state.autoUpdate;
+    look.canCheck = !state.checking;
+    if (const auto& version = state.downloadingVersion) {
         look.activity = Activity::downloading;
         look.activityText = tr2(QStringLiteral("Downloading ") + *version + QStringLiteral("..."),
                                 QStringLiteral("正在下载") + *version + QStringLiteral("..."));
-    } else if (m_service.isChecking()) {
+    } else if (state.checking) {
         look.activity = Activity::checking;
         look.activityText = tr2(QStringLiteral("Checking for updates..."), QStringLiteral("正在检查更新..."));
     } else if (m_failure) {
         look.activity = Activity::failed;
         look.activityText = checkFailedText(*m_failure);
-    } else if (const auto& version = m_service.availableVersion()) {
+    } else if (const auto& version = state.availableVersion) {
         look.activity = Activity::available;
         look.activityText = tr2(QStringLiteral("New version ") + *version + QStringLiteral(" is available"),
                                 QStringLiteral("发现新版本") + *version);

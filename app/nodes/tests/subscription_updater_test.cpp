@@ -59,9 +59,17 @@ TEST_F(ScheduleTest, TimerFollowsStoredTimesSettingsRunnerAndUserActions)
         {"no rows: one interval from now", {}, 300, true, ElvoStatus::disconnected, {}, Armed::oneShot, 300},
         {"the earliest last_update is the base", {100, 20}, 300, true, ElvoStatus::disconnected, {}, Armed::oneShot, 200},
         {"overdue runs at once", {400}, 300, true, ElvoStatus::disconnected, {}, Armed::oneShot, 0},
-        {"the one-shot's expiry ends periodic", {400}, 300, true, ElvoStatus::disconnected,
-         [](Fixture& f) { f.timer->fire(); waitUntil([&] { return f.updater->armed() == Armed::periodic; }); },
-         Armed::periodic, 300},
+        {"the one-shot's expiry ends periodic",
+         {400},
+         300,
+         true,
+         ElvoStatus::disconnected,
+         [](Fixture& f) {
+             f.timer->fire();
+             waitUntil([&] { return f.updater->armed() == Armed::periodic; });
+         },
+         Armed::periodic,
+         300},
         {"an interval below 10 counts as 10", {}, 5, true, ElvoStatus::disconnected, {}, Armed::oneShot, 10},
         {"a last update 30 days ahead is due now", {-30 * 1440}, 300, true, ElvoStatus::disconnected, {}, Armed::oneShot, 0},
         {"a due time days ahead waits a day at a time", {}, 3 * 1440, true, ElvoStatus::disconnected, {}, Armed::oneShot, 1440},
@@ -71,21 +79,64 @@ TEST_F(ScheduleTest, TimerFollowsStoredTimesSettingsRunnerAndUserActions)
         {"the core stops while off: nothing", {}, 300, false, ElvoStatus::connected, change(ElvoStatus::disconnected), Armed::none, 0},
         {"the core connects: cancelled", {}, 300, true, ElvoStatus::disconnected, change(ElvoStatus::connected), Armed::none, 0},
         {"other statuses leave it", {}, 300, true, ElvoStatus::disconnected, change(ElvoStatus::connecting), Armed::oneShot, 300},
-        {"restart recomputes from the stored times", {30}, 300, true, ElvoStatus::disconnected,
-         [](Fixture& f) { f.prefs.setUpdateInterval(60); f.updater->restart(); }, Armed::oneShot, 30},
-        {"restart with nothing armed does nothing", {}, 300, false, ElvoStatus::disconnected,
-         [](Fixture& f) { f.updater->restart(); }, Armed::none, 0},
+        {"restart recomputes from the stored times",
+         {30},
+         300,
+         true,
+         ElvoStatus::disconnected,
+         [](Fixture& f) {
+             f.prefs.setUpdateInterval(60);
+             f.updater->restart();
+         },
+         Armed::oneShot,
+         30},
+        {"restart with nothing armed does nothing",
+         {},
+         300,
+         false,
+         ElvoStatus::disconnected,
+         [](Fixture& f) { f.updater->restart(); },
+         Armed::none,
+         0},
         {"update all leaves one interval between runs", {}, 120, true, ElvoStatus::disconnected, runAll, Armed::periodic, 120},
         {"update all while switched off arms nothing", {}, 120, false, ElvoStatus::disconnected, runAll, Armed::none, 0},
         {"update all beside the running core arms nothing", {}, 120, true, ElvoStatus::connected, runAll, Armed::none, 0},
-        {"a failed update all still re-arms", {}, 120, true, ElvoStatus::disconnected, runAll, Armed::periodic, 120,
+        {"a failed update all still re-arms",
+         {},
+         120,
+         true,
+         ElvoStatus::disconnected,
+         runAll,
+         Armed::periodic,
+         120,
          failing("core not ready")},
-        {"a stop during the read cancels the arm", {}, 300, false, ElvoStatus::disconnected,
-         [](Fixture& f) { f.updater->start(); f.updater->stop(); }, Armed::none, 0},
-        {"switched on while the core runs: nothing", {}, 300, true, ElvoStatus::connected,
-         [](Fixture& f) { f.updater->followAutoUpdate(true); }, Armed::none, 0},
-        {"switched off: cancelled", {}, 300, true, ElvoStatus::disconnected,
-         [](Fixture& f) { f.updater->followAutoUpdate(false); }, Armed::none, 0},
+        {"a stop during the read cancels the arm",
+         {},
+         300,
+         false,
+         ElvoStatus::disconnected,
+         [](Fixture& f) {
+             f.updater->start();
+             f.updater->stop();
+         },
+         Armed::none,
+         0},
+        {"switched on while the core runs: nothing",
+         {},
+         300,
+         true,
+         ElvoStatus::connected,
+         [](Fixture& f) { f.updater->followAutoUpdate(true); },
+         Armed::none,
+         0},
+        {"switched off: cancelled",
+         {},
+         300,
+         true,
+         ElvoStatus::disconnected,
+         [](Fixture& f) { f.updater->followAutoUpdate(false); },
+         Armed::none,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,20 +200,25 @@ TEST_F(ScheduleTest, StartsDuringOneReadArmOneTimer)
     EXPECT_EQ(timer->record().starts.size(), 1u);
 }
 
-TEST_F(ScheduleTest, ListenersRunInOrderAndAThrowingOneIsReported)
+// Each refresh is one new state: a late subscriber gets the latest, a change listener
+// only the refreshes after it was added, and a cancelled one nothing.
+TEST_F(ScheduleTest, EveryRefreshPublishesTheNextState)
 {
     build();
-    QStringList calls;
-    auto first = updater->addListener([&] { calls << QStringLiteral("first"); });
-    auto failing = updater->addListener([&] {
-        calls << QStringLiteral("failing");
-        throw std::runtime_error("listener broke");
-    });
-    auto removed = updater->addListener([&] { calls << QStringLiteral("removed"); });
-    auto last = updater->addListener([&] { calls << QStringLiteral("last"); });
-    removed.cancel();
+    updater->notifyUpdated();
+    QList<quint64> seen;
+    auto states =
+        updater->stateStream().subscribe(updater.get(), [&](const nodes::SubscriptionUpdaterState& state) { seen << state.refreshes; });
+    int changes = 0;
+    auto listening = updater->listenForHandlerChanges(updater.get(), [&] { ++changes; });
+    int cancelledChanges = 0;
+    auto cancelled = updater->listenForHandlerChanges(updater.get(), [&] { ++cancelledChanges; });
+    cancelled.cancel();
 
-    updater->notifyListeners();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("first"), QStringLiteral("failing"), QStringLiteral("last")}));
-    EXPECT_EQ(reports, QStringList{QStringLiteral("subscription updater listener: listener broke")});
+    updater->notifyUpdated();
+    updater->notifyUpdated();
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen, (QList<quint64>{1, 2, 3}));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(cancelledChanges, 0);
 }

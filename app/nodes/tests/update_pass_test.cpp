@@ -66,7 +66,7 @@ TEST_F(UpdatePassTest, AsksThroughDirectThenTheFastestUsableNodeWithItsKeyLogCle
     prefs.setAutoUpdate(false);
     build();
     int notified = 0;
-    auto listening = updater->addListener([&] { ++notified; });
+    auto listening = updater->listenForHandlerChanges(updater.get(), [&] { ++notified; });
     setCurrentLocalizations(AppLocalizations{Language::english});
 
     devCore.fail("Api.UpdateSubscription", "subscription https://127.0.0.1/sub?token=t failed", 1, 13);
@@ -81,6 +81,7 @@ TEST_F(UpdatePassTest, AsksThroughDirectThenTheFastestUsableNodeWithItsKeyLogCle
     EXPECT_TRUE(one.handlers(1).outbound().transport().has_tls());
     EXPECT_EQ(one.handlers(1).outbound().transport().tls().masterkeylog(), "");
     // A failed pass shows nothing and tells nobody.
+    testenv::drainEvents();
     EXPECT_TRUE(notifier.barTexts().isEmpty());
     EXPECT_EQ(notified, 0);
 
@@ -108,14 +109,17 @@ TEST_F(UpdateResultTest, APassShowsItsResultThenTellsListenersAndWatches)
 
     int deliveries = 0;
     auto watch = database.watch(store::Query<store::SubscriptionsTable>());
-    auto watching = watch.subscribe(updater.get(), [&](const QList<store::Subscription>&) { ++deliveries; }, [](const store::StoreError&) {});
+    auto watching = watch.subscribe(
+        updater.get(), [&](const QList<store::Subscription>&) { ++deliveries; }, [](const store::StoreError&) {});
     ASSERT_TRUE(waitUntil([&] { return deliveries == 1; }));
     QStringList order;
-    auto listening = updater->addListener([&] { order << QStringLiteral("listener:%1 bars").arg(notifier.barTexts().size()); });
+    auto listening = updater->listenForHandlerChanges(updater.get(),
+                                                      [&] { order << QStringLiteral("listener:%1 bars").arg(notifier.barTexts().size()); });
 
     // Before the first frame there is no language to show the result in.
     get(updater->updateOne(1));
     EXPECT_TRUE(notifier.barTexts().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 1; }));
     EXPECT_EQ(order, QStringList{QStringLiteral("listener:0 bars")});
     EXPECT_TRUE(waitUntil([&] { return deliveries == 2; }));
 
@@ -125,6 +129,7 @@ TEST_F(UpdateResultTest, APassShowsItsResultThenTellsListenersAndWatches)
     EXPECT_EQ(notifier.bars()[0].text, QStringLiteral("Successfully updated 1 subscription, 0 subscriptions failed. "
                                                       "3 nodes added, 1 node failed to parse"));
     EXPECT_EQ(notifier.bars()[0].duration, std::chrono::seconds(4));
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order.last(), QStringLiteral("listener:1 bars"));
     EXPECT_TRUE(waitUntil([&] { return deliveries == 3; }));
 
@@ -164,9 +169,8 @@ TEST(UpdateIntervalTest, ChoicesAndTheirTexts)
         const char* english;
         const char* chinese;
     } cases[] = {
-        {1, "1 Minute", "1分钟"},     {10, "10 Minutes", "10分钟"}, {60, "1 Hour", "1小时"},
-        {90, "1 Hour", "1小时"},      {120, "2 Hours", "2小时"},    {1440, "24 Hours", "24小时"},
-        {5000, "24 Hours", "24小时"},
+        {1, "1 Minute", "1分钟"},  {10, "10 Minutes", "10分钟"}, {60, "1 Hour", "1小时"},      {90, "1 Hour", "1小时"},
+        {120, "2 Hours", "2小时"}, {1440, "24 Hours", "24小时"}, {5000, "24 Hours", "24小时"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(nodes::formatUpdateInterval(c.minutes, {Language::english}), QString::fromUtf8(c.english)) << c.minutes;
@@ -195,7 +199,7 @@ TEST(UpdatedAtTextTest, AnAttemptAfterTheLastSuccessIsAFailure)
     EXPECT_EQ(nodes::updateFailedAtText(later, monday, {Language::english}), QStringLiteral("Update failed at Monday, 09:10"));
     EXPECT_EQ(nodes::updateFailedAtText(later, 0, {Language::chinese}), QStringLiteral("更新失败于 星期一, 09:10"));
     EXPECT_EQ(nodes::updateFailedAtText(monday, monday, {Language::english}), QString());  // the last attempt succeeded
-    EXPECT_EQ(nodes::updateFailedAtText(0, 0, {Language::english}), QString());            // never attempted
+    EXPECT_EQ(nodes::updateFailedAtText(0, 0, {Language::english}), QString());  // never attempted
 }
 
 TEST(UpdateResultTextTest, CountsInBothLanguages)
@@ -205,14 +209,11 @@ TEST(UpdateResultTextTest, CountsInBothLanguages)
         const char* english;
         const char* chinese;
     } cases[] = {
-        {0, 0, 0, 0,
-         "Successfully updated 0 subscriptions, 0 subscriptions failed. 0 nodes added, 0 nodes failed to parse",
+        {0, 0, 0, 0, "Successfully updated 0 subscriptions, 0 subscriptions failed. 0 nodes added, 0 nodes failed to parse",
          "成功更新0个订阅，失败0个订阅; 成功添加0个节点，失败0个节点"},
-        {1, 1, 1, 1,
-         "Successfully updated 1 subscription, 1 subscription failed. 1 node added, 1 node failed to parse",
+        {1, 1, 1, 1, "Successfully updated 1 subscription, 1 subscription failed. 1 node added, 1 node failed to parse",
          "成功更新1个订阅，失败1个订阅; 成功添加1个节点，失败1个节点"},
-        {3, 2, 250, 7,
-         "Successfully updated 3 subscriptions, 2 subscriptions failed. 250 nodes added, 7 nodes failed to parse",
+        {3, 2, 250, 7, "Successfully updated 3 subscriptions, 2 subscriptions failed. 250 nodes added, 7 nodes failed to parse",
          "成功更新3个订阅，失败2个订阅; 成功添加250个节点，失败7个节点"},
         {1234, 0, 12345, 1500,
          "Successfully updated 1.2K subscriptions, 0 subscriptions failed. 12K nodes added, 1.5K nodes failed to parse",

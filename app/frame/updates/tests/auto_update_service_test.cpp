@@ -4,7 +4,6 @@
 #include "app/frame/updates/tests/update_fixture.h"
 
 #include <QFileInfo>
-#include <QSignalSpy>
 
 namespace kaliro::frame::testing {
 namespace {
@@ -22,9 +21,20 @@ protected:
     UpdateCheckResult check(AutoUpdateService& service) { return testenv::get(service.checkAndUpdate()); }
     void waitForIdle(AutoUpdateService& service)
     {
-        EXPECT_TRUE(testenv::waitUntil([&] { return !service.isChecking(); }));
+        EXPECT_TRUE(testenv::waitUntil([&] { return !service.state().checking; }));
     }
     QStringList cacheFiles() const { return QDir(cacheDir()).entryList(QDir::Files); }
+    // Runs `onNotice` for each notice published after the call (not a check's start or end).
+    static StreamSubscription followNotices(AutoUpdateService& service, std::function<void(const AutoUpdateState&)> onNotice)
+    {
+        return service.stateStream().subscribe(&service, [seen = service.state().installerNotices, onNotice](
+                                                             const AutoUpdateState& state) mutable {
+            if (state.installerNotices == seen)
+                return;
+            seen = state.installerNotices;
+            onNotice(state);
+        });
+    }
 };
 
 TEST_F(AutoUpdateServiceTest, ChecksWhenDueAndThenDaily)
@@ -83,27 +93,30 @@ TEST_F(AutoUpdateServiceTest, TheSwitchStartsAndStopsTheDailyCheck)
     prefs().setAutoUpdate(false);
     auto service = makeService();
     EXPECT_TRUE(timerStarts.empty());
-    EXPECT_FALSE(service->isChecking());
+    EXPECT_FALSE(service->state().checking);
 
     int notified = 0;
-    const StreamSubscription listener = service->addListener([&] { ++notified; });
+    const StreamSubscription listener = followNotices(*service, [&](const AutoUpdateState&) { ++notified; });
     LogRecorder logs;
     service->setAutoUpdate(true);
     EXPECT_TRUE(prefs().autoUpdate());
-    EXPECT_EQ(notified, 1);
+    ASSERT_TRUE(testenv::waitUntil([&] { return notified == 1; }));
+    EXPECT_TRUE(service->state().autoUpdate);
     ASSERT_NE(lastTimer, nullptr);
     EXPECT_TRUE(lastTimer->isActive());
     waitForIdle(*service);
     service->setAutoUpdate(false);
     EXPECT_FALSE(prefs().autoUpdate());
-    EXPECT_EQ(notified, 2);
+    ASSERT_TRUE(testenv::waitUntil([&] { return notified == 2; }));
+    EXPECT_FALSE(service->state().autoUpdate);
     EXPECT_TRUE(logs.lines(LogLevel::info).contains(QStringLiteral("Auto-update enabled - will check daily for updates")));
     EXPECT_EQ(logs.lines(LogLevel::info).mid(logs.lines(LogLevel::info).size() - 2),
               (QStringList{QStringLiteral("Stopping auto-update service"), QStringLiteral("Auto-update disabled")}));
 
     // After dispose nobody is told any more.
     service->dispose();
-    service->notifyListeners();
+    service->publishNotice();
+    testenv::drainEvents();
     EXPECT_EQ(notified, 2);
 }
 
@@ -112,12 +125,13 @@ TEST_F(AutoUpdateServiceTest, DownloadsANewerInstallerAndChecksItsDigest)
     prefs().setAutoUpdate(false);
     server.setFeed(oneRelease(QStringLiteral("v1.5.0")));
     auto service = makeService();
-    QStringList seen;  // what the listeners saw: the version under way, the installer waiting
-    const StreamSubscription listener = service->addListener([&] {
-        seen << service->downloadingVersion().value_or(QStringLiteral("-")) + QLatin1Char('/')
-                    + QFileInfo(prefs().downloadedInstallerPath().value_or(QString())).fileName();
+    QStringList seen;  // what each notice showed: the version under way, the installer waiting
+    const StreamSubscription listener = followNotices(*service, [&](const AutoUpdateState& state) {
+        seen << state.downloadingVersion.value_or(QStringLiteral("-")) + QLatin1Char('/')
+                    + QFileInfo(state.installerPath.value_or(QString())).fileName();
     });
     const UpdateCheckResult result = check(*service);
+    ASSERT_TRUE(testenv::waitUntil([&] { return seen.size() >= 3; }));
     EXPECT_EQ(result.kind, Kind::update);
     EXPECT_EQ(result.version, QStringLiteral("1.5.0"));
     const QString path = inCache(QStringLiteral("KaliroInstaller_1.5.0.exe"));
@@ -153,7 +167,7 @@ TEST_F(AutoUpdateServiceTest, AFailedOrForeignDownloadIsNotRecordedButTheCheckCo
         EXPECT_EQ(check(*service).kind, Kind::update);
         EXPECT_EQ(logs.lines(LogLevel::error), QStringList{c.logged});
         EXPECT_EQ(prefs().downloadedInstallerPath(), std::nullopt);
-        EXPECT_EQ(service->downloadingVersion(), std::nullopt);
+        EXPECT_EQ(service->state().downloadingVersion, std::nullopt);
         EXPECT_TRUE(cacheFiles().isEmpty()) << cacheFiles().join(u' ').toStdString();
         EXPECT_EQ(prefs().lastUpdateCheckTime(), kNow);
     }
@@ -229,7 +243,7 @@ TEST_F(AutoUpdateServiceTest, WhereInstallersDoNotRunANewerReleaseIsOnlyAnnounce
     server.setFeed(oneRelease(QStringLiteral("v1.5.0")));
     auto service = makeService(QStringLiteral("1.4.2"), false);
     EXPECT_EQ(check(*service).kind, Kind::update);
-    EXPECT_EQ(service->availableVersion(), QStringLiteral("1.5.0"));
+    EXPECT_EQ(service->state().availableVersion, QStringLiteral("1.5.0"));
     EXPECT_EQ(server.installerRequests, 0);
     EXPECT_TRUE(cacheFiles().isEmpty());
     EXPECT_EQ(service->pendingInstaller(), std::nullopt);
@@ -237,7 +251,7 @@ TEST_F(AutoUpdateServiceTest, WhereInstallersDoNotRunANewerReleaseIsOnlyAnnounce
     // Once the feed has nothing newer, nothing is announced.
     server.setFeed(QStringLiteral("[]"));
     EXPECT_EQ(check(*service).kind, Kind::noUpdate);
-    EXPECT_EQ(service->availableVersion(), std::nullopt);
+    EXPECT_EQ(service->state().availableVersion, std::nullopt);
 }
 
 TEST_F(AutoUpdateServiceTest, OverlappingChecksJoinTheOneUnderWay)
@@ -245,11 +259,17 @@ TEST_F(AutoUpdateServiceTest, OverlappingChecksJoinTheOneUnderWay)
     prefs().setAutoUpdate(false);
     server.setFeed(oneRelease(QStringLiteral("v1.5.0")));
     auto service = makeService();
-    QSignalSpy checking(service.get(), &AutoUpdateService::checkingChanged);
+    int checkingChanges = 0;
+    const StreamSubscription checking = service->stateStream().subscribe(
+        service.get(), [&, last = service->state().checking](const AutoUpdateState& state) mutable {
+            if (state.checking != last)
+                ++checkingChanges;
+            last = state.checking;
+        });
     server.holdFeed();
     QFuture<UpdateCheckResult> first = service->checkAndUpdate();
     QFuture<UpdateCheckResult> second = service->checkAndUpdate();
-    EXPECT_TRUE(service->isChecking());
+    EXPECT_TRUE(service->state().checking);
     ASSERT_TRUE(testenv::waitUntil([&] { return server.feedRequests == 1; }));
     QFuture<UpdateCheckResult> third = service->checkAndUpdate();
     server.release();
@@ -260,7 +280,8 @@ TEST_F(AutoUpdateServiceTest, OverlappingChecksJoinTheOneUnderWay)
     }
     EXPECT_EQ(server.feedRequests, 1);
     EXPECT_EQ(server.installerRequests, 1);
-    EXPECT_EQ(checking.count(), 2);
+    testenv::drainEvents();
+    EXPECT_EQ(checkingChanges, 2);
 
     // The next call is a check of its own.
     check(*service);

@@ -82,7 +82,7 @@ TEST_F(AutoUpdateTileTest, ShowsWhatTheCheckOnDemandFinds)
         EXPECT_EQ(activity(tile), tr2(QStringLiteral("Checking for updates..."), QStringLiteral("正在检查更新...")));
         EXPECT_FALSE(checkButton(tile)->isEnabled());
         server.release();
-        ASSERT_TRUE(testenv::waitUntil([&] { return !service->isChecking(); }));
+        ASSERT_TRUE(testenv::waitUntil([&] { return !service->state().checking; }));
         testenv::drainEvents();
         EXPECT_EQ(activity(tile), c.shownAfter);
         EXPECT_TRUE(checkButton(tile)->isEnabled());

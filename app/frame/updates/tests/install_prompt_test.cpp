@@ -55,7 +55,8 @@ protected:
 
 TEST_F(InstallPromptTest, AsksOnceInTheCurrentLanguageAndOnlyWithSomewhereToAsk)
 {
-    service->notifyListeners();  // no window yet: nothing to show it on
+    service->publishNotice();  // no window yet: nothing to show it on
+    testenv::drainEvents();
     state->setInstallPromptHost(&host);
     const struct {
         Language language;
@@ -68,8 +69,10 @@ TEST_F(InstallPromptTest, AsksOnceInTheCurrentLanguageAndOnlyWithSomewhereToAsk)
     for (const auto& c : cases) {
         host.asked.clear();
         setCurrentLocalizations(AppLocalizations{c.language});
-        service->notifyListeners();
-        service->notifyListeners();  // the service tells its listeners often: still one prompt
+        service->publishNotice();
+        service->publishNotice();  // the service gives notice often: still one prompt
+        ASSERT_TRUE(testenv::waitUntil([&] { return !host.asked.empty(); }));
+        testenv::drainEvents();
         ASSERT_EQ(host.asked.size(), 1u);
         EXPECT_EQ(host.asked[0].message, c.message);
         EXPECT_EQ(host.asked[0].skip, c.skip);
@@ -82,13 +85,14 @@ TEST_F(InstallPromptTest, AsksOnceInTheCurrentLanguageAndOnlyWithSomewhereToAsk)
 TEST_F(InstallPromptTest, SkipRemembersTheVersionAndDeletesTheInstaller)
 {
     state->setInstallPromptHost(&host);
-    service->notifyListeners();
-    ASSERT_EQ(host.asked.size(), 1u);
+    service->publishNotice();
+    ASSERT_TRUE(testenv::waitUntil([&] { return host.asked.size() == 1u; }));
     host.answer(InstallChoice::skip);
     EXPECT_EQ(prefs().skipVersion(), QStringLiteral("1.5.0"));
     EXPECT_FALSE(QFile::exists(installer));
     EXPECT_EQ(prefs().downloadedInstallerPath(), std::nullopt);
-    service->notifyListeners();
+    service->publishNotice();
+    testenv::drainEvents();
     EXPECT_EQ(host.asked.size(), 1u);
     EXPECT_TRUE(launcher->started.isEmpty());
 }
@@ -110,8 +114,8 @@ TEST_F(InstallPromptTest, InstallStartsTheInstallerOrTellsWhyNot)
         setCurrentLocalizations(AppLocalizations{c.language});
         launcher->refusal = c.refusal;
         const auto bars = notifier.barTexts().size();
-        service->notifyListeners();
-        ASSERT_TRUE(host.answer);
+        service->publishNotice();
+        ASSERT_TRUE(testenv::waitUntil([&] { return static_cast<bool>(host.answer); }));
         std::exchange(host.answer, nullptr)(InstallChoice::install);
         if (!c.bar.isEmpty()) {
             ASSERT_TRUE(testenv::waitUntil([&] { return notifier.barTexts().size() > bars; }));

@@ -97,7 +97,7 @@ int run(const QString& outDir)
             options.launcher = std::make_shared<NoLauncher>();
             server.setFeed(QStringLiteral("[]"));
             AutoUpdateService service(QStringLiteral("1.4.2"), downloader, prefs, options);
-            waitUntil([&] { return !service.isChecking(); });
+            waitUntil([&] { return !service.state().checking; });
             AutoUpdateTile* tile = nullptr;
             std::unique_ptr<QWidget> page = pageWith(service, width, tile);
             bring(service, *tile);
@@ -107,13 +107,13 @@ int run(const QString& outDir)
             ok &= savePicture(state.startsWith(QStringLiteral("prompt")) ? withPrompt(*page, promptVersion) : page->grab(),
                               QStringLiteral("%1/tile-%2-%3.png").arg(outDir, state, suffix));
             server.release();
-            waitUntil([&] { return !service.isChecking(); });
+            waitUntil([&] { return !service.state().checking; });
         };
         const auto checkFinds = [&](const QString& feed, int status) {
             return [&server, feed, status](AutoUpdateService& service, AutoUpdateTile& tile) {
                 server.setFeed(feed, status);
                 tile.state().checkAndUpdate();
-                waitUntil([&] { return !service.isChecking(); });
+                waitUntil([&] { return !service.state().checking; });
             };
         };
         shoot(QStringLiteral("idle"), true, [](AutoUpdateService&, AutoUpdateTile&) {});
