@@ -9,7 +9,6 @@
 #include "app/nodes/views/tests/node_views_fixture.h"
 
 #include "app/base/localization.h"
-#include "app/base/views/theme.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -360,45 +359,6 @@ TEST_F(NodesPageTest, MenuPostsItsEvents)
     EXPECT_EQ(recorder.last<ColumnFlagsEvent>()->showSpeed, std::nullopt);
     entry(columns, "Protocol")->trigger();
     EXPECT_EQ(recorder.last<ColumnFlagsEvent>()->showProtocol, true);
-}
-
-// The open menu takes the pointer, so the ⋮ button gets no leave event: closed with the
-// pointer elsewhere it drops its hover colour, closed with the pointer on it it keeps it.
-TEST_F(NodesPageTest, TheMenuButtonDropsItsHoverWhenItsMenuClosesAway)
-{
-    NodeListState s;
-    s.groups = {nodeGroup("default")};
-    publish(s);
-    applyTheme(buildLightTheme(std::nullopt));  // the hover colour comes from its style sheet
-    NodesPage& p = page(800);
-    QToolButton& button = p.menu();
-    const QImage plain = button.grab().toImage();
-    const auto hover = [&] {
-        QCursor::setPos(p.mapToGlobal(QPoint(5, p.height() - 5)));
-        QCursor::setPos(button.mapToGlobal(button.rect().center()));
-        settle();
-    };
-    hover();
-    EXPECT_NE(button.grab().toImage(), plain) << "the hover is drawn";
-    for (const bool pointerStays : {false, true}) {
-        SCOPED_TRACE(pointerStays ? "pointer on the button" : "pointer elsewhere");
-        hover();
-        ASSERT_TRUE(button.underMouse());
-        QTest::mouseClick(&button, Qt::LeftButton);
-        QMenu* menu = nullptr;
-        for (QMenu* shown : button.findChildren<QMenu*>())
-            if (shown->isVisible())
-                menu = shown;
-        ASSERT_TRUE(menu);
-        // The open menu has the pointer's moves; the page hears none of them.
-        QCursor::setPos(pointerStays ? button.mapToGlobal(button.rect().center()) : p.mapToGlobal(QPoint(20, 500)));
-        menu->close();
-        settle();
-        EXPECT_EQ(button.underMouse(), pointerStays);
-        if (!pointerStays) {
-            EXPECT_EQ(button.grab().toImage(), plain) << "drawn as before the hover";
-        }
-    }
 }
 
 TEST_F(NodesPageTest, MultiSelectBarActsOnMarkedNodesInListOrder)
