@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Pictures of the main pages under Xvfb: English and Chinese, wide and narrow, light
-# and dark, each run with a profile of its own in a temporary directory. Installs Xvfb
-# and ImageMagick when missing, builds the release program, and writes PNGs to the
-# directory given (default build/screenshots).
+# and dark, each run with a profile of its own in a temporary directory, and a walk
+# through the window by the keyboard alone (Tab, Enter, Escape) at 1280 and 500 wide.
+# Installs Xvfb, ImageMagick and xdotool when missing, builds the release program, and
+# writes PNGs to the directory given (default build/screenshots).
 # KALIRO_BUILD_JOBS limits build parallelism (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ out=$(realpath -m "${1:-build/screenshots}")
 bash scripts/install_deps.sh
 
 missing=()
-for pkg in xvfb imagemagick; do
+for pkg in xvfb imagemagick xdotool; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done
 if [[ ${#missing[@]} -gt 0 ]]; then
@@ -43,20 +44,9 @@ cleanup() {
 trap cleanup EXIT
 
 display=91
-# name  language (stored position: 0 zh, 1 en)  theme (1 light, 2 dark)  width  height
-# The shell's three layouts: bottom bar (480), rail (1000), wide drawer (1700).
-shots=(
-  "home-en-widest-light 1 1 1700 800"
-  "home-en-wide-light 1 1 1000 800"
-  "home-en-narrow-light 1 1 480 800"
-  "home-zh-widest-light 0 1 1700 800"
-  "home-zh-wide-light 0 1 1000 800"
-  "home-zh-narrow-light 0 1 480 800"
-  "home-en-wide-dark 1 2 1000 800"
-  "home-zh-narrow-dark 0 2 480 800"
-)
-for shot in "${shots[@]}"; do
-  read -r name language theme width height <<<"$shot"
+# Starts the program on a display of its own: name language theme width height.
+start_app() {
+  local name=$1 language=$2 theme=$3 width=$4 height=$5
   profile="$profiles/$name"
   mkdir -p "$profile/config/Kaliro/Kaliro" "$profile/data" "$profile/cache" "$profile/runtime"
   chmod 700 "$profile/runtime"
@@ -74,13 +64,52 @@ JSON
   pids+=("$app")
   # Start-up, the first frame and the theme's cross-fade.
   sleep 5
-  DISPLAY=":$display" import -window root "$out/$name.png"
+}
+stop_app() {
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
   display=$((display + 1))
+}
+
+# name  language (stored position: 0 zh, 1 en)  theme (1 light, 2 dark)  width  height
+# The shell's three layouts: bottom bar (480), rail (1000), wide drawer (1700).
+shots=(
+  "home-en-widest-light 1 1 1700 800"
+  "home-en-wide-light 1 1 1000 800"
+  "home-en-narrow-light 1 1 480 800"
+  "home-zh-widest-light 0 1 1700 800"
+  "home-zh-wide-light 0 1 1000 800"
+  "home-zh-narrow-light 0 1 480 800"
+  "home-en-wide-dark 1 2 1000 800"
+  "home-zh-narrow-dark 0 2 480 800"
+)
+for shot in "${shots[@]}"; do
+  read -r name language theme width height <<<"$shot"
+  start_app "$name" "$language" "$theme" "$width" "$height"
+  DISPLAY=":$display" import -window root "$out/$name.png"
+  stop_app
   echo "$out/$name.png"
+done
+
+# The keyboard alone: Tab along the window, Enter on what holds the focus, Escape back;
+# a picture after every key (keys-<layout>-<step>-<key>.png).
+keys=(Tab Tab Tab Return Escape Tab Tab Return Escape)
+for walk in "keys-en-wide 1 1 1280 800" "keys-zh-narrow 0 1 500 800"; do
+  read -r name language theme width height <<<"$walk"
+  start_app "$name" "$language" "$theme" "$width" "$height"
+  # No window manager: the keyboard goes to the window under the pointer.
+  DISPLAY=":$display" xdotool mousemove $((width / 2)) $((height / 2))
+  step=0
+  for key in "${keys[@]}"; do
+    step=$((step + 1))
+    DISPLAY=":$display" xdotool key "$key"
+    sleep 0.7
+    DISPLAY=":$display" import -window root "$out/$name-$step-$key.png"
+  done
+  stop_app
+  echo "$out/$name-*.png"
 done
 
 # The pages, dialogs and menus that the running program shows only after a click, drawn

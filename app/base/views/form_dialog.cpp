@@ -8,11 +8,15 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,10 +68,48 @@ void connectSave(QPushButton* save, QWidget* context, const FormSaveAction& acti
     QObject::connect(save, &QPushButton::clicked, context, [action, close, context] { action(context, close); });
 }
 
+// A form's page: Escape asks, as the dialog does, before it drops edits; an untouched
+// form closes at once. Keys reach it from its fields, which do not take Escape.
+class FormPage final : public QWidget {
+public:
+    void watch(QWidget* form) { m_watch = new FormChangeWatch(form); }
+    void setOnEscape(std::function<void()> onEscape) { m_onEscape = std::move(onEscape); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!event->matches(QKeySequence::Cancel) || !m_onEscape) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        if (!m_watch || !m_watch->changed() || confirmDiscardChanges(this))
+            m_onEscape();
+    }
+
+private:
+    FormChangeWatch* m_watch = nullptr;
+    std::function<void()> m_onEscape;
+};
+
+// A form starts in its first text field, where typing goes and from where keys reach the
+// page (a drop-down with the focus would take the wheel of a scrolling form); else the
+// page or dialog itself has the focus.
+void focusFirstField(QWidget* page)
+{
+    for (QWidget* child : page->findChildren<QWidget*>())
+        if ((qobject_cast<QLineEdit*>(child) || qobject_cast<QPlainTextEdit*>(child) || qobject_cast<QTextEdit*>(child)) &&
+            child->isVisibleTo(page) && child->isEnabled()) {
+            child->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    page->setFocus(Qt::OtherFocusReason);
+}
+
 void showAsPage(PageNavigator& navigator, FormDialogRequest request, const std::shared_ptr<FormResult>& result)
 {
-    auto* page = new QWidget;
+    auto* page = new FormPage;
     page->setObjectName(QStringLiteral("formPage"));
+    page->setFocusPolicy(Qt::ClickFocus);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -94,6 +136,7 @@ void showAsPage(PageNavigator& navigator, FormDialogRequest request, const std::
     request.form->setParent(page);
     body->addWidget(request.form);
     column->addLayout(body, 1);
+    page->watch(request.form);
 
     QPointer<QWidget> pageRef(page);
     PageNavigator* nav = &navigator;
@@ -104,8 +147,10 @@ void showAsPage(PageNavigator& navigator, FormDialogRequest request, const std::
     };
     QObject::connect(page, &QObject::destroyed, page, [result] { result->finish(std::nullopt); });
     QObject::connect(closeButton, &QToolButton::clicked, page, [close] { close(std::nullopt); });
+    page->setOnEscape([close] { close(std::nullopt); });
     connectSave(save, page, request.save, close);
     navigator.pushPage(page);
+    focusFirstField(page);
 }
 
 // A form's dialog: Escape and the window's close button ask before they drop edits.
@@ -179,6 +224,9 @@ void showAsDialog(QWidget* window, FormDialogRequest request, const std::shared_
     QObject::connect(cancel, &QPushButton::clicked, dialog, [close] { close(std::nullopt); });
     connectSave(save, dialog, request.save, close);
     dialog->open();
+    // Otherwise the first to take the focus is whatever heads the form (a tab bar), and
+    // what the user types goes nowhere.
+    focusFirstField(dialog);
 }
 
 }  // namespace

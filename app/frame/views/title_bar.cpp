@@ -2,6 +2,7 @@
 
 #include "app/base/localization.h"
 #include "app/base/views/theme_icons.h"
+#include "app/frame/tray/system_tray_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -21,9 +22,10 @@ QToolButton* windowButton(QWidget* parent)
 }
 }  // namespace
 
-TitleBar::TitleBar(WindowFrame& window, QWidget* parent)
-    : QWidget(parent), m_window(&window), m_minimize(windowButton(this)), m_maximize(windowButton(this)),
-      m_close(windowButton(this))
+bool TitleBar::defaultTrayAvailable() { return SystemTrayIcon::available(); }
+
+TitleBar::TitleBar(WindowFrame& window, QWidget* parent, std::function<bool()> trayAvailable)
+    : QWidget(parent), m_window(&window), m_minimize(windowButton(this)), m_maximize(windowButton(this)), m_close(windowButton(this))
 {
     setObjectName(QStringLiteral("titleBar"));
     m_close->setProperty("closeButton", true);
@@ -45,9 +47,13 @@ TitleBar::TitleBar(WindowFrame& window, QWidget* parent)
         if (m_window)
             m_window->toggleMaximize();
     });
-    connect(m_close, &QToolButton::clicked, this, [this] {
-        if (m_window)
+    connect(m_close, &QToolButton::clicked, this, [this, trayAvailable = std::move(trayAvailable)] {
+        if (!m_window)
+            return;
+        if (trayAvailable())
             m_window->hide();
+        else
+            m_window->window()->close();
     });
     connect(&window, &WindowFrame::stateChanged, this, &TitleBar::updateIcons);
     updateIcons();
@@ -58,6 +64,20 @@ void TitleBar::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         updateIcons();
+}
+
+void TitleBar::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Hidden or minimised from a button under the pointer, the window gets no leave
+    // event: the button would come back in its hover colour (the close button red)
+    // wherever the pointer is by then. The next move over it sets it again.
+    for (QToolButton* button : {m_minimize, m_maximize, m_close}) {
+        if (!button->testAttribute(Qt::WA_UnderMouse))
+            continue;
+        button->setAttribute(Qt::WA_UnderMouse, false);
+        button->update();
+    }
 }
 
 void TitleBar::updateIcons()

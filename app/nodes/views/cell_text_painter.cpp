@@ -4,12 +4,23 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace kaliro::nodes {
 namespace {
 
-// Lays the text out in lines of `width`; false when it needs more than `maxLines`.
-bool layOut(QTextLayout& layout, int width, int maxLines)
+QTextOption wrapOption()
 {
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return wrap;
+}
+
+// Lays the text out in lines of `width`; false when it needs more than `maxLines`.
+bool fitsIn(const QString& text, const QFont& font, int width, int maxLines)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(wrapOption());
     layout.beginLayout();
     int lines = 0;
     bool fits = true;
@@ -24,43 +35,47 @@ bool layOut(QTextLayout& layout, int width, int maxLines)
     return fits;
 }
 
+// The most lines of `font` that `height` holds, at least one and at most `maxLines`.
+int linesThatFit(const QFont& font, int height, int maxLines)
+{
+    return std::clamp(height / std::max(1, QFontMetrics(font).lineSpacing()), 1, std::max(1, maxLines));
+}
+
 }  // namespace
 
-void drawFittedText(QPainter* painter, const QRect& rect, const QString& text, QFont font, int minPixelSize, int maxLines)
+QStringList elidedLines(const QString& text, const QFont& font, int width, int maxLines)
 {
-    if (text.isEmpty() || rect.width() <= 0)
-        return;
-    QTextOption wrap;
-    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    for (;; --size) {
-        font.setPixelSize(size);
-        QTextLayout layout(text, font);
-        layout.setTextOption(wrap);
-        if (layOut(layout, rect.width(), maxLines) || size <= minPixelSize)
-            break;
-    }
-    painter->save();
-    painter->setFont(font);
-    const QFontMetrics metrics(font);
+    if (text.isEmpty() || width <= 0 || maxLines < 1)
+        return {};
     // Every line but the last whole; the last takes the rest, elided.
     QTextLayout layout(text, font);
-    layout.setTextOption(wrap);
+    layout.setTextOption(wrapOption());
     layout.beginLayout();
     QStringList lines;
-    int start = 0;
+    qsizetype start = 0;
     for (int i = 0; i < maxLines - 1; ++i) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(rect.width());
+        line.setLineWidth(width);
         lines << text.mid(line.textStart(), line.textLength()).trimmed();
         start = line.textStart() + line.textLength();
     }
     layout.endLayout();
     if (start < text.size())
-        lines << metrics.elidedText(text.mid(start).trimmed(), Qt::ElideRight, rect.width());
+        lines << QFontMetrics(font).elidedText(text.mid(start).trimmed(), Qt::ElideRight, width);
     lines.removeAll(QString());
+    return lines;
+}
+
+void drawElidedText(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, int maxLines)
+{
+    const QStringList lines = elidedLines(text, font, rect.width(), linesThatFit(font, rect.height(), maxLines));
+    if (lines.isEmpty())
+        return;
+    painter->save();
+    painter->setFont(font);
+    const QFontMetrics metrics(font);
     const int height = metrics.lineSpacing() * static_cast<int>(lines.size());
     int y = rect.top() + (rect.height() - height) / 2;
     painter->setClipRect(rect, Qt::IntersectClip);
@@ -69,6 +84,19 @@ void drawFittedText(QPainter* painter, const QRect& rect, const QString& text, Q
         y += metrics.lineSpacing();
     }
     painter->restore();
+}
+
+void drawFittedText(QPainter* painter, const QRect& rect, const QString& text, QFont font, int minPixelSize, int maxLines)
+{
+    if (text.isEmpty() || rect.width() <= 0)
+        return;
+    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    for (;; --size) {
+        font.setPixelSize(size);
+        if (fitsIn(text, font, rect.width(), linesThatFit(font, rect.height(), maxLines)) || size <= minPixelSize)
+            break;
+    }
+    drawElidedText(painter, rect, text, font, maxLines);
 }
 
 }  // namespace kaliro::nodes

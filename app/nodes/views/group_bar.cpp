@@ -37,6 +37,8 @@ GroupBar::GroupBar(const NodeListActions& actions, QWidget* parent)
     m_chipArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipArea->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_chipArea->viewport()->installEventFilter(this);
+    // The chips laid out anew or the row resized: the selected chip stays in view.
+    connect(m_chipArea->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &GroupBar::showSelectedChip);
     // The chips take the whole free width of the tool row.
     layout->addWidget(m_chipArea, 1);
     m_dropDown->setFixedWidth(100);
@@ -58,8 +60,7 @@ bool GroupBar::eventFilter(QObject* watched, QEvent* event)
     const QPoint pixels = wheel->pixelDelta();
     const QPoint angle = wheel->angleDelta();
     // A touchpad gives pixels; a wheel notch (120) moves the chips by about a chip.
-    const int step = !pixels.isNull() ? (pixels.x() ? pixels.x() : pixels.y())
-                                      : (angle.x() ? angle.x() : angle.y()) * 2 / 3;
+    const int step = !pixels.isNull() ? (pixels.x() ? pixels.x() : pixels.y()) : (angle.x() ? angle.x() : angle.y()) * 2 / 3;
     QScrollBar* bar = m_chipArea->horizontalScrollBar();
     bar->setValue(bar->value() - step);
     return true;
@@ -98,9 +99,8 @@ void GroupBar::buildChips()
         const bool selected = m_selectedName == name;
         chip->setChecked(selected);
         chip->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(chip, &QPushButton::clicked, this, [this, group, selected] {
-            m_actions.send(SelectGroupEvent{selected ? std::nullopt : std::optional(group)});
-        });
+        connect(chip, &QPushButton::clicked, this,
+                [this, group, selected] { m_actions.send(SelectGroupEvent{selected ? std::nullopt : std::optional(group)}); });
         const auto openMenu = [this, chip, group](QPoint at) {
             QMenu* menu = chipMenu(group, this);
             menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -112,6 +112,16 @@ void GroupBar::buildChips()
         m_chipRow->insertWidget(m_chipRow->count() - 1, chip);
         m_chips.append(chip);
     }
+    // A new selection in a row of the same length changes no range: once laid out, the
+    // chosen chip is brought into view from here.
+    QMetaObject::invokeMethod(this, &GroupBar::showSelectedChip, Qt::QueuedConnection);
+}
+
+void GroupBar::showSelectedChip()
+{
+    for (QPushButton* chip : m_chips)
+        if (chip->isChecked())
+            m_chipArea->ensureWidgetVisible(chip, 0, 0);
 }
 
 void GroupBar::buildDropDown()
@@ -141,8 +151,8 @@ QMenu* GroupBar::chipMenu(const store::NodeListGroup& group, QWidget* parent)
                 m_actions.send(DeleteSubscriptionEvent{s->subscription()});
         });
     }
-    const QString top = placedOnTop(group) ? tr2(QStringLiteral("Untop"), QStringLiteral("取消置顶"))
-                                           : tr2(QStringLiteral("Top"), QStringLiteral("置顶"));
+    const QString top =
+        placedOnTop(group) ? tr2(QStringLiteral("Untop"), QStringLiteral("取消置顶")) : tr2(QStringLiteral("Top"), QStringLiteral("置顶"));
     if (nodeGroup)
         menu->addAction(top, this, [this, g = *nodeGroup] { m_actions.send(ToggleNodeGroupOnTopEvent{g}); });
     else if (subscription)

@@ -39,6 +39,8 @@ protected:
 private:
     void buildChips();
     void buildDropDown();
+    // Scrolls the row so that the selected chip is wholly in view.
+    void showSelectedChip();
 
     const NodeListActions& m_actions;
     QList<store::NodeListGroup> m_groups;

@@ -21,7 +21,6 @@ constexpr int kCellPadding = 4;
 constexpr int kFlagSize = 24;
 constexpr int kIconSize = 16;
 constexpr int kMarkerSize = 14;
-constexpr int kRemarkMinPixels = 10;
 constexpr int kProtocolMinPixels = 12;
 constexpr int kRemarkProtocolNameHeight = 33;
 // Units and the failure word: small and secondary beside the values.
@@ -76,8 +75,7 @@ void drawResult(QPainter* painter, const QRect& cell, const ResultText& result, 
     }
     const int height = valueMetrics.height() + unitMetrics.height();
     const int top = cell.top() + (cell.height() - height) / 2;
-    drawLine(painter, QRect(inner.left(), top, inner.width(), valueMetrics.height()), result.value, valueFont, valueColor,
-             Qt::AlignCenter);
+    drawLine(painter, QRect(inner.left(), top, inner.width(), valueMetrics.height()), result.value, valueFont, valueColor, Qt::AlignCenter);
     drawLine(painter, QRect(inner.left(), top + valueMetrics.height(), inner.width(), unitMetrics.height()), result.unit, unitFont,
              unitColor, Qt::AlignCenter);
 }
@@ -85,13 +83,11 @@ void drawResult(QPainter* painter, const QRect& cell, const ResultText& result, 
 }  // namespace
 
 NodeRowDelegate::NodeRowDelegate(QObject* parent)
-    : QStyledItemDelegate(parent),
-      m_flags(QApplication::palette().color(QPalette::Dark)),
+    : QStyledItemDelegate(parent), m_flags(QApplication::palette().color(QPalette::Dark)),
       m_usable(themedIcon(icons::usable, kUsableColor, kIconSize)),
       m_unusable(themedIcon(icons::unusable, QApplication::palette().color(QPalette::Dark), kIconSize)),
       m_marker(themedIcon(icons::marker, QApplication::palette().color(QPalette::Highlight), kMarkerSize))
-{
-}
+{}
 
 QRect NodeRowDelegate::checkBoxRect(const QRect& cell)
 {
@@ -99,10 +95,7 @@ QRect NodeRowDelegate::checkBoxRect(const QRect& cell)
     return QRect(cell.center().x() - kBox / 2 + 1, cell.center().y() - kBox / 2 + 1, kBox, kBox);
 }
 
-QSize NodeRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
-{
-    return {40, kNodeRowHeight};
-}
+QSize NodeRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {40, kNodeRowHeight}; }
 
 void NodeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -135,25 +128,18 @@ void NodeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawPixmap(QPointF(cell.center().x() + 1 - size.width() / 2, cell.center().y() + 1 - size.height() / 2), flag);
         break;
     }
-    case Col::remark:
-        drawFittedText(painter, inner, nodeName(node), base, kRemarkMinPixels, 2);
-        break;
+    // Names keep the row's font: a long one is elided, its tooltip shows it whole.
+    case Col::remark: drawElidedText(painter, inner, nodeName(node), base, 2); break;
     case Col::remarkProtocol: {
         const QRect nameRect(inner.left(), inner.top() + 2, inner.width(), kRemarkProtocolNameHeight);
-        drawFittedText(painter, nameRect, nodeName(node), base, kRemarkMinPixels, 2);
+        drawElidedText(painter, nameRect, nodeName(node), base, 2);
         const QRect labelRect(inner.left(), nameRect.bottom(), inner.width(), inner.bottom() - nameRect.bottom() - 2);
         drawLine(painter, labelRect, protocolLabel(node), pixelFont(option.font, 11), secondary, Qt::AlignLeft | Qt::AlignTop);
         break;
     }
-    case Col::address:
-        drawLine(painter, inner, nodeAddressText(node), base, text);
-        break;
-    case Col::sni:
-        drawLine(painter, inner, index.data().toString(), base, text);
-        break;
-    case Col::protocol:
-        drawFittedText(painter, inner, protocolLabel(node), base, kProtocolMinPixels, 2);
-        break;
+    case Col::address: drawLine(painter, inner, nodeAddressText(node), base, text); break;
+    case Col::sni: drawLine(painter, inner, index.data().toString(), base, text); break;
+    case Col::protocol: drawFittedText(painter, inner, protocolLabel(node), base, kProtocolMinPixels, 2); break;
     case Col::usable:
         if (node.latencyTesting)
             paintSpinner(painter, cell, 12, palette.color(QPalette::Highlight));
@@ -172,9 +158,7 @@ void NodeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             drawResult(painter, cell, column == Col::speed ? speedResult(node) : pingResult(node), base,
                        pixelFont(option.font, kUnitPixels), text, secondary);
         break;
-    case Col::active:
-        paintSwitch(painter, cell, node.selected, palette);
-        break;
+    case Col::active: paintSwitch(painter, cell, node.selected, palette); break;
     }
     if (index.column() == 0 && model->showsMarker(index.row()))
         paintIcon(painter, QRect(cell.left(), cell.top(), kMarkerSize, cell.height()), m_marker, kMarkerSize);
@@ -196,8 +180,7 @@ void NodeRowDelegate::paintSwitch(QPainter* painter, const QRect& cell, bool on,
     // A switch at 0.8 of its usual 52 by 32.
     constexpr double kScale = 0.8;
     const QSizeF track(52 * kScale, 32 * kScale);
-    const QRectF rect(cell.center().x() + 1 - track.width() / 2, cell.center().y() + 1 - track.height() / 2, track.width(),
-                      track.height());
+    const QRectF rect(cell.center().x() + 1 - track.width() / 2, cell.center().y() + 1 - track.height() / 2, track.width(), track.height());
     const double radius = rect.height() / 2;
     painter->setPen(on ? Qt::NoPen : QPen(palette.color(QPalette::Dark), 2 * kScale));
     painter->setBrush(on ? palette.color(QPalette::Highlight) : palette.color(QPalette::Midlight));

@@ -47,10 +47,10 @@ TextInputDialog::TextInputDialog(const QString& title, const QString& guidance, 
     field->setMinimumWidth(280);
     layout->addWidget(field);
     if (!guidance.isEmpty()) {
-        auto* help = new QLabel(guidance, this);
-        help->setTextFormat(Qt::PlainText);
-        help->setProperty("textStyle", QStringLiteral("small"));
-        layout->addWidget(help);
+        m_guidance = new QLabel(guidance, this);
+        m_guidance->setTextFormat(Qt::PlainText);
+        m_guidance->setProperty("textStyle", QStringLiteral("small"));
+        layout->addWidget(m_guidance);
     }
     m_hint->setObjectName(QStringLiteral("textInputHint"));
     m_hint->setTextFormat(Qt::PlainText);
@@ -70,9 +70,9 @@ TextInputDialog::TextInputDialog(const QString& title, const QString& guidance, 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &TextInputDialog::confirm);
     if (m_line)
-        connect(m_line, &QLineEdit::textChanged, m_hint, &QLabel::hide);
+        connect(m_line, &QLineEdit::textChanged, this, [this] { showHint({}); });
     else
-        connect(m_lines, &QPlainTextEdit::textChanged, m_hint, &QLabel::hide);
+        connect(m_lines, &QPlainTextEdit::textChanged, this, [this] { showHint({}); });
     layout->addLayout(newDialogButtonRow(cancel, ok));
 }
 
@@ -90,21 +90,28 @@ void TextInputDialog::setText(const QString& text)
         m_lines->setPlainText(text);
 }
 
+void TextInputDialog::showHint(const QString& hint)
+{
+    m_hint->setText(hint);
+    m_hint->setVisible(!hint.isEmpty());
+    // A refusal in the words of the guidance takes its place instead of repeating it.
+    if (m_guidance)
+        m_guidance->setVisible(hint != m_guidance->text());
+}
+
 void TextInputDialog::confirm()
 {
     const TextInputCheck check = checkTextInput(fieldText(), m_line != nullptr);
     const QString hint = !check.accepted() ? check.hint : m_refuse ? m_refuse(check.text) : QString();
     if (!hint.isEmpty()) {
-        m_hint->setText(hint);
-        m_hint->show();
+        showHint(hint);
         return;
     }
     m_confirmed = check.text;
     accept();
 }
 
-std::optional<QString> showTextInputDialog(QWidget* parent, const QString& title, const QString& guidance, int lines,
-                                          TextRefusal refuse)
+std::optional<QString> showTextInputDialog(QWidget* parent, const QString& title, const QString& guidance, int lines, TextRefusal refuse)
 {
     TextInputDialog dialog(title, guidance, lines, parent);
     dialog.setRefusal(std::move(refuse));

@@ -41,9 +41,12 @@ public:
 
 private:
     QString fieldText() const;
+    // Shows `hint` under the field, or takes it away when empty.
+    void showHint(const QString& hint);
 
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_lines = nullptr;
+    QLabel* m_guidance = nullptr;
     QLabel* m_hint;
     TextRefusal m_refuse;
     QString m_confirmed;
@@ -51,7 +54,7 @@ private:
 
 // The confirmed text (see `TextInputDialog::text`); none when the dialog was cancelled.
 std::optional<QString> showTextInputDialog(QWidget* parent, const QString& title, const QString& guidance = {}, int lines = 1,
-                                          TextRefusal refuse = {});
+                                           TextRefusal refuse = {});
 
 // How views ask for a text; tests answer without a dialog.
 using AskText = std::function<std::optional<QString>(QWidget* parent, const QString& title)>;

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace kaliro;
 
 namespace {
@@ -85,10 +84,8 @@ TEST_F(FormDialogTest, ClosesWithTheValueTheFormWasClosedWith)
         std::optional<int> value;
     };
     const Case cases[] = {
-        {"unknown width, save", std::nullopt, true, "Save", 42},
-        {"narrow, save", 599, true, "Save", 42},
-        {"narrow, close", 599, true, "close", std::nullopt},
-        {"wide, save", 600, false, "Save", 42},
+        {"unknown width, save", std::nullopt, true, "Save", 42}, {"narrow, save", 599, true, "Save", 42},
+        {"narrow, close", 599, true, "close", std::nullopt},     {"wide, save", 600, false, "Save", 42},
         {"wide, cancel", 900, false, "Cancel", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -115,47 +112,59 @@ TEST_F(FormDialogTest, ClosesWithTheValueTheFormWasClosedWith)
     }
 }
 
-// Enter in a field saves, never cancels; Escape drops an untouched form at once and
-// asks before it drops an edited one.
+// Enter in a dialog's field saves, never cancels. Escape, in the dialog and on the page
+// of a narrow window alike, drops an untouched form at once and asks before it drops an
+// edited one; the page starts in its first text field, where the keys come from.
 TEST_F(FormDialogTest, EnterSavesAndEscapeAsksBeforeDroppingAnEdit)
 {
-    const auto showField = [this] {
-        layout.width = 900;
+    const auto showField = [this](double width) {
+        layout.width = width;
         FormDialogRequest request;
         auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        column->addWidget(new QPushButton(QStringLiteral("a button first"), form));
         auto* field = new QLineEdit(form);
         field->setObjectName(QStringLiteral("field"));
-        (new QVBoxLayout(form))->addWidget(field);
+        column->addWidget(field);
         request.form = form;
         request.save = [](QWidget*, const FormCloser& close) { close(QVariant(42)); };
         auto future = showFormDialog({&window, &layout, &navigator}, std::move(request));
-        return std::pair{future, window.findChild<QLineEdit*>(QStringLiteral("field"))};
+        return std::pair{future, shown()->findChild<QLineEdit*>(QStringLiteral("field"))};
+    };
+    const auto closed = [this] {
+        return testenv::waitUntil([&] { return navigator.pages.empty() && window.findChild<QDialog*>() == nullptr; });
     };
 
-    auto [saved, field] = showField();
+    auto [saved, field] = showField(900);
     ASSERT_TRUE(field);
     QTest::keyClicks(field, QStringLiteral("typed"));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(testenv::waitFor(saved));
     EXPECT_EQ(saved.result()->toInt(), 42);
-    ASSERT_TRUE(testenv::waitUntil([&] { return window.findChild<QDialog*>() == nullptr; }));
+    ASSERT_TRUE(closed());
 
-    auto [untouched, untouchedField] = showField();
-    QTest::keyClick(untouchedField, Qt::Key_Escape);  // no question: it would hold the key
-    ASSERT_TRUE(testenv::waitFor(untouched));
-    EXPECT_FALSE(untouched.result().has_value());
-    ASSERT_TRUE(testenv::waitUntil([&] { return window.findChild<QDialog*>() == nullptr; }));
+    for (const double width : {900.0, 400.0}) {
+        SCOPED_TRACE(width < 600 ? "page" : "dialog");
+        auto [untouched, untouchedField] = showField(width);
+        ASSERT_TRUE(untouchedField);
+        EXPECT_EQ(shown()->focusWidget(), untouchedField) << "it starts in the field, not on the button before it";
+        QTest::keyClick(untouchedField, Qt::Key_Escape);  // no question: it would hold the key
+        ASSERT_TRUE(testenv::waitFor(untouched));
+        EXPECT_FALSE(untouched.result().has_value());
+        ASSERT_TRUE(closed());
 
-    auto [edited, editedField] = showField();
-    QTest::keyClicks(editedField, QStringLiteral("typed"));
-    kaliro::testing::answerDiscardQuestion("keepEditingButton");
-    QTest::keyClick(editedField, Qt::Key_Escape);
-    EXPECT_FALSE(edited.isFinished()) << "kept editing";
-    EXPECT_EQ(editedField->text(), QStringLiteral("typed"));
-    kaliro::testing::answerDiscardQuestion("discardButton");
-    QTest::keyClick(editedField, Qt::Key_Escape);
-    ASSERT_TRUE(testenv::waitFor(edited));
-    EXPECT_FALSE(edited.result().has_value());
+        auto [edited, editedField] = showField(width);
+        QTest::keyClicks(editedField, QStringLiteral("typed"));
+        kaliro::testing::answerDiscardQuestion("keepEditingButton");
+        QTest::keyClick(editedField, Qt::Key_Escape);
+        EXPECT_FALSE(edited.isFinished()) << "kept editing";
+        EXPECT_EQ(editedField->text(), QStringLiteral("typed"));
+        kaliro::testing::answerDiscardQuestion("discardButton");
+        QTest::keyClick(editedField, Qt::Key_Escape);
+        ASSERT_TRUE(testenv::waitFor(edited));
+        EXPECT_FALSE(edited.result().has_value());
+        ASSERT_TRUE(closed());
+    }
 }
 
 TEST_F(FormDialogTest, DialogIsLabelledAndOffersSaveOnlyWhenAsked)

@@ -6,6 +6,8 @@
 #include "app/base/futures.h"
 #include "app/base/preference_store.h"
 #include "app/base/views/screenshot_tool.h"
+#include "app/nodes/selectors/selector_list.h"
+#include "app/nodes/views/text_input_dialog.h"
 #include "app/core_control/proxy_state/proxy_core_control.h"
 #include "app/core_control/proxy_state/proxy_state_controller.h"
 #include "app/frame/home/views/home_panel.h"
@@ -164,11 +166,30 @@ int run(const QString& outDir)
     storeMoreSelectors(selectors);
     shoot(QStringLiteral("selectors-many"), page, 1300);
 
+    // The name dialog of a new selector: as it opens, and refusing a name in use.
+    forEachLook({ThemeMode::light, ThemeMode::dark}, {0}, [&](const ScreenLook& look) {
+        const QString stem =
+            QStringLiteral("%1/selector-name-%2-%3").arg(outDir, AppLocalizations{look.language}.localeName(), themeName(look.theme));
+        nodes::TextInputDialog dialog(tr2(QStringLiteral("Add Selector"), QStringLiteral("添加选择器")),
+                                      nodes::selectors::duplicateSelectorNameText(), 1);
+        dialog.setRefusal([](const QString& name) {
+            return name == QLatin1String("Streaming") ? nodes::selectors::duplicateSelectorNameText() : QString();
+        });
+        dialog.show();
+        settleBeforeGrab();
+        ok &= savePicture(dialog.grab(), stem + QStringLiteral(".png"));
+        dialog.setText(QStringLiteral("Streaming"));
+        dialog.confirm();
+        settleBeforeGrab();
+        ok &= savePicture(dialog.grab(), stem + QStringLiteral("-in-use.png"));
+    });
+
     for (const ProxySelectorMode mode : {ProxySelectorMode::automatic, ProxySelectorMode::manual}) {
         controller.add(core_control::ProxySelectorModeChangedEvent{mode});
         controller.add(core_control::ManualNodeSelectionModeChangedEvent{ProxySelectorManualNodeSelectionMode::multiple});
-        shoot(mode == ProxySelectorMode::automatic ? QStringLiteral("home-auto") : QStringLiteral("home-manual"),
-              [&](int) { return std::make_unique<HomePanel>(controller, db, nullptr, context.groups); }, 1300);
+        shoot(
+            mode == ProxySelectorMode::automatic ? QStringLiteral("home-auto") : QStringLiteral("home-manual"),
+            [&](int) { return std::make_unique<HomePanel>(controller, db, nullptr, context.groups); }, 1300);
     }
     return ok ? 0 : 1;
 }
@@ -176,7 +197,4 @@ int run(const QString& outDir)
 }  // namespace
 }  // namespace kaliro::frame
 
-int main(int argc, char** argv)
-{
-    return kaliro::runScreenshotTool(argc, argv, "selector_screens", kaliro::frame::run);
-}
+int main(int argc, char** argv) { return kaliro::runScreenshotTool(argc, argv, "selector_screens", kaliro::frame::run); }

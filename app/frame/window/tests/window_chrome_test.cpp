@@ -2,9 +2,12 @@
 #include "app/frame/views/resize_grips.h"
 #include "app/frame/views/title_bar.h"
 
+#include "app/base/views/theme.h"
 #include "tests/support/test_wait.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
@@ -24,7 +27,7 @@ protected:
         drag = new DragArea(frame, &window);
         drag->setFixedHeight(48);
         auto* stripLayout = new QHBoxLayout(drag);
-        titleBar = new TitleBar(frame, drag);
+        titleBar = new TitleBar(frame, drag, [this] { return trayAvailable; });
         stripLayout->addStretch(1);
         stripLayout->addWidget(titleBar);
         layout->addWidget(drag);
@@ -35,6 +38,7 @@ protected:
         testenv::drainEvents();
     }
 
+    bool trayAvailable = true;
     QWidget window;
     WindowFrame frame{&window};
     DragArea* drag;
@@ -64,6 +68,44 @@ TEST_F(WindowChromeTest, TitleBarButtonsMinimiseMaximiseAndHide)
     QTest::mouseClick(titleBar->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(closeRequests, 0);
+
+    // Without a tray nothing would bring the hidden window back: close is the close
+    // request, which ends the program.
+    frame.showAndFocus();
+    trayAvailable = false;
+    QTest::mouseClick(titleBar->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(closeRequests, 1);
+}
+
+// A button under the pointer as the window goes (hidden by close, minimised) gets no
+// leave event; when the window comes back away from the pointer the button is drawn
+// as before the hover, not red.
+TEST_F(WindowChromeTest, TitleBarButtonsComeBackWithoutTheirHover)
+{
+    applyTheme(buildLightTheme(std::nullopt));  // the hover colours come from its style sheet
+    testenv::drainEvents();
+    const struct {
+        const char* name;
+        QToolButton* button;
+    } cases[] = {{"close", titleBar->closeButton()}, {"minimise", titleBar->minimizeButton()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.move(100, 100);
+        const QImage plain = c.button->grab().toImage();
+        QCursor::setPos(c.button->mapToGlobal(c.button->rect().center()));
+        testenv::drainEvents();
+        ASSERT_TRUE(c.button->underMouse());
+        EXPECT_NE(c.button->grab().toImage(), plain) << "the hover is drawn";
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        testenv::drainEvents();
+        EXPECT_TRUE(!window.isVisible() || window.isMinimized());
+        // It comes back lower down, where the pointer is not.
+        window.move(100, 400);
+        frame.showAndFocus();
+        testenv::drainEvents();
+        EXPECT_FALSE(c.button->underMouse());
+        EXPECT_EQ(c.button->grab().toImage(), plain);
+    }
 }
 
 // The offscreen platform has no window manager, like a bare X display: the window
@@ -72,8 +114,7 @@ TEST_F(WindowChromeTest, DraggingTheStripMovesTheWindowAndADoubleClickMaximises)
 {
     const QPoint start = window.pos();
     QTest::mousePress(drag, Qt::LeftButton, {}, QPoint(20, 20));
-    QMouseEvent move(QEvent::MouseMove, QPointF(60, 50), drag->mapToGlobal(QPointF(60, 50)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 50), drag->mapToGlobal(QPointF(60, 50)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(drag, &move);
     QTest::mouseRelease(drag, Qt::LeftButton, {}, QPoint(60, 50));
     EXPECT_EQ(window.pos(), start + QPoint(40, 30));

@@ -50,9 +50,7 @@ constexpr int kMostVisibleRows = 12;
 }  // namespace
 
 ExistingNodeList::ExistingNodeList(QWidget* parent)
-    : QWidget(parent),
-      m_model(new NodeConfigListModel(this)),
-      m_view(new QListView(this)),
+    : QWidget(parent), m_model(new NodeConfigListModel(this)), m_view(new QListView(this)),
       m_empty(new QLabel(tr2(QStringLiteral("No nodes in this group"), QStringLiteral("此分组没有节点")), this))
 {
     setObjectName(QStringLiteral("existingNodeList"));
@@ -64,6 +62,9 @@ ExistingNodeList::ExistingNodeList(QWidget* parent)
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setMouseTracking(true);
     m_view->setFixedWidth(kListWidth);
+    // Rows spaced and indented like the entries of the menu the list sits in, only lower,
+    // so that a dozen of them fit beside it.
+    m_view->setStyleSheet(QStringLiteral("QListView::item { padding: 8px 12px; }"));
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setProperty("textStyle", QStringLiteral("secondary"));
     m_empty->setContentsMargins(12, 8, 12, 8);
@@ -82,7 +83,7 @@ void ExistingNodeList::setNodes(QList<zuel::OutboundHandlerConfig> nodes)
     m_model->setNodes(std::move(nodes));
     m_empty->setVisible(rows == 0);
     m_view->setVisible(rows > 0);
-    const int rowHeight = std::max(m_view->sizeHintForRow(0), m_view->fontMetrics().height() + 8);
+    const int rowHeight = std::max(m_view->sizeHintForRow(0), m_view->fontMetrics().height() + 16);
     m_view->setFixedHeight(rowHeight * std::clamp(rows, 1, kMostVisibleRows) + 2 * m_view->frameWidth());
     adjustSize();
     // The menu holding the list takes its new size when it is open.
@@ -138,9 +139,8 @@ void ExistingNodeMenu::fill()
                         singles.push_back(node.config->outbound());
                 list->setNodes(std::move(singles));
             })
-            .onFailure([](const std::exception_ptr& error) {
-                appLogger().error(QStringLiteral("read the nodes of a group"), errorText(error));
-            });
+            .onFailure(
+                [](const std::exception_ptr& error) { appLogger().error(QStringLiteral("read the nodes of a group"), errorText(error)); });
     }
 }
 

@@ -1,3 +1,4 @@
+#include "app/nodes/views/cell_text_painter.h"
 #include "app/nodes/views/column_layout.h"
 #include "app/nodes/views/column_title.h"
 #include "app/nodes/views/group_display_name.h"
@@ -5,6 +6,8 @@
 #include "app/nodes/views/node_flag.h"
 
 #include "app/base/localization.h"
+
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -68,10 +71,11 @@ TEST(ColumnWidth, NarrowUpToSixHundredAndByLanguageAbove)
         bool chinese;
         std::optional<int> expected;
     } cases[] = {
-        {C::usable, 600, false, 36}, {C::usable, 601, false, 60}, {C::usable, 601, true, 47},
-        {C::ping, 600, false, 47},   {C::ping, 601, false, 69},   {C::speed, 601, false, 58},
-        {C::active, 600, false, 47}, {C::active, 601, true, 64},  {C::protocol, 300, false, 152},
-        {C::remark, 900, false, std::nullopt},
+        {C::usable, 600, false, 36},    {C::usable, 601, false, 60},
+        {C::usable, 601, true, 47},     {C::ping, 600, false, 47},
+        {C::ping, 601, false, 69},      {C::speed, 601, false, 58},
+        {C::active, 600, false, 47},    {C::active, 601, true, 64},
+        {C::protocol, 300, false, 152}, {C::remark, 900, false, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(columnWidth(c.column, c.width, c.chinese), c.expected) << static_cast<int>(c.column) << " at " << c.width;
@@ -101,12 +105,9 @@ TEST(ShowRowMarker, InUseOrChosenOnANarrowWindowWithoutTheSelectColumn)
         std::optional<double> width;
         bool expected;
     } cases[] = {
-        {true, true, M::automatic, false, 1000, true},
-        {false, false, M::manual, true, 599, true},
-        {false, false, M::manual, true, std::nullopt, true},
-        {false, false, M::manual, true, 600, false},
-        {false, true, M::manual, true, 599, false},
-        {false, false, M::automatic, true, 599, false},
+        {true, true, M::automatic, false, 1000, true},       {false, false, M::manual, true, 599, true},
+        {false, false, M::manual, true, std::nullopt, true}, {false, false, M::manual, true, 600, false},
+        {false, true, M::manual, true, 599, false},          {false, false, M::automatic, true, 599, false},
         {false, false, M::manual, false, 599, false},
     };
     for (const auto& c : cases)
@@ -190,14 +191,48 @@ TEST(CellText, AFailedLatencyTestShowsWhereTheRowHasRoom)
     EXPECT_EQ(latencyFailureColumn({Col::countryIcon, Col::remarkProtocol, Col::speed}), std::nullopt);
 }
 
+// Names keep their font: what two lines of the cell do not hold is elided at the
+// right, Latin and CJK alike, and a short name stays whole on one line.
+TEST(CellText, LongNamesAreElidedInTheirOwnFont)
+{
+    QFont font;
+    font.setPixelSize(14);
+    const QFontMetrics metrics(font);
+    const int width = 120;
+    const struct {
+        const char* name;
+        QString text;
+        int lines;
+        bool elided;
+    } cases[] = {
+        {"short", QStringLiteral("Tokyo 01"), 1, false},
+        {"Latin, two lines", QStringLiteral("Tokyo premium relay"), 2, false},
+        {"Latin, too long", QStringLiteral("Tokyo premium relay number one through the long way round"), 2, true},
+        {"one word wider than a line", QStringLiteral("averyveryveryverylongwordwithoutanyspaceatalltobreakat"), 2, true},
+        {"CJK, too long", QStringLiteral("日本东京高级中继节点一号线路经过很长很长的一段路才能到达目的地"), 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines = elidedLines(c.text, font, width, 2);
+        ASSERT_EQ(lines.size(), c.lines);
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+        EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.elided);
+        if (!c.elided) {
+            EXPECT_EQ(lines.join(QLatin1Char(' ')), c.text);
+        }
+    }
+    EXPECT_EQ(elidedLines(QStringLiteral("Tokyo premium relay"), font, width, 1).size(), 1);
+}
+
 TEST(NodeFlag, OnlyTwoLetterCodesNameAFile)
 {
     const struct {
         const char* code;
         std::optional<QString> expected;
     } cases[] = {
-        {"US", QStringLiteral("us")}, {"jp", QStringLiteral("jp")}, {"", std::nullopt},     {"usa", std::nullopt},
-        {"../", std::nullopt},        {"u1", std::nullopt},          {"é", std::nullopt},    {"g/", std::nullopt},
+        {"US", QStringLiteral("us")}, {"jp", QStringLiteral("jp")}, {"", std::nullopt},  {"usa", std::nullopt},
+        {"../", std::nullopt},        {"u1", std::nullopt},         {"é", std::nullopt}, {"g/", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(flagCode(QString::fromUtf8(c.code)), c.expected) << c.code;

@@ -147,6 +147,34 @@ TEST_F(NodesPageTest, ChipsFromSixHundredADropDownBelow)
     EXPECT_EQ(recorder.last<SelectGroupEvent>()->group, s.groups[0]);
 }
 
+// More chips than the row holds: the selected one is scrolled wholly into view, also
+// when the window narrows within the chips' width class.
+TEST_F(NodesPageTest, TheSelectedChipIsInViewInALongRow)
+{
+    NodeListState s;
+    static const char* const names[] = {"default", "Hong Kong", "Japan",  "Singapore", "United States", "Germany",
+                                        "Taiwan",  "Backup",    "Gaming", "Streaming", "Work",          "last one"};
+    for (const char* name : names)
+        s.groups.append(nodeGroup(name));
+    s.selectedGroup = s.groups.last();
+    s.nodes = {nodeRow(1, "a")};
+    publish(s);
+    NodesPage& p = page(900);
+    const auto inView = [&] {
+        settle();  // the layout, then the scroll that follows it
+        settle();
+        QPushButton* chip = p.groupBar().chips().last();
+        EXPECT_TRUE(chip->isChecked());
+        QWidget* viewport = chip->parentWidget()->parentWidget();
+        const QRect shown(chip->mapTo(viewport, QPoint(0, 0)), chip->size());
+        return viewport->rect().contains(shown);
+    };
+    EXPECT_TRUE(inView());
+    layout.width = 640;
+    p.resize(640, 600);
+    EXPECT_TRUE(inView());
+}
+
 TEST_F(NodesPageTest, ChipMenusOfferDeleteExceptForDefaultAndTopOrUntop)
 {
     NodesPage& p = page(800);
@@ -275,13 +303,14 @@ TEST_F(NodesPageTest, ColumnsAndHeaderFollowEveryWidthChange)
             if (!columnWidth(columns[i], width, false))
                 flexible += table.columnWidth(i);
         }
-        EXPECT_EQ(flexible, table.viewport()->width() - table.columnViewportPosition(0) -
-                                [&] {
-                                    int fixed = 0;
-                                    for (const Col c : columns)
-                                        fixed += columnWidth(c, width, false).value_or(0);
-                                    return fixed;
-                                }())
+        EXPECT_EQ(
+            flexible, table.viewport()->width() - table.columnViewportPosition(0) -
+                          [&] {
+                              int fixed = 0;
+                              for (const Col c : columns)
+                                  fixed += columnWidth(c, width, false).value_or(0);
+                              return fixed;
+                          }())
             << "the flexible columns fill the rest";
         const auto* checkAll = p->header().findChild<QToolButton*>(QStringLiteral("checkAll"));
         ASSERT_NE(checkAll, nullptr);
@@ -297,8 +326,7 @@ TEST_F(NodesPageTest, MenuPostsItsEvents)
     publish(s);
     NodesPage& p = page(800);
     std::unique_ptr<QMenu> menu(p.menu().buildMenu(nullptr));
-    EXPECT_EQ(texts(menu.get()),
-              (QStringList{"Test Area", "Multi Select", "Group", "Quick Action", "Small Screen Preference"}));
+    EXPECT_EQ(texts(menu.get()), (QStringList{"Test Area", "Multi Select", "Group", "Quick Action", "Small Screen Preference"}));
     entry(menu.get(), "Test Area")->trigger();
     EXPECT_EQ(recorder.areaTests, 1);
     entry(menu.get(), "Multi Select")->trigger();

@@ -2,6 +2,7 @@
 #include "app/nodes/views/tests/text_input_answer.h"
 #include "app/nodes/views/text_input_dialog.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -106,6 +107,31 @@ TEST(TextInputDialogTest, ALongerFieldTakesEnterAsANewLine)
         dialog.confirm();
     });
     EXPECT_EQ(showTextInputDialog(nullptr, QStringLiteral("Describe it"), {}, 10), std::optional<QString>(QStringLiteral("first\nsecond")));
+}
+
+// A caller's refusal in the words of the guidance under the field (a selector name in
+// use) stands in its place, once; typing again brings the guidance back.
+TEST(TextInputDialogTest, ARefusalThatRepeatsTheGuidanceReplacesIt)
+{
+    const QString inUse = QStringLiteral("Selector name cannot be duplicated");
+    TextInputDialog dialog(QStringLiteral("Add Selector"), inUse, 1);
+    dialog.setRefusal([&](const QString& name) { return name == QLatin1String("Streaming") ? inUse : QString(); });
+    dialog.show();
+    const auto shownTexts = [&] {
+        QStringList out;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->isVisible())
+                out << label->text();
+        return out;
+    };
+    EXPECT_EQ(shownTexts().count(inUse), 1);
+    dialog.setText(QStringLiteral("Streaming"));
+    dialog.confirm();
+    EXPECT_EQ(dialog.hint(), inUse);
+    EXPECT_EQ(shownTexts().count(inUse), 1) << "shown once, as the refusal";
+    dialog.setText(QStringLiteral("Streaming 2"));
+    EXPECT_EQ(dialog.hint(), QString());
+    EXPECT_EQ(shownTexts().count(inUse), 1) << "the guidance is back";
 }
 
 }  // namespace

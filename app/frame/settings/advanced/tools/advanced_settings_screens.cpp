@@ -76,47 +76,55 @@ int run(const QString& outDir)
     shoot(QStringLiteral("advanced-random-ports"), advanced, 800);
     prefs.setDynamicSystemProxyPorts(false);
     prefs.setTun46Setting(Tun46Setting::DYNAMIC);
-    shoot(QStringLiteral("advanced-invalid-port"),
-          [&](bool standalone) -> std::unique_ptr<QWidget> {
-              auto page = advanced(standalone);
-              type(page->findChild<SystemProxyPortSetting*>()->socksField(), QStringLiteral("70000"));
-              return page;
-          },
-          900);
+    shoot(
+        QStringLiteral("advanced-invalid-port"),
+        [&](bool standalone) -> std::unique_ptr<QWidget> {
+            auto page = advanced(standalone);
+            type(page->findChild<SystemProxyPortSetting*>()->socksField(), QStringLiteral("70000"));
+            return page;
+        },
+        900);
 
     // The HTTP port typed as the SOCKS one.
-    shoot(QStringLiteral("advanced-same-port"),
-          [&](bool standalone) -> std::unique_ptr<QWidget> {
-              auto page = advanced(standalone);
-              type(page->findChild<SystemProxyPortSetting*>()->httpField(), QString::number(prefs.socksPort()));
-              return page;
-          },
-          900);
+    shoot(
+        QStringLiteral("advanced-same-port"),
+        [&](bool standalone) -> std::unique_ptr<QWidget> {
+            auto page = advanced(standalone);
+            type(page->findChild<SystemProxyPortSetting*>()->httpField(), QString::number(prefs.socksPort()));
+            return page;
+        },
+        900);
 
-    const auto share = [&](bool standalone) {
-        return std::make_unique<ProxySharePage>(prefs, core, standalone, [](QWidget*) {});
-    };
+    const auto share = [&](bool standalone) { return std::make_unique<ProxySharePage>(prefs, core, standalone, [](QWidget*) {}); };
     shoot(QStringLiteral("proxy-share-off"), share, 500);
     prefs.setProxyShare(true);
     prefs.setSocksUdpAccociateAddress(QStringLiteral("192.168.1.20"));
     shoot(QStringLiteral("proxy-share-valid"), share, 700);
-    shoot(QStringLiteral("proxy-share-invalid"),
-          [&](bool standalone) -> std::unique_ptr<QWidget> {
-              auto page = share(standalone);
-              type(page->addressField(), QStringLiteral("192.168.1.300"));
-              type(page->portField(), QStringLiteral("0"));
-              type(page->udpAssociateField(), QStringLiteral("fe80::1%no-such-interface-name"));
-              page->saveButton()->click();
-              return page;
-          },
-          700);
+    shoot(
+        QStringLiteral("proxy-share-invalid"),
+        [&](bool standalone) -> std::unique_ptr<QWidget> {
+            auto page = share(standalone);
+            type(page->addressField(), QStringLiteral("192.168.1.300"));
+            type(page->portField(), QStringLiteral("0"));
+            type(page->udpAssociateField(), QStringLiteral("fe80::1%no-such-interface-name"));
+            page->saveButton()->click();
+            return page;
+        },
+        700);
+    // The shared port typed as the local SOCKS one: refused on Save.
+    shoot(
+        QStringLiteral("proxy-share-same-port"),
+        [&](bool standalone) -> std::unique_ptr<QWidget> {
+            auto page = share(standalone);
+            type(page->portField(), QString::number(prefs.socksPort()));
+            page->saveButton()->click();
+            return page;
+        },
+        700);
     return ok ? 0 : 1;
 }
 
 }  // namespace
 }  // namespace kaliro::frame
 
-int main(int argc, char** argv)
-{
-    return kaliro::runScreenshotTool(argc, argv, "advanced_settings_screens", kaliro::frame::run);
-}
+int main(int argc, char** argv) { return kaliro::runScreenshotTool(argc, argv, "advanced_settings_screens", kaliro::frame::run); }

@@ -80,8 +80,8 @@ TEST_F(NodeEditorView, ANewNodeOpensWithNamedChoicesAndSaveGoesToTheFirstMessage
             EXPECT_FALSE(box->itemText(i).isEmpty()) << box->objectName().toStdString() << " draws a blank entry";
     }
     current.sort();
-    EXPECT_EQ(current, (QStringList{QStringLiteral("Protocol=None"), QStringLiteral("Protocol=VMess"),
-                                    QStringLiteral("Security=None"), QStringLiteral("Security=SecurityType_AUTO")}));
+    EXPECT_EQ(current, (QStringList{QStringLiteral("Protocol=None"), QStringLiteral("Protocol=VMess"), QStringLiteral("Security=None"),
+                                    QStringLiteral("Security=SecurityType_AUTO")}));
 
     type(editor, "Address", "1.2.3.4");
     type(editor, "Port", "443");
@@ -172,10 +172,26 @@ TEST_F(NodeEditorView, EditReopensTheStoredNodeAndSavesOverItsRow)
 }
 
 // The editor in the dialog a wide window shows it in: Enter saves the changed name
-// (and only when the form passes), Escape asks before it drops an edit.
+// (and only when the form passes). Escape asks before it drops an edit, in the dialog
+// and on the page a narrow window shows it as.
 TEST_F(NodeEditorView, EnterSavesAndEscapeAsksBeforeDroppingAnEdit)
 {
+    // Pages go into the window, as the root navigation puts them over the shell.
+    class WindowNavigator final : public PageNavigator {
+    public:
+        explicit WindowNavigator(QWidget* window) : m_window(window) {}
+        void pushPage(QWidget* page) override
+        {
+            page->setParent(m_window);
+            page->show();
+        }
+        void removePage(QWidget* page) override { delete page; }
+
+    private:
+        QWidget* m_window;
+    };
     QWidget window;
+    WindowNavigator navigator(&window);
     LayoutModel layout;
     layout.width = 1000;
     std::vector<NodeListEvent> posted;
@@ -187,7 +203,7 @@ TEST_F(NodeEditorView, EnterSavesAndEscapeAsksBeforeDroppingAnEdit)
             if (save())
                 close(QVariant(true));
         };
-        (void)showFormDialog({&window, &layout, nullptr}, std::move(request));
+        (void)showFormDialog({&window, &layout, &navigator}, std::move(request));
     };
     const PostNodeEvent post = [&](NodeListEvent event) { posted.push_back(std::move(event)); };
     zuel::OutboundHandlerConfig stored;
@@ -217,16 +233,24 @@ TEST_F(NodeEditorView, EnterSavesAndEscapeAsksBeforeDroppingAnEdit)
     ASSERT_TRUE(testenv::waitUntil([&] { return !dialogOpen(); }));
 
     posted.clear();
-    ASSERT_TRUE(editNode(row, hops(), show, post));
-    type(*window.findChild<NodeEditor*>(), "Name", "typed");
-    kaliro::testing::answerDiscardQuestion("keepEditingButton");
-    QTest::keyClick(field("Name"), Qt::Key_Escape);
-    ASSERT_TRUE(dialogOpen()) << "kept editing";
-    EXPECT_EQ(field("Name")->text(), QStringLiteral("typed"));
-    kaliro::testing::answerDiscardQuestion("discardButton");
-    QTest::keyClick(field("Name"), Qt::Key_Escape);
-    ASSERT_TRUE(testenv::waitUntil([&] { return !dialogOpen(); }));
-    EXPECT_TRUE(posted.empty());
+    for (const double width : {1000.0, 500.0}) {
+        SCOPED_TRACE(width > 600 ? "dialog" : "page");
+        layout.width = width;
+        ASSERT_TRUE(editNode(row, hops(), show, post));
+        type(*window.findChild<NodeEditor*>(), "Name", "typed");
+        kaliro::testing::answerDiscardQuestion("keepEditingButton");
+        QTest::keyClick(field("Name"), Qt::Key_Escape);
+        ASSERT_TRUE(dialogOpen()) << "kept editing";
+        EXPECT_EQ(field("Name")->text(), QStringLiteral("typed"));
+        kaliro::testing::answerDiscardQuestion("discardButton");
+        QTest::keyClick(field("Name"), Qt::Key_Escape);
+        ASSERT_TRUE(testenv::waitUntil([&] { return !dialogOpen(); }));
+        EXPECT_TRUE(posted.empty());
+        // Untouched, it closes without a question.
+        ASSERT_TRUE(editNode(row, hops(), show, post));
+        QTest::keyClick(field("Name"), Qt::Key_Escape);
+        ASSERT_TRUE(testenv::waitUntil([&] { return !dialogOpen(); }));
+    }
 }
 
 TEST_F(NodeEditorView, HysteriaHasNoStreamAndUnloadableNodesDoNotOpen)

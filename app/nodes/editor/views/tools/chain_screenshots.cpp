@@ -10,6 +10,10 @@
 #include "app/nodes/editor/views/chain_hop_tile.h"
 #include "app/nodes/editor/views/chain_proxy_page.h"
 #include "app/nodes/editor/views/existing_node_menu.h"
+#include "app/nodes/editor/views/text_field.h"
+#include "app/nodes/editor/views/node_form.h"
+#include "app/nodes/editor/views/node_editor.h"
+#include "app/nodes/views/group_display_name.h"
 #include "app/nodes/views/tools/screenshot_store.h"
 
 #include <QApplication>
@@ -222,25 +226,47 @@ bool writeChainScreenshots(const QDir& dir, const QString& suffix)
     for (const int width : {480, 1000}) {
         const QString stem = QStringLiteral("%1_%2").arg(suffix).arg(width);
         auto* node = new AddNodePage(AddNodePage::Tab::node, source);
-        ok &= shoot(node, QString(), width, [] {}, dir.filePath(QStringLiteral("add_node_%1.png").arg(stem)));
+        ok &= shoot(
+            node, QString(), width, [] {}, dir.filePath(QStringLiteral("add_node_%1.png").arg(stem)));
+        // Save on a new node: the messages under their fields, the first one in view and
+        // focused; with the address and port given, that one is the UUID's, further down.
+        auto* refused = new AddNodePage(AddNodePage::Tab::node, source);
+        ok &= shoot(
+            refused, QString(), width, [refused] { refused->trySave(); }, dir.filePath(QStringLiteral("add_node_errors_%1.png").arg(stem)));
+        auto* below = new AddNodePage(AddNodePage::Tab::node, source);
+        ok &= shoot(
+            below, QString(), width,
+            [below] {
+                below->nodeEditor()->form()->field(QStringLiteral("Address"))->setText(QStringLiteral("example.com"));
+                below->nodeEditor()->form()->field(QStringLiteral("Port"))->setText(QStringLiteral("443"));
+                below->trySave();
+            },
+            dir.filePath(QStringLiteral("add_node_errors_below_%1.png").arg(stem)));
         auto* empty = new AddNodePage(AddNodePage::Tab::chainProxy, source);
-        ok &= shoot(empty, QString(), width, [] {}, dir.filePath(QStringLiteral("chain_empty_%1.png").arg(stem)));
+        ok &= shoot(
+            empty, QString(), width, [] {}, dir.filePath(QStringLiteral("chain_empty_%1.png").arg(stem)));
         auto* stored = new ChainProxyPage(chain, source);
-        ok &= shoot(stored, ChainProxyPage::title(), width, [stored] { stored->editor()->tiles().at(1)->setExpanded(true); },
-                    dir.filePath(QStringLiteral("chain_three_hops_%1.png").arg(stem)));
+        ok &= shoot(
+            stored, ChainProxyPage::title(), width, [stored] { stored->editor()->tiles().at(1)->setExpanded(true); },
+            dir.filePath(QStringLiteral("chain_three_hops_%1.png").arg(stem)));
         auto* dragged = new ChainProxyPage(chain, source);
-        ok &= shoot(dragged, ChainProxyPage::title(), width, [dragged] { holdDrag(dragged->editor()); },
-                    dir.filePath(QStringLiteral("chain_drag_%1.png").arg(stem)));
+        ok &= shoot(
+            dragged, ChainProxyPage::title(), width, [dragged] { holdDrag(dragged->editor()); },
+            dir.filePath(QStringLiteral("chain_drag_%1.png").arg(stem)));
         // A few nodes, fifty, and a group without any.
-        const std::pair<QString, const char*> groupsShown[] = {
-            {QStringLiteral("Streaming"), "chain_menu"}, {QStringLiteral("Many"), "chain_menu_many"}, {QStringLiteral("Default"), "chain_menu_empty"}};
+        const std::pair<QString, const char*> groupsShown[] = {{QStringLiteral("Streaming"), "chain_menu"},
+                                                               {QStringLiteral("Many"), "chain_menu_many"},
+                                                               {nodes::groupDisplayName(QStringLiteral("default")), "chain_menu_empty"}};
         for (const auto& [group, name] : groupsShown) {
             auto* menus = new ChainProxyPage(chain, source);
             bool menusOk = true;
-            ok &= shoot(menus, ChainProxyPage::title(), width, [&] {
-                menusOk = shootMenus(menus->editor()->inserter(1), group,
-                                     dir.filePath(QStringLiteral("%1_%2.png").arg(QLatin1String(name), stem)));
-            }, dir.filePath(QStringLiteral("%1_page_%2.png").arg(QLatin1String(name), stem)));
+            ok &= shoot(
+                menus, ChainProxyPage::title(), width,
+                [&] {
+                    menusOk = shootMenus(menus->editor()->inserter(1), group,
+                                         dir.filePath(QStringLiteral("%1_%2.png").arg(QLatin1String(name), stem)));
+                },
+                dir.filePath(QStringLiteral("%1_page_%2.png").arg(QLatin1String(name), stem)));
             ok &= menusOk;
         }
     }
