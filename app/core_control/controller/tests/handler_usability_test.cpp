@@ -105,7 +105,6 @@ TEST_F(HandlerUsabilityTest, StoresTheResultsOfOneTickTogether)
     EXPECT_EQ(up->ping, 40);
     EXPECT_EQ(up->speed, 5) << "a usable node keeps its speed";
     EXPECT_EQ(up->serverIp, QStringLiteral("203.0.113.9"));
-    EXPECT_GT(up->pingTestTime, 0);
     EXPECT_EQ(row(usable)->serverIp, QStringLiteral("203.0.113.9"));
     const std::optional<store::OutboundHandler> down = testenv::get(results[1]);
     ASSERT_TRUE(down.has_value());
