@@ -1,35 +1,85 @@
 #!/usr/bin/env python3
 """Start-up figures of the release build (preset `default`): the time from starting
-bin/kaliro to its "Main window shown" line, and the resident memory once it is idle,
-with a store of 10,000 nodes, in a temporary profile, on the offscreen platform.
+bin/kaliro to its "Main window shown" line and to the node list's first state with
+its rows (the debug line "Node list loaded: N nodes"), the resident memory and the
+CPU time used once it is idle, with stores of 0, 10,000 and 100,000 nodes, in a
+temporary profile, on the offscreen platform.
 
     cmake --preset default && cmake --build --preset default --target kaliro
-    python3 scripts/measure_startup.py [--runs 7] [--nodes 10000] [--idle 3]
+    python3 scripts/measure_startup.py [--runs 7] [--nodes 0 10000 100000] [--idle 3]
 
 The first start creates the store in the profile (not counted); the nodes are then
-written with the sqlite3 program, and every counted run starts from that store.
-Prints each run and the medians."""
+written with the sqlite3 program, each with the same configuration of a WebSocket
+node with TLS as an import stores it (encoded by protoc, about 160 bytes), and every
+counted run starts from that store. Prints each run and the medians."""
 import argparse
 import os
 import pathlib
+import queue
 import signal
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 PROGRAM = ROOT / "build" / "release" / "bin" / "kaliro"
+PROTOS = ROOT / "app" / "core_messages" / "proto"
+
+# One node as the import stores a WebSocket link with TLS.
+NODE_CONFIG = """
+outbound {
+  tag: "JP 01"
+  address: "jp1.example.net"
+  port: 443
+  transport {
+    websocket { host: "jp1.example.net" path: "/ws" }
+    tls { serverName: "jp1.example.net" }
+  }
+  protocol {
+    [type.googleapis.com/zuel.proxy.VlessClientConfig] { id: "0b5e1a7c-3d2f-4a8b-9c6d-1e2f3a4b5c6d" }
+  }
+}
+"""
 
 
-def start(env):
+def node_config():
+    return subprocess.run(["protoc", "-I", str(PROTOS), "--encode=zuel.HandlerConfig", "zuel/handler.proto", "zuel/proxy.proto"],
+                          input=NODE_CONFIG.encode(), stdout=subprocess.PIPE, check=True).stdout
+
+
+def start(env, nodes):
+    """Starts kaliro; its process, the ms to the shown window and to the loaded list."""
     began = time.monotonic()
-    process = subprocess.Popen([str(PROGRAM)], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    for line in process.stdout:
+    process = subprocess.Popen([str(PROGRAM)], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    shown = loaded = None
+    lines = queue.Queue()
+
+    def forward(stream):
+        for line in stream:
+            lines.put(line)
+
+    # Both pipes are read to their end, so that the program never blocks on a full one.
+    for stream in (process.stdout, process.stderr):
+        threading.Thread(target=forward, args=(stream,), daemon=True).start()
+    loaded_line = "Node list loaded: %d nodes" % nodes
+    while shown is None or loaded is None:
+        try:
+            line = lines.get(timeout=30)
+        except queue.Empty:
+            raise SystemExit("kaliro showed no window or no list within 30 s (exit code %s)" % process.poll())
         if line.strip() == "Main window shown":
-            return process, (time.monotonic() - began) * 1000
-    raise SystemExit("kaliro ended before it showed its window (exit code %s)" % process.wait())
+            shown = (time.monotonic() - began) * 1000
+        elif loaded_line in line:
+            loaded = (time.monotonic() - began) * 1000
+    return process, shown, loaded
+
+
+def cpu_seconds(pid):
+    fields = pathlib.Path("/proc/%d/stat" % pid).read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def resident_kib(pid):
@@ -48,17 +98,19 @@ def stop(process):
         process.wait()
 
 
-def add_nodes(database, count):
-    sql = ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
+def set_nodes(database, count, config):
+    sql = ("DELETE FROM outbound_handlers; "
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
            "INSERT INTO outbound_handlers (selected, country_code, sni, speed, ping, ok, server_ip, config) "
-           "SELECT 0, 'US', '', i %% 100, i %% 500, 1, '10.0.' || (i / 256 %% 256) || '.' || (i %% 256), X'' FROM n;" % count)
+           "SELECT 0, 'US', '', i %% 100, i %% 500, 1, '10.0.' || (i / 256 %% 256) || '.' || (i %% 256), X'%s' FROM n;"
+           % (count, config.hex()))
     subprocess.run(["sqlite3", str(database), sql], check=True)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=7)
-    parser.add_argument("--nodes", type=int, default=10000)
+    parser.add_argument("--nodes", type=int, nargs="+", default=[0, 10000, 100000])
     parser.add_argument("--idle", type=float, default=3.0, help="seconds idle before reading the memory")
     args = parser.parse_args()
     if not PROGRAM.exists():
@@ -70,23 +122,31 @@ def main():
         os.mkdir(runtime, 0o700)
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=profile + "/config",
                    XDG_DATA_HOME=profile + "/data", XDG_CACHE_HOME=profile + "/cache",
-                   XDG_RUNTIME_DIR=runtime)
-        process, _ = start(env)
+                   XDG_RUNTIME_DIR=runtime, KALIRO_TEST_LOG_LEVEL="debug")
+        process, _, _ = start(env, 0)
         stop(process)
         database = pathlib.Path(profile) / "data" / "Kaliro" / "Kaliro" / "zuel_database.sqlite"
-        add_nodes(database, args.nodes)
+        config = node_config()
 
-        times, memory = [], []
-        for run in range(args.runs):
-            process, shown = start(env)
-            time.sleep(args.idle)
-            rss = resident_kib(process.pid) / 1024
-            stop(process)
-            times.append(shown)
-            memory.append(rss)
-            print("run %d: window shown after %.0f ms, %.1f MB resident when idle" % (run + 1, shown, rss))
-        print("median of %d runs with %d nodes: %.0f ms to the window, %.1f MB resident"
-              % (args.runs, args.nodes, statistics.median(times), statistics.median(memory)))
+        for nodes in args.nodes:
+            set_nodes(database, nodes, config)
+            shown_times, loaded_times, memory, cpu = [], [], [], []
+            for run in range(args.runs):
+                process, shown, loaded = start(env, nodes)
+                time.sleep(args.idle)
+                rss = resident_kib(process.pid) / 1024
+                used = cpu_seconds(process.pid)
+                stop(process)
+                shown_times.append(shown)
+                loaded_times.append(loaded)
+                memory.append(rss)
+                cpu.append(used)
+                print("%d nodes, run %d: window shown after %.0f ms, list loaded after %.0f ms, %.1f MB resident and "
+                      "%.2f s CPU when idle" % (nodes, run + 1, shown, loaded, rss, used))
+            print("median of %d runs with %d nodes (%d-byte configurations): %.0f ms to the window, %.0f ms to the list, "
+                  "%.1f MB resident, %.2f s CPU" % (args.runs, nodes, len(config), statistics.median(shown_times),
+                                                    statistics.median(loaded_times), statistics.median(memory),
+                                                    statistics.median(cpu)))
 
 
 if __name__ == "__main__":

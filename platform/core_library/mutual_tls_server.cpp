@@ -4,7 +4,9 @@
 
 #include <grpc/grpc_security_constants.h>
 
+#include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace kaliro::devcore {
 
@@ -12,6 +14,7 @@ namespace {
 // What the application may send and be sent: a decode of the most text the decoder
 // takes (kMaxShareTextBytes) answers with more than gRPC's default limit of 4 MiB.
 constexpr int kMaxMessageBytes = 64 * 1024 * 1024;
+constexpr int kIdleCallThreads = 40;
 }  // namespace
 
 std::shared_ptr<grpc::ServerCredentials> mutualTlsServerCredentials(const std::string& clientCertPem)
@@ -32,6 +35,10 @@ std::unique_ptr<grpc::Server> startMutualTlsServer(const std::string& address, c
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
     builder.SetMaxReceiveMessageSize(kMaxMessageBytes);
     builder.SetMaxSendMessageSize(kMaxMessageBytes);
+    // The application runs up to 32 node tests at once. With gRPC's default of two
+    // idle threads, every call beyond them made a thread and ended it again (its stack
+    // and allocation arena faulted in anew each time).
+    builder.SetSyncServerOption(grpc::ServerBuilder::SyncServerOption::MAX_POLLERS, kIdleCallThreads);
     builder.RegisterService(service);
     std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
     if (!server || boundPort == 0)
@@ -45,7 +52,26 @@ bool peerPresented(const grpc::ServerContext& context, const std::string& client
     if (!auth)
         return false;
     const auto values = auth->FindPropertyValues("x509_pem_cert");
-    return values.size() == 1 && sameCertificate(std::string(values.front().data(), values.front().size()), clientCertPem);
+    if (values.size() != 1)
+        return false;
+    const std::string presented(values.front().data(), values.front().size());
+    // Parsing both certificates took most of the CPU of a usability test of 10,000
+    // nodes (OpenSSL 3's decoders and their locks): the same text is the same
+    // certificate, and a pair that compared equal once is remembered.
+    if (presented == clientCertPem)
+        return true;
+    static std::mutex matchedMutex;
+    static std::pair<std::string, std::string> matched;
+    {
+        std::lock_guard lock(matchedMutex);
+        if (matched.first == presented && matched.second == clientCertPem)
+            return true;
+    }
+    if (!sameCertificate(presented, clientCertPem))
+        return false;
+    std::lock_guard lock(matchedMutex);
+    matched = {presented, clientCertPem};
+    return true;
 }
 
 }  // namespace kaliro::devcore

@@ -142,7 +142,11 @@ void CoreController::attachNodeList(NodeReloadTarget* nodeList) { m_parts->event
 void CoreController::detachNodeList(NodeReloadTarget* nodeList) { m_parts->events.detachNodeList(nodeList); }
 QFuture<std::optional<store::OutboundHandler>> CoreController::updateHandlerUsability(const store::OutboundHandler& node)
 {
-    return m_parts->events.updateHandlerUsability(node);
+    return m_parts->events.usability().update(node);
+}
+QFuture<QFuture<std::optional<store::OutboundHandler>>> CoreController::testHandlerUsability(const store::OutboundHandler& node)
+{
+    return m_parts->events.usability().test(node);
 }
 
 }  // namespace kaliro::core_control

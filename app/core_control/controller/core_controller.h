@@ -180,6 +180,9 @@ public:
     void detachNodeList(NodeReloadTarget* nodeList);
     // Re-tests a node through the API server and stores the result; none on failure.
     QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler& node);
+    // The same, ending when the API server has answered; its value ends with the
+    // stored row (results are stored once per tick).
+    QFuture<QFuture<std::optional<store::OutboundHandler>>> testHandlerUsability(const store::OutboundHandler& node);
 
 private:
     friend class CoreControllerTestAccess;

@@ -9,23 +9,15 @@
 #include "app/base/flow.h"
 #include "app/base/preference_store.h"
 
-#include <QDateTime>
-
 namespace kaliro::core_control {
 
 using namespace zuel::clientgrpc;
 
-CoreEvents::CoreEvents(QObject* context, RunLifecycle& run, PreferenceStore& prefs, CoreStoreAccess& store,
-                       ClientConnection& connection, HandlerUsable handlerUsable, SubscriptionUpdaterLink* subscriptionUpdater)
-    : m_context(context),
-      m_run(run),
-      m_prefs(prefs),
-      m_store(store),
-      m_connection(connection),
-      m_handlerUsable(std::move(handlerUsable)),
-      m_subscriptionUpdater(subscriptionUpdater)
-{
-}
+CoreEvents::CoreEvents(QObject* context, RunLifecycle& run, PreferenceStore& prefs, CoreStoreAccess& store, ClientConnection& connection,
+                       HandlerUsability::HandlerUsable handlerUsable, SubscriptionUpdaterLink* subscriptionUpdater)
+    : m_context(context), m_run(run), m_prefs(prefs), m_store(store), m_connection(connection),
+      m_usability(context, store.nodes(), std::move(handlerUsable)), m_subscriptionUpdater(subscriptionUpdater)
+{}
 
 CoreEvents::~CoreEvents() { cancel(); }
 
@@ -37,13 +29,12 @@ void CoreEvents::watch()
     if (m_communicate || m_run.pollRunner() != ElvoStatus::connected || m_communicate)
         return;
     using Stream = ServerStream<CommunicateMessage>;
-    auto stream = std::make_shared<Stream>(m_context, Stream::Handlers{
-                                                          [this](const CommunicateMessage& message) { onMessage(message); },
-                                                          [this](const std::exception_ptr& error) { onError(error); },
-                                                          [this] {
-                                                              cancel();
-                                                              m_run.pollRunner();
-                                                          }});
+    auto stream = std::make_shared<Stream>(m_context, Stream::Handlers{[this](const CommunicateMessage& message) { onMessage(message); },
+                                                                       [this](const std::exception_ptr& error) { onError(error); },
+                                                                       [this] {
+                                                                           cancel();
+                                                                           m_run.pollRunner();
+                                                                       }});
     m_communicate = stream;
     openOverConnection<CommunicateMessage>(
         m_connection, m_context, stream, CommunicateRequest(),
@@ -94,47 +85,15 @@ void CoreEvents::onHandlerError(const HandlerError& handlerError)
     if (!id)
         return;
     // Only a node whose usability changed is reloaded; a failed look-up changes nothing.
-    flow(m_context, m_store.nodeById(*id))
-        .then([this](const std::optional<store::OutboundHandler>& found) {
-            if (!found)
-                return;
-            const store::OutboundHandler node = *found;
-            flow(m_context, updateHandlerUsability(node)).then([this, node](const std::optional<store::OutboundHandler>& updated) {
-                if (updated && updated->ok != node.ok && m_nodeList)
-                    m_nodeList->reloadNode(node.id);
-            });
+    flow(m_context, m_store.nodeById(*id)).then([this](const std::optional<store::OutboundHandler>& found) {
+        if (!found)
+            return;
+        const store::OutboundHandler node = *found;
+        flow(m_context, m_usability.update(node)).then([this, node](const std::optional<store::OutboundHandler>& updated) {
+            if (updated && updated->ok != node.ok && m_nodeList)
+                m_nodeList->reloadNode(node.id);
         });
-}
-
-QFuture<std::optional<store::OutboundHandler>> CoreEvents::updateHandlerUsability(const store::OutboundHandler& node)
-{
-    Completer<std::optional<store::OutboundHandler>> done;
-    const auto fail = [done](const std::exception_ptr& error) {
-        appLogger().error(QStringLiteral("updateHandlerUsability error: ") + errorText(error));
-        done.succeed(std::optional<store::OutboundHandler>());
-    };
-    if (!m_handlerUsable) {
-        fail(std::make_exception_ptr(std::runtime_error("the API server is not available")));
-        return done.future();
-    }
-    zuel::api::HandlerUsableRequest request;
-    *request.mutable_handler() = handlerConfigOfNode(NodeRow{node.id, node.config});
-    const qint64 id = node.id;
-    flow(m_context, m_handlerUsable(request))
-        .then([this, id](const zuel::api::HandlerUsableResponse& reply) {
-            const bool usable = reply.ping() > 0;
-            store::NodeFields fields;
-            fields.ok = usable ? 1 : -1;
-            if (!usable)
-                fields.speed = 0;
-            fields.ping = reply.ping();
-            fields.pingTestTime = QDateTime::currentSecsSinceEpoch();
-            fields.serverIp = QString::fromStdString(reply.ip());
-            return m_store.updateNodeFields(id, fields);
-        })
-        .then([done](std::optional<store::OutboundHandler> stored) { done.succeed(std::move(stored)); })
-        .onFailure(fail);
-    return done.future();
+    });
 }
 
 }  // namespace kaliro::core_control

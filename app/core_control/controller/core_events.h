@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core_control/api_client/grpc_call.h"
+#include "app/core_control/controller/handler_usability.h"
 #include "app/base/replay_stream.h"
 #include "app/store/rows.h"
 
@@ -31,10 +32,8 @@ class SubscriptionUpdaterLink;
 // subscription updates are passed on; any end of the stream polls the runner.
 class CoreEvents {
 public:
-    using HandlerUsable = std::function<QFuture<zuel::api::HandlerUsableResponse>(const zuel::api::HandlerUsableRequest&)>;
-
     CoreEvents(QObject* context, RunLifecycle& run, PreferenceStore& prefs, CoreStoreAccess& store, ClientConnection& connection,
-               HandlerUsable handlerUsable, SubscriptionUpdaterLink* subscriptionUpdater);
+               HandlerUsability::HandlerUsable handlerUsable, SubscriptionUpdaterLink* subscriptionUpdater);
     ~CoreEvents();
 
     // Opens the stream of a connected core, unless it is open.
@@ -51,7 +50,7 @@ public:
         if (m_nodeList == nodeList)
             m_nodeList = nullptr;
     }
-    QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler& node);
+    HandlerUsability& usability() { return m_usability; }
 
 private:
     void onMessage(const zuel::clientgrpc::CommunicateMessage& message);
@@ -63,7 +62,7 @@ private:
     PreferenceStore& m_prefs;
     CoreStoreAccess& m_store;
     ClientConnection& m_connection;
-    HandlerUsable m_handlerUsable;
+    HandlerUsability m_usability;
     SubscriptionUpdaterLink* m_subscriptionUpdater;
     std::shared_ptr<ServerStream<zuel::clientgrpc::CommunicateMessage>> m_communicate;
     ReplayStream<zuel::clientgrpc::HandlerBeingUsed> m_handlerInUse;

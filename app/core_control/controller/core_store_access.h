@@ -27,10 +27,7 @@ public:
     explicit CoreStoreAccess(store::AppDatabase& database) : m_database(&database), m_nodes(database) {}
 
     QFuture<std::optional<store::OutboundHandler>> nodeById(qint64 id) const { return m_nodes.nodeById(id); }
-    QFuture<std::optional<store::OutboundHandler>> updateNodeFields(qint64 id, const store::NodeFields& fields) const
-    {
-        return m_nodes.updateNodeFields(id, fields);
-    }
+    const store::OutboundHandlerDao& nodes() const { return m_nodes; }
     // The custom_route_modes row of that name, or none.
     QFuture<std::optional<store::CustomRouteMode>> customRouteMode(const QString& name) const;
 

@@ -133,6 +133,8 @@ void NodeListController::handle(const LoadNodeListEvent&)
     // No group is shown yet: the rows of every node.
     flow(this, reload())
         .then([this] {
+            // The start-up timing (scripts/measure_startup.py) waits for this line.
+            appLogger().debug(QStringLiteral("Node list loaded: %1 nodes").arg(m_state.nodes.size()));
             followInUse();
             followGroups();
         })

@@ -37,9 +37,9 @@ QFuture<void> CoreControllerNodeListCore::reportHandlerSpeed(const QString& tag,
     return m_controller.reportHandlerSpeed(tag, down);
 }
 
-QFuture<std::optional<store::OutboundHandler>> CoreControllerNodeListCore::updateHandlerUsability(const store::OutboundHandler& node)
+QFuture<NodeListCore::StoredNode> CoreControllerNodeListCore::testHandlerUsability(const store::OutboundHandler& node)
 {
-    return m_controller.updateHandlerUsability(node);
+    return m_controller.testHandlerUsability(node);
 }
 
 }  // namespace kaliro::nodes

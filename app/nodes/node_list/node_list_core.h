@@ -41,8 +41,10 @@ public:
     virtual QFuture<int> rttTestThroughCore(const QString& address, quint32 port) = 0;
     // A measured speed (bytes per second), for the running core in automatic selector mode.
     virtual QFuture<void> reportHandlerSpeed(const QString& tag, int down) = 0;
-    // The usability test through the API server, stored; none after logging its own error.
-    virtual QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler& node) = 0;
+    // The usability test through the API server: ends when the server has answered; its
+    // value ends with the stored row, none after logging its own error.
+    using StoredNode = QFuture<std::optional<store::OutboundHandler>>;
+    virtual QFuture<StoredNode> testHandlerUsability(const store::OutboundHandler& node) = 0;
 };
 
 class CoreControllerNodeListCore : public NodeListCore {
@@ -60,7 +62,7 @@ public:
     bool coreConnected() override;
     QFuture<int> rttTestThroughCore(const QString& address, quint32 port) override;
     QFuture<void> reportHandlerSpeed(const QString& tag, int down) override;
-    QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler& node) override;
+    QFuture<StoredNode> testHandlerUsability(const store::OutboundHandler& node) override;
 
 private:
     core_control::CoreController& m_controller;

@@ -261,17 +261,24 @@ QFuture<void> NodeListController::updateAreas(const NodeRows& rows)
     auto remaining = std::make_shared<qsizetype>(rows.size());
     Completer<void> tested;
     for (const NodeRow& row : rows) {
+        // The call's slot frees once the server has answered; its result is stored with
+        // the others of its tick.
         m_nodeCalls.add([this, row, found, remaining, tested] {
-            Completer<void> handled;
-            whenFinished(m_core.updateHandlerUsability(*row), this,
-                         [found, remaining, tested, handled](const Outcome<std::optional<store::OutboundHandler>>& outcome) {
-                             if (outcome.ok() && *outcome.value && !(*outcome.value)->serverIp.isEmpty())
-                                 found->push_back(**outcome.value);
-                             if (--*remaining == 0)
-                                 tested.succeed();
-                             handled.succeed();
+            Completer<void> answered;
+            whenFinished(m_core.testHandlerUsability(*row), this,
+                         [this, found, remaining, tested, answered](const Outcome<NodeListCore::StoredNode>& test) {
+                             answered.succeed();
+                             const NodeListCore::StoredNode stored =
+                                 test.ok() ? *test.value : QtFuture::makeReadyFuture(std::optional<store::OutboundHandler>());
+                             whenFinished(stored, this,
+                                          [found, remaining, tested](const Outcome<std::optional<store::OutboundHandler>>& outcome) {
+                                              if (outcome.ok() && *outcome.value && !(*outcome.value)->serverIp.isEmpty())
+                                                  found->push_back(**outcome.value);
+                                              if (--*remaining == 0)
+                                                  tested.succeed();
+                                          });
                          });
-            return handled.future();
+            return answered.future();
         });
     }
     Completer<void> done;

@@ -85,6 +85,41 @@ QList<qint64> insertIntoGroup(Connection& c, AppDatabase& db, const QList<Outbou
     return ids;
 }
 
+OutboundHandlersCompanion fieldValues(const NodeFields& fields)
+{
+    OutboundHandlersCompanion values;
+    if (fields.countryCode)
+        values.countryCode = *fields.countryCode;
+    if (fields.speed)
+        values.speed = *fields.speed;
+    if (fields.ping)
+        values.ping = *fields.ping;
+    if (fields.pingTestTime)
+        values.pingTestTime = *fields.pingTestTime;
+    if (fields.speedTestTime)
+        values.speedTestTime = *fields.speedTestTime;
+    if (fields.ok)
+        values.ok = *fields.ok;
+    if (fields.selected)
+        values.selected = *fields.selected;
+    if (fields.serverIp)
+        values.serverIp = *fields.serverIp;
+    return values;
+}
+
+// The row after the change, or none when no node has the id.
+std::optional<OutboundHandler> updateFieldsOf(Connection& c, const OutboundHandlersTableManager& node,
+                                              const OutboundHandlersCompanion& values)
+{
+    // Nothing to write still answers with the stored row.
+    if (columnMap(values).isEmpty())
+        return node.getOneOrNone(c);
+    QList<OutboundHandler> rows = node.updateReturning(c, values);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
 }  // namespace
 
 QFuture<QList<OutboundHandler>> OutboundHandlerDao::queryNodes(const NodeQuery& query) const
@@ -104,32 +139,23 @@ QFuture<QList<OutboundHandler>> OutboundHandlerDao::nodesByIds(const QList<qint6
 
 QFuture<std::optional<OutboundHandler>> OutboundHandlerDao::updateNodeFields(qint64 id, const NodeFields& fields) const
 {
-    OutboundHandlersCompanion values;
-    if (fields.countryCode)
-        values.countryCode = *fields.countryCode;
-    if (fields.speed)
-        values.speed = *fields.speed;
-    if (fields.ping)
-        values.ping = *fields.ping;
-    if (fields.pingTestTime)
-        values.pingTestTime = *fields.pingTestTime;
-    if (fields.speedTestTime)
-        values.speedTestTime = *fields.speedTestTime;
-    if (fields.ok)
-        values.ok = *fields.ok;
-    if (fields.selected)
-        values.selected = *fields.selected;
-    if (fields.serverIp)
-        values.serverIp = *fields.serverIp;
     const auto node = managers().outboundHandlers().byId(id);
-    return m_database->transaction([node, values](Connection& c) -> std::optional<OutboundHandler> {
-        // Nothing to write still answers with the stored row.
-        if (columnMap(values).isEmpty())
-            return node.getOneOrNone(c);
-        QList<OutboundHandler> rows = node.updateReturning(c, values);
-        if (rows.isEmpty())
-            return std::nullopt;
-        return std::move(rows.front());
+    return m_database->transaction([node, values = fieldValues(fields)](Connection& c) { return updateFieldsOf(c, node, values); });
+}
+
+QFuture<QList<std::optional<OutboundHandler>>>
+OutboundHandlerDao::updateNodesFields(const QList<std::pair<qint64, NodeFields>>& changes) const
+{
+    QList<std::pair<OutboundHandlersTableManager, OutboundHandlersCompanion>> updates;
+    updates.reserve(changes.size());
+    for (const auto& [id, fields] : changes)
+        updates.push_back({managers().outboundHandlers().byId(id), fieldValues(fields)});
+    return m_database->transaction([updates = std::move(updates)](Connection& c) {
+        QList<std::optional<OutboundHandler>> rows;
+        rows.reserve(updates.size());
+        for (const auto& [node, values] : updates)
+            rows.push_back(updateFieldsOf(c, node, values));
+        return rows;
     });
 }
 
@@ -153,9 +179,7 @@ QFuture<void> OutboundHandlerDao::replaceNode(const OutboundHandler& node) const
 {
     const qint64 id = node.id;
     return m_database->transaction(
-        [nodes = managers().outboundHandlers().byId(id), values = toCompanion(node)](Connection& c) {
-            nodes.update(c, values);
-        });
+        [nodes = managers().outboundHandlers().byId(id), values = toCompanion(node)](Connection& c) { nodes.update(c, values); });
 }
 
 QFuture<void> OutboundHandlerDao::updateNodes(const QList<std::pair<qint64, OutboundHandlersCompanion>>& changes) const
@@ -190,8 +214,7 @@ QFuture<void> OutboundHandlerDao::insertNodesIntoGroup(const QList<OutboundHandl
     return m_database->transaction([db, nodes, groupName](Connection& c) { insertIntoGroup(c, *db, nodes, groupName); });
 }
 
-QFuture<void> OutboundHandlerDao::addNodesToGroup(const QString& groupName, const QList<qint64>& ids,
-                                                  ExistingMember existing) const
+QFuture<void> OutboundHandlerDao::addNodesToGroup(const QString& groupName, const QList<qint64>& ids, ExistingMember existing) const
 {
     QList<OutboundHandlerGroupRelationsCompanion> values;
     values.reserve(ids.size());
@@ -210,8 +233,7 @@ QFuture<QList<OutboundHandler>> OutboundHandlerDao::nodesOfGroup(const NodeListG
 {
     if (const auto* nodeGroup = std::get_if<OutboundHandlerGroup>(&group))
         return nodesInNodeGroup(nodeGroup->name);
-    if (const auto* subscription = std::get_if<SubscriptionGroup>(&group))
-    {
+    if (const auto* subscription = std::get_if<SubscriptionGroup>(&group)) {
         NodeQuery query;
         query.subId = subscription->id;
         return queryNodes(query);

@@ -69,6 +69,8 @@ public:
     QFuture<QList<OutboundHandler>> nodesByIds(const QList<qint64>& ids) const;
     // The changed row, or none when no node has the id.
     QFuture<std::optional<OutboundHandler>> updateNodeFields(qint64 id, const NodeFields& fields) const;
+    // The same for many nodes in one transaction: the changed rows in list order.
+    QFuture<QList<std::optional<OutboundHandler>>> updateNodesFields(const QList<std::pair<qint64, NodeFields>>& changes) const;
     QFuture<void> updateNodesTestResult(const QList<qint64>& ids, const NodeTestResult& result) const;
     // Writes toCompanion(node) over the stored row with the node's id.
     QFuture<void> replaceNode(const OutboundHandler& node) const;

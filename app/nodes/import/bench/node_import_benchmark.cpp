@@ -1,4 +1,4 @@
-// Importing 1,000 share links of mixed protocols and transports as the application
+// Importing 1,000, 10,000 and 100,000 share links of mixed protocols and transports as the application
 // does it: the development core's Api.Decode through the core client, the import
 // posting the decoded nodes to the node list with their group selected, the store
 // inserting them, and the node table showing the rows. Then the area update the list
@@ -7,15 +7,15 @@
 // answered, the countries stored and the rows shown again. Run by hand from the
 // release build: bin/node_import_benchmark (offscreen platform).
 //
-// The time is from the core's Decode reply to the table showing the 1,000 rows
-// (manual time); `decode_ms` is the core's decoding before it, `area_ms` the area
-// update after it. `ui_stretch_*_ms` is the longest time the UI thread did not get
-// back to its event loop, as a 1 ms precise timer's longest gap, during the import
-// and during the area update.
+// The time is from the core's Decode reply to the table showing the rows (manual
+// time); `decode_ms` is the core's decoding before it, `area_ms` the area update
+// after it and `area_cpu_s` the CPU time of all the process's threads during it. `ui_stretch_*_ms` is the longest time the UI thread did
+// not get back to its event loop, as a 1 ms precise timer's longest gap, during the import and during the area update. `peak_rss_mb` is the
+// process's peak resident size.
 #include "app/base/app_directories.h"
 #include "app/base/flow.h"
 #include "app/core_control/api_client/core_client.h"
-#include "app/core_control/config/outbound_sections.h"
+#include "app/core_control/controller/handler_usability.h"
 #include "app/core_control/paths/app_paths.h"
 #include "app/nodes/bench/event_loop_waits.h"
 #include "app/nodes/bench/probe_port.h"
@@ -29,12 +29,12 @@
 #include "platform/core_library/testing/dev_core_handle.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <benchmark/benchmark.h>
@@ -45,7 +45,6 @@
 namespace kaliro::nodes {
 namespace {
 
-constexpr int kLinks = 1000;
 const QString kGroup = QStringLiteral("Imported");
 const QList<Col> kColumns{Col::countryIcon, Col::remark, Col::address, Col::protocol, Col::usable, Col::ping, Col::speed, Col::active};
 
@@ -53,32 +52,28 @@ using bench::awaitState;
 using bench::wait;
 using bench::waitUntil;
 
-// The usability test as the core controller makes it: Api.HandlerUsable for the
-// node, then its usability, latency and exit address stored.
+// The CPU time of every thread of the process (the development core's included).
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The usability test as the core controller makes it (HandlerUsability): Api.HandlerUsable
+// for the node, then its usability, latency and exit address stored, once per tick.
 class UsabilityThroughApiServer : public testing::IdleNodeListCore {
 public:
-    UsabilityThroughApiServer(core_control::CoreClient& client, store::OutboundHandlerDao dao) : m_client(client), m_dao(dao) {}
+    UsabilityThroughApiServer(core_control::CoreClient& client, store::OutboundHandlerDao dao)
+        : m_usability(&m_context, dao, [&client](const zuel::api::HandlerUsableRequest& r) { return client.handlerUsable(r); })
+    {}
 
-    QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler& node) override
-    {
-        zuel::api::HandlerUsableRequest request;
-        *request.mutable_handler() = core_control::handlerConfigOfNode({node.id, node.config});
-        return flow(&m_context, m_client.handlerUsable(request))
-            .then([this, id = node.id](const zuel::api::HandlerUsableResponse& reply) {
-                store::NodeFields fields;
-                fields.ok = reply.ping() > 0 ? 1 : -1;
-                fields.ping = reply.ping();
-                fields.pingTestTime = QDateTime::currentSecsSinceEpoch();
-                fields.serverIp = QString::fromStdString(reply.ip());
-                return m_dao.updateNodeFields(id, fields);
-            })
-            .future();
-    }
+    QFuture<StoredNode> testHandlerUsability(const store::OutboundHandler& node) override { return m_usability.test(node); }
 
 private:
-    core_control::CoreClient& m_client;
-    store::OutboundHandlerDao m_dao;
     QObject m_context;
+    core_control::HandlerUsability m_usability;
 };
 
 // The longest gap between two ticks of a 1 ms precise timer since the last reset:
@@ -128,10 +123,10 @@ private:
 // group "Imported" and a node table over the list's rows.
 class ImportBench {
 public:
-    ImportBench()
-        : m_db(store::bench::benchmarkHooks(m_dir)),
+    explicit ImportBench(int links)
+        : m_links(links), m_db(store::bench::benchmarkHooks(m_dir)),
           m_prefs(std::make_shared<PreferencesFile>(m_dir.filePath(QStringLiteral("preferences.json")), QJsonObject())),
-          m_text(QString::fromStdString(bench::mixedShareLinks(kLinks, "127.0.0.1", bench::probePort())))
+          m_text(QString::fromStdString(bench::mixedShareLinks(links, "127.0.0.1", bench::probePort())))
     {
         setAppSupportDirectory(m_dir.path());
         wait(m_client.start());
@@ -164,19 +159,20 @@ public:
     // One import; the times of its parts in nanoseconds of `clock`.
     struct Times {
         qint64 started, replied, shown, areasShown;
-        double importStretchMs, importCpuMs, areaStretchMs, areaCpuMs;
+        double importStretchMs, importCpuMs, areaStretchMs, areaCpuMs, areaProcessCpuS;
     };
     Times importOnce()
     {
         Times t{};
         ImportServices services{
             .dao = dao(),
-            .decode = [&](const QString& text) {
-                return m_client.decode(text).then([&](const zuel::api::DecodeResponse& reply) {
-                    t.replied = m_clock.nsecsElapsed();
-                    return reply;
-                });
-            },
+            .decode =
+                [&](const QString& text) {
+                    return m_client.decode(text).then([&](const zuel::api::DecodeResponse& reply) {
+                        t.replied = m_clock.nsecsElapsed();
+                        return reply;
+                    });
+                },
             .askText = [](const QString&) { return std::optional<QString>(kGroup); },
             .postNodeEvent = [this](NodeListEvent event) { m_list.add(std::move(event)); },
             .addSubscription = [](const QString&, const QString&) {},
@@ -186,19 +182,20 @@ public:
         m_watchdog.reset();
         t.started = m_clock.nsecsElapsed();
         const QFuture<void> imported = importNodesFromText(m_text, services);
-        awaitState(m_list, [&] { return model.rowCount() == kLinks; });
+        awaitState(m_list, [&] { return model.rowCount() == m_links; });
         t.shown = m_clock.nsecsElapsed();
         t.importStretchMs = m_watchdog.longestMs();
         t.importCpuMs = m_watchdog.longestCpuMs();
         m_watchdog.reset();
+        const double cpuBefore = processCpuSeconds();
         awaitState(m_list, [&] {
-            return model.rowCount() == kLinks && std::all_of(model.inputs().rows.begin(), model.inputs().rows.end(), [](const NodeRow& r) {
-                       return r->countryCode == QLatin1String("JP");
-                   });
+            return model.rowCount() == m_links && std::all_of(model.inputs().rows.begin(), model.inputs().rows.end(),
+                                                              [](const NodeRow& r) { return r->countryCode == QLatin1String("JP"); });
         });
         t.areasShown = m_clock.nsecsElapsed();
         t.areaStretchMs = m_watchdog.longestMs();
         t.areaCpuMs = m_watchdog.longestCpuMs();
+        t.areaProcessCpuS = processCpuSeconds() - cpuBefore;
         wait(imported);
         return t;
     }
@@ -215,6 +212,7 @@ public:
     }
 
 private:
+    int m_links;
     QTemporaryDir m_dir;
     store::AppDatabase m_db;
     PreferenceStore m_prefs;
@@ -238,13 +236,15 @@ double maxOf(const std::vector<double>& values) { return *std::max_element(value
 
 void BM_ImportShareLinks(benchmark::State& state)
 {
-    ImportBench bench;
-    double decodeMs = 0, areaMs = 0, importStretch = 0, importCpu = 0, areaStretch = 0, areaCpu = 0;
+    const int links = static_cast<int>(state.range(0));
+    ImportBench bench(links);
+    double decodeMs = 0, areaMs = 0, areaCpuS = 0, importStretch = 0, importCpu = 0, areaStretch = 0, areaCpu = 0;
     for (auto _ : state) {
         const ImportBench::Times t = bench.importOnce();
         state.SetIterationTime((t.shown - t.replied) / 1e9);
         decodeMs += (t.replied - t.started) / 1e6;
         areaMs += (t.areasShown - t.shown) / 1e6;
+        areaCpuS += t.areaProcessCpuS;
         importStretch = std::max(importStretch, t.importStretchMs);
         importCpu = std::max(importCpu, t.importCpuMs);
         areaStretch = std::max(areaStretch, t.areaStretchMs);
@@ -254,13 +254,21 @@ void BM_ImportShareLinks(benchmark::State& state)
     const double runs = double(state.iterations());
     state.counters["decode_ms"] = decodeMs / runs;
     state.counters["area_ms"] = areaMs / runs;
+    state.counters["area_cpu_s"] = areaCpuS / runs;
     state.counters["ui_stretch_import_ms"] = importStretch;
     state.counters["ui_stretch_area_ms"] = areaStretch;
     state.counters["ui_cpu_import_ms"] = importCpu;
     state.counters["ui_cpu_area_ms"] = areaCpu;
-    state.SetItemsProcessed(state.iterations() * kLinks);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = usage.ru_maxrss / 1024.0;
+    state.SetItemsProcessed(state.iterations() * links);
 }
-BENCHMARK(BM_ImportShareLinks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->ComputeStatistics("max", maxOf);
+// The peak resident size is the process's: run one size alone for its figure
+// (--benchmark_filter=BM_ImportShareLinks/100000).
+BENCHMARK(BM_ImportShareLinks)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1000)->Iterations(5)->ComputeStatistics("max", maxOf);
+BENCHMARK(BM_ImportShareLinks)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10'000)->Iterations(2)->ComputeStatistics("max", maxOf);
+BENCHMARK(BM_ImportShareLinks)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(100'000)->Iterations(1);
 
 }  // namespace
 }  // namespace kaliro::nodes

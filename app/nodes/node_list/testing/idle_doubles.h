@@ -25,9 +25,9 @@ public:
     bool coreConnected() override { return false; }
     QFuture<int> rttTestThroughCore(const QString&, quint32) override { return QtFuture::makeReadyFuture(0); }
     QFuture<void> reportHandlerSpeed(const QString&, int) override { return doneFuture(); }
-    QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler&) override
+    QFuture<StoredNode> testHandlerUsability(const store::OutboundHandler&) override
     {
-        return QtFuture::makeReadyFuture(std::optional<store::OutboundHandler>());
+        return QtFuture::makeReadyFuture(QtFuture::makeReadyFuture(std::optional<store::OutboundHandler>()));
     }
 
     ReplayStream<zuel::clientgrpc::HandlerBeingUsed> inUse;

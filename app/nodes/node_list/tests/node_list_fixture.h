@@ -49,12 +49,10 @@ public:
         speedReports << QStringLiteral("%1=%2").arg(tag).arg(down);
         return doneFuture();
     }
-    QFuture<std::optional<store::OutboundHandler>> updateHandlerUsability(const store::OutboundHandler& node) override
+    QFuture<StoredNode> testHandlerUsability(const store::OutboundHandler& node) override
     {
         ++usabilityTests;
-        if (usability)
-            return usability(node);
-        return QtFuture::makeReadyFuture(std::optional<store::OutboundHandler>());
+        return QtFuture::makeReadyFuture(usability ? usability(node) : QtFuture::makeReadyFuture(std::optional<store::OutboundHandler>()));
     }
     void attachNodeList(core_control::NodeReloadTarget* list) override { attached = list; }
     void detachNodeList(core_control::NodeReloadTarget* list) override
