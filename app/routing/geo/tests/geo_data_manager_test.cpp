@@ -155,12 +155,12 @@ void expectValidEntries(const QString& file, std::initializer_list<const char*> 
 TEST(ShippedGeoFiles, HoldTheCodesOfTheDefaultSetsAsValidEntries)
 {
     expectValidEntries<zuel::common::geo::Domain>(QStringLiteral("/geo/simplified_geosite.dat"),
-                                                 {"gfw", "cn", "apple-cn", "tld-cn", "category-games", "private"},
-                                                 [](const zuel::common::geo::Domain& domain) { EXPECT_FALSE(domain.value().empty()); });
+                                                  {"gfw", "cn", "apple-cn", "tld-cn", "category-games", "private"},
+                                                  [](const zuel::common::geo::Domain& domain) { EXPECT_FALSE(domain.value().empty()); });
     expectValidEntries<zuel::common::geo::CIDR>(QStringLiteral("/geo/simplified_geoip.dat"),
-                                               {"telegram", "google", "facebook", "twitter", "tor", "cn", "private"},
-                                               [](const zuel::common::geo::CIDR& cidr) {
-                                                   EXPECT_TRUE(cidr.ip().size() == 4 || cidr.ip().size() == 16);
-                                                   EXPECT_LE(cidr.prefix(), cidr.ip().size() * 8);
-                                               });
+                                                {"telegram", "google", "facebook", "twitter", "tor", "cn", "private"},
+                                                [](const zuel::common::geo::CIDR& cidr) {
+                                                    EXPECT_TRUE(cidr.ip().size() == 4 || cidr.ip().size() == 16);
+                                                    EXPECT_LE(cidr.prefix(), cidr.ip().size() * 8);
+                                                });
 }
