@@ -28,7 +28,10 @@ QString geositeFilePath() { return inSupportDirectory(QLatin1String(kGeositeFile
 
 QString clashRulesDirectory() { return clashRulesDirectoryIn(supportDirectory()); }
 
-QString clashRuleFilePath(const QString& url) { return QDir(clashRulesDirectory()).filePath(clashRuleFileName(url)); }
+QString clashRuleFilePath(const QString& url)
+{
+    return QDir(supportDirectory()).filePath(QLatin1String(kClashRulesDirectoryName) + QLatin1Char('/') + clashRuleFileName(url));
+}
 
 QString clashRulesDirectoryIn(const QString& supportDirectory)
 {

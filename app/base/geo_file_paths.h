@@ -23,7 +23,8 @@ QString geositeFilePath();
 QString clashRulesDirectory();
 
 // The local copy of a Clash rule file: "clash_rules"/<lower-case hex SHA-256 of the
-// URL's UTF-8 bytes>, so that any URL gives a safe file name.
+// URL's UTF-8 bytes>, so that any URL gives a safe file name. Only the path: a
+// download creates the directory.
 QString clashRuleFilePath(const QString& url);
 
 // The same, below a given support directory (the geo data manager's own).
