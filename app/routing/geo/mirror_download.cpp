@@ -56,15 +56,23 @@ QFuture<void> checkAndPlaceOffThread(const QString& download, const QString& dig
 }
 
 // One mirror: the file and its digest to temporary names, checked, placed; the
-// temporary files are gone afterwards, whatever happened.
+// temporary files are gone afterwards, whatever happened (a failed part is only
+// reported once both parts have ended, so neither is still being written).
 QFuture<void> downloadFromMirror(core_control::FileDownloader& downloader, const GeoMirror& mirror, const QString& target)
 {
     const QString download = core_control::downloadTemporaryName(target);
     const QString digest = mirror.digestUrl.isEmpty() ? QString() : core_control::downloadTemporaryName(target);
     core_control::FileDownloader* files = &downloader;
     Completer<void> done;
-    flow(QCoreApplication::instance(), files->download(mirror.url, download))
-        .then([files, mirror, digest] { return digest.isEmpty() ? doneFuture() : files->download(mirror.digestUrl, digest); })
+    // The digest comes at the same time as the file.
+    QList<QFuture<void>> both{files->download(mirror.url, download)};
+    if (!digest.isEmpty())
+        both << files->download(mirror.digestUrl, digest);
+    flow(QCoreApplication::instance(), QtFuture::whenAll(both.begin(), both.end()))
+        .then([](const QList<QFuture<void>>& ended) {
+            for (QFuture<void> part : ended)
+                part.waitForFinished();  // rethrows its failure
+        })
         .then([download, digest, target] { return checkAndPlaceOffThread(download, digest, target); })
         .then([done] { done.succeed(); })
         .onFailure([done, download, digest](const std::exception_ptr& error) {
