@@ -8,6 +8,7 @@
 #include "app/core_control/api_client/core_client.h"
 #include "app/core_control/downloads/file_downloader.h"
 #include "app/routing/geo/geo_data_manager.h"
+#include "app/routing/geo/testing/geo_test_doubles.h"
 #include "app/store/bench/benchmark_database.h"
 #include "app/store/dao/database_managers.h"
 #include "app/store/dao/set_dao.h"
@@ -22,24 +23,8 @@
 namespace kaliro::routing {
 namespace {
 
-class NoHandlers : public core_control::DownloadHandlerSource {
-public:
-    QFuture<std::vector<zuel::HandlerConfig>> usableHandlersFastestFirst() override
-    {
-        return QtFuture::makeReadyFuture(std::vector<zuel::HandlerConfig>());
-    }
-};
-
-// Runs the event loop until `future` has finished; rethrows its failure.
-void await(QFuture<void> future)
-{
-    QEventLoop loop;
-    QObject context;
-    whenFinished(future, &context, [&loop](const Outcome<void>&) { loop.quit(); });
-    if (!future.isFinished())
-        loop.exec();
-    future.waitForFinished();
-}
+using testing::await;
+using testing::NoHandlers;
 
 QStringList twoUrls(int set)
 {

@@ -1,4 +1,5 @@
 #include "app/routing/geo/geo_data_manager.h"
+#include "app/routing/geo/testing/geo_test_doubles.h"
 
 #include "app/base/preference_store.h"
 #include "app/core_control/downloads/file_downloader.h"
@@ -27,13 +28,7 @@ using kaliro::testenv::failureOf;
 
 namespace {
 
-class NoHandlers : public core_control::DownloadHandlerSource {
-public:
-    QFuture<std::vector<zuel::HandlerConfig>> usableHandlersFastestFirst() override
-    {
-        return QtFuture::makeReadyFuture(std::vector<zuel::HandlerConfig>());
-    }
-};
+using kaliro::routing::testing::NoHandlers;
 
 QByteArray readFile(const QString& path)
 {

@@ -5,6 +5,7 @@
 #include "app/core_control/api_client/core_client.h"
 #include "app/core_control/downloads/file_downloader.h"
 #include "app/routing/geo/geo_data_manager.h"
+#include "app/routing/geo/testing/geo_test_doubles.h"
 #include "app/store/dao/set_dao.h"
 #include "app/store/init_database.h"
 #include "platform/core_library/testing/dev_core_handle.h"
@@ -37,13 +38,7 @@ struct Answer {
     bool cut = false;
 };
 
-class NoHandlers : public core_control::DownloadHandlerSource {
-public:
-    QFuture<std::vector<zuel::HandlerConfig>> usableHandlersFastestFirst() override
-    {
-        return QtFuture::makeReadyFuture(std::vector<zuel::HandlerConfig>());
-    }
-};
+using testing::NoHandlers;
 
 // A loopback HTTPS mirror (its test CA trusted by the process's TLS defaults while the
 // fixture lives), the development core behind a started core client, and a geo data
