@@ -2,6 +2,7 @@
 
 #include "platform/core_library/call_gate.h"
 #include "platform/core_library/direct_download.h"
+#include "platform/core_library/geo_files.h"
 #include "platform/core_library/rtt_test.h"
 #include "platform/core_library/share_links/share_text_decoder.h"
 #include "platform/core_library/subscription_update.h"
@@ -25,10 +26,7 @@ const zuel::OutboundHandlerConfig* firstHop(const zuel::HandlerConfig& handler)
     return nullptr;
 }
 
-std::string tagOf(const zuel::HandlerConfig& handler)
-{
-    return handler.has_chain() ? handler.chain().tag() : handler.outbound().tag();
-}
+std::string tagOf(const zuel::HandlerConfig& handler) { return handler.has_chain() ? handler.chain().tag() : handler.outbound().tag(); }
 
 uint32_t portOf(const zuel::OutboundHandlerConfig& hop)
 {
@@ -56,16 +54,15 @@ int32_t probedDown(const zuel::HandlerConfig& handler)
 
 }  // namespace
 
-#define DEVCORE_ENTER(name)                                                         \
-    if (auto refused = enterCall(*context, m_clientCertPem, "Api." name, *request)) \
+#define DEVCORE_ENTER(name)                                                                                                                \
+    if (auto refused = enterCall(*context, m_clientCertPem, "Api." name, *request))                                                        \
     return *refused
 
-#define DEVCORE_NOT_SUPPORTED(name) \
-    DEVCORE_ENTER(name);            \
+#define DEVCORE_NOT_SUPPORTED(name)                                                                                                        \
+    DEVCORE_ENTER(name);                                                                                                                   \
     return notSupported(name)
 
-grpc::Status ApiService::UpdateElvoStatus(Context* context, const zuel::api::UpdateElvoStatusRequest* request,
-                                          zuel::api::Receipt*)
+grpc::Status ApiService::UpdateElvoStatus(Context* context, const zuel::api::UpdateElvoStatusRequest* request, zuel::api::Receipt*)
 {
     DEVCORE_ENTER("UpdateElvoStatus");
     return grpc::Status::OK;
@@ -83,8 +80,7 @@ grpc::Status ApiService::UpdateSubscription(Context* context, const zuel::api::U
         return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, "the API server was started without dbPath");
     try {
         *response = updateSubscriptions(m_dbPath, *request, [] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
+            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
         });
     } catch (const NoSuchSubscription& e) {
         return grpc::Status(grpc::StatusCode::NOT_FOUND, e.what());
@@ -108,7 +104,13 @@ grpc::Status ApiService::Download(Context* context, const zuel::api::DownloadReq
 grpc::Status ApiService::ProcessGeoFiles(Context* context, const zuel::api::ProcessGeoFilesRequest* request,
                                          zuel::api::ProcessGeoFilesResponse*)
 {
-    DEVCORE_NOT_SUPPORTED("ProcessGeoFiles");
+    DEVCORE_ENTER("ProcessGeoFiles");
+    try {
+        processGeoFiles(*request);
+    } catch (const std::exception& e) {
+        return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, e.what());
+    }
+    return grpc::Status::OK;
 }
 
 grpc::Status ApiService::HandlerUsable(Context* context, const zuel::api::HandlerUsableRequest* request,
@@ -162,22 +164,44 @@ grpc::Status ApiService::SpeedTest(Context* context, const zuel::api::SpeedTestR
     return grpc::Status::OK;
 }
 
-// Like the real core it needs the geoip file; it reads nothing from it, so every
-// country is unknown (""). Scripts give countries per IP, and an omitted IP ends the
-// reply before it.
+std::shared_ptr<const GeoIpTable> ApiService::geoIpTable()
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(m_geoipPath, error);
+    const auto modified = std::filesystem::last_write_time(m_geoipPath, error);
+    if (error)
+        throw GeoFileError("cannot read the geo file \"" + m_geoipPath + "\": " + error.message());
+    std::lock_guard lock(m_geoIpMutex);
+    // A new download replaces the file: read it again then.
+    if (!m_geoIp || m_geoIpSize != size || m_geoIpModified != modified) {
+        m_geoIp = std::make_shared<const GeoIpTable>(readGeoFile(m_geoipPath), m_geoipPath);
+        m_geoIpSize = size;
+        m_geoIpModified = modified;
+    }
+    return m_geoIp;
+}
+
+// Like the real core it needs the geoip file, and answers from it. Scripts give
+// countries per IP, and an omitted IP ends the reply before it.
 grpc::Status ApiService::GeoIP(Context* context, const zuel::api::GeoIPRequest* request, zuel::api::GeoIPResponse* response)
 {
     DEVCORE_ENTER("GeoIP");
     std::error_code error;
     if (m_geoipPath.empty() || !std::filesystem::is_regular_file(m_geoipPath, error))
         return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, "no geoip file at \"" + m_geoipPath + "\"");
+    std::shared_ptr<const GeoIpTable> table;
+    try {
+        table = geoIpTable();
+    } catch (const std::exception& e) {
+        return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, e.what());
+    }
     for (const std::string& ip : request->ips()) {
         const std::optional<KeyAnswer> answer = KeyScript::instance().answer("Api.GeoIP", ip);
         if (answer && answer->kind == KeyAnswer::Kind::omit)
             break;
         if (answer && answer->kind == KeyAnswer::Kind::failure)
             return grpc::Status(static_cast<grpc::StatusCode>(answer->code), answer->message);
-        response->add_countries(answer && answer->kind == KeyAnswer::Kind::reply ? answer->reply : std::string());
+        response->add_countries(answer && answer->kind == KeyAnswer::Kind::reply ? answer->reply : table->countryOf(ip));
     }
     return grpc::Status::OK;
 }
@@ -220,8 +244,7 @@ grpc::Status ApiService::GetServerPublicKey(Context* context, const zuel::api::G
     DEVCORE_NOT_SUPPORTED("GetServerPublicKey");
 }
 
-grpc::Status ApiService::ServerAction(Context* context, const zuel::api::ServerActionRequest* request,
-                                      zuel::api::ServerActionResponse*)
+grpc::Status ApiService::ServerAction(Context* context, const zuel::api::ServerActionRequest* request, zuel::api::ServerActionResponse*)
 {
     DEVCORE_NOT_SUPPORTED("ServerAction");
 }
@@ -237,8 +260,7 @@ grpc::Status ApiService::GenerateX25519KeyPair(Context* context, const zuel::api
     DEVCORE_NOT_SUPPORTED("GenerateX25519KeyPair");
 }
 
-grpc::Status ApiService::GenerateCert(Context* context, const zuel::api::GenerateCertRequest* request,
-                                      zuel::api::GenerateCertResponse*)
+grpc::Status ApiService::GenerateCert(Context* context, const zuel::api::GenerateCertRequest* request, zuel::api::GenerateCertResponse*)
 {
     DEVCORE_NOT_SUPPORTED("GenerateCert");
 }

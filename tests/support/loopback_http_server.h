@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace kaliro::testenv {
@@ -14,17 +16,25 @@ namespace kaliro::testenv {
 // its handlers use: it must stop before that goes.
 class LoopbackHttpServer {
 public:
-    explicit LoopbackHttpServer(const std::function<void(httplib::Server&)>& routes);
+    enum class Scheme { http, https };
+
+    // With `https` the server presents a certificate of its own for 127.0.0.1,
+    // self-signed as a test CA: a client trusts it through caCertificatePem().
+    explicit LoopbackHttpServer(const std::function<void(httplib::Server&)>& routes, Scheme scheme = Scheme::http);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     int port() const { return m_port; }
-    // "http://127.0.0.1:<port>" followed by `path` (with its query, if any).
+    // "http://127.0.0.1:<port>" (or "https://…") followed by `path` (with its query, if any).
     QString url(const QString& path = {}) const;
+    // The test CA's certificate in PEM form; empty for plain HTTP.
+    const std::string& caCertificatePem() const { return m_caPem; }
 
 private:
-    httplib::Server m_server;
+    Scheme m_scheme;
+    std::string m_caPem;
+    std::unique_ptr<httplib::Server> m_server;
     int m_port = 0;
     std::thread m_thread;
 };

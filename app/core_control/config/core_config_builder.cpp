@@ -83,11 +83,10 @@ struct CoreConfigBuilder::Run {
     }
 };
 
-CoreConfigBuilder::CoreConfigBuilder(std::shared_ptr<ConfigStoreReader> reader, PreferenceStore& prefs,
-                                     ConfigEnvironment& environment, WintunProvider& wintun, QObject* parent)
+CoreConfigBuilder::CoreConfigBuilder(std::shared_ptr<ConfigStoreReader> reader, PreferenceStore& prefs, ConfigEnvironment& environment,
+                                     WintunProvider& wintun, QObject* parent)
     : QObject(parent), m_reader(std::move(reader)), m_prefs(prefs), m_environment(environment), m_wintun(wintun)
-{
-}
+{}
 
 QFuture<zuel::ElvoConfig> CoreConfigBuilder::buildConfigMessage(const std::optional<QByteArray>& certificate,
                                                                 const std::optional<RunningCorePorts>& running)
@@ -124,8 +123,7 @@ void CoreConfigBuilder::afterGather(const std::shared_ptr<Run>& run)
     *run->config.mutable_inboundmanager() = buildInbounds(m_prefs, m_environment, run->running);
     *run->config.mutable_dns() = buildDns(m_prefs, run->sources);
     *run->config.mutable_router() = buildRouter(run->sources);
-    if (!QFileInfo::exists(m_environment.simplifiedGeositeFilePath()) ||
-        !QFileInfo::exists(m_environment.simplifiedGeoipFilePath())) {
+    if (!QFileInfo::exists(m_environment.simplifiedGeositeFilePath()) || !QFileInfo::exists(m_environment.simplifiedGeoipFilePath())) {
         whenDone(m_environment.writeStaticGeo(), this, run, [this, run](QFuture<void> done) {
             done.waitForFinished();
             afterStaticGeo(run);
@@ -146,10 +144,7 @@ void CoreConfigBuilder::afterStaticGeo(const std::shared_ptr<Run>& run)
             // Without a source nothing is attempted: the build says so at once.
             if (!m_environment.hasGeoDownloadSource())
                 throw ConfigException(QStringLiteral("Failed to download geo files: ") + GeoDataUnavailable().text());
-            const Task<void> geo = m_environment.downloadAndProcessGeo();
-            // Announced first, so that its message is up before the download can end.
-            longTasks().announce({LongTaskPurpose::geoFilesForConfiguration, geo.handle()});
-            downloads << geo.result();
+            downloads << m_environment.downloadAndProcessGeo().result();
         }
         for (const QString& url : run->geo.clashRuleUrls) {
             const QString destination = m_environment.clashRuleFilePath(url);
@@ -161,18 +156,25 @@ void CoreConfigBuilder::afterStaticGeo(const std::shared_ptr<Run>& run)
         afterGeoDownloads(run);
         return;
     }
-    whenDone(QtFuture::whenAll(downloads.begin(), downloads.end()), this, run,
-             [this, run](QFuture<QList<QFuture<void>>> done) {
-                 for (QFuture<void> download : done.result()) {
-                     try {
-                         download.waitForFinished();
-                     } catch (...) {
-                         throw ConfigException(QStringLiteral("Failed to download geo files: ") +
-                                               errorText(std::current_exception()));
-                     }
-                 }
-                 afterGeoDownloads(run);
-             });
+    // One task for all the downloads, so that its message stays up until the last has
+    // ended, also when only rule files are missing; it fails with the first failure.
+    const Task<void> geoFiles(this, [downloads](const TaskControl&) mutable {
+        return QtFuture::whenAll(downloads.begin(), downloads.end()).then([](const QList<QFuture<void>>& ended) {
+            for (QFuture<void> download : ended)
+                download.waitForFinished();  // rethrows its failure
+        });
+    });
+    // Announced before it starts, so that its message is up before it can end.
+    longTasks().announce({LongTaskPurpose::geoFilesForConfiguration, geoFiles.handle()});
+    geoFiles.start();
+    whenDone(geoFiles.result(), this, run, [this, run](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            throw ConfigException(QStringLiteral("Failed to download geo files: ") + errorText(std::current_exception()));
+        }
+        afterGeoDownloads(run);
+    });
 }
 
 void CoreConfigBuilder::afterGeoDownloads(const std::shared_ptr<Run>& run)
@@ -201,8 +203,7 @@ void CoreConfigBuilder::finish(const std::shared_ptr<Run>& run)
     *config.mutable_policy() = buildPolicy();
     *config.mutable_selectors() = buildSelectors(config.router(), m_prefs, run->sources);
     *config.mutable_log() = buildLogger(m_prefs, m_environment);
-    const quint32 grpcPort =
-        run->running ? run->running->grpcPort : static_cast<quint32>(m_environment.freeLoopbackPort());
+    const quint32 grpcPort = run->running ? run->running->grpcPort : static_cast<quint32>(m_environment.freeLoopbackPort());
     *config.mutable_grpc() = buildGrpc(run->certificate, grpcPort);
     *config.mutable_dispatcher() = buildDispatcher(m_prefs);
     *config.mutable_subscription() = buildSubscription(m_prefs);
@@ -211,34 +212,32 @@ void CoreConfigBuilder::finish(const std::shared_ptr<Run>& run)
     config.set_hysteria2rejectquic(m_prefs.rejectQuicHysteria());
     config.set_usereallatency(m_prefs.pingMode() == PingMode::Real);
     if (m_prefs.shareLog())
-        config.set_redirectstderr(
-            QDir(m_environment.tunnelLogsDirectory()).filePath(m_environment.coreLogFileName()).toStdString());
+        config.set_redirectstderr(QDir(m_environment.tunnelLogsDirectory()).filePath(m_environment.coreLogFileName()).toStdString());
     run->promise.addResult(config);
     run->promise.finish();
 }
 
-QFuture<BuiltConfig> CoreConfigBuilder::build(const std::optional<QByteArray>& certificate,
-                                              const std::optional<RunningCorePorts>& running)
+QFuture<BuiltConfig> CoreConfigBuilder::build(const std::optional<QByteArray>& certificate, const std::optional<RunningCorePorts>& running)
 {
     const bool forStart = !running;
-    return buildConfigMessage(certificate, running).then(QCoreApplication::instance(),
-                                                         [this, guard = QPointer<QObject>(this), forStart](const zuel::ElvoConfig& message) {
-        if (!guard)
-            throw builderGone();
-        BuiltConfig built{message, serialize(message)};
-        try {
-            const QString directory = m_environment.supportDirectory();
-            if (directory.isEmpty())
-                throw std::runtime_error("the application support directory is not known yet");
-            storeConfig(directory, built.bytes);
-        } catch (const std::exception& e) {
-            appLogger().error(QStringLiteral("storeConfig"), e);
-            // A start must not go on from a stale file: the privileged core reads it.
-            if (forStart)
-                throw;
-        }
-        return built;
-    });
+    return buildConfigMessage(certificate, running)
+        .then(QCoreApplication::instance(), [this, guard = QPointer<QObject>(this), forStart](const zuel::ElvoConfig& message) {
+            if (!guard)
+                throw builderGone();
+            BuiltConfig built{message, serialize(message)};
+            try {
+                const QString directory = m_environment.supportDirectory();
+                if (directory.isEmpty())
+                    throw std::runtime_error("the application support directory is not known yet");
+                storeConfig(directory, built.bytes);
+            } catch (const std::exception& e) {
+                appLogger().error(QStringLiteral("storeConfig"), e);
+                // A start must not go on from a stale file: the privileged core reads it.
+                if (forStart)
+                    throw;
+            }
+            return built;
+        });
 }
 
 QByteArray CoreConfigBuilder::serialize(const zuel::ElvoConfig& config)

@@ -21,28 +21,34 @@
 namespace kaliro::core_control {
 namespace {
 
-QString temporaryNameFor(const QString& dest)
+// Replaces an existing `to` in one step.
+QString renameOver(const QString& from, const QString& to)
 {
-    return dest + QStringLiteral(".tmp.%1.%2")
-                      .arg(QDateTime::currentMSecsSinceEpoch())
-                      .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
+    return error ? QString::fromStdString(error.message()) : QString();
 }
 
 // One direct download: its own HTTP client, its own temporary file.
 class DirectDownload : public QObject {
 public:
-    DirectDownload(QString url, QString dest) : m_url(std::move(url)), m_dest(std::move(dest)) {}
+    DirectDownload(QString url, QString dest, std::chrono::milliseconds stallTimeout)
+        : m_url(std::move(url)), m_dest(std::move(dest)), m_stallTimeout(stallTimeout)
+    {}
 
     QFuture<void> start()
     {
         QFuture<void> future = m_done.future();
-        appLogger().debug(QStringLiteral("downloading ") + m_url + QStringLiteral(" to ") + m_dest);
-        m_file.setFileName(temporaryNameFor(m_dest));
+        appLogger().debug(QStringLiteral("downloading ") + downloadLogName(m_url) + QStringLiteral(" to ") + m_dest);
+        m_file.setFileName(downloadTemporaryName(m_dest));
         if (!QDir().mkpath(QFileInfo(m_dest).absolutePath()) || !m_file.open(QIODevice::WriteOnly)) {
             fail(QStringLiteral("cannot create %1: %2").arg(m_file.fileName(), m_file.errorString()));
             return future;
         }
-        m_reply = m_network.get(QNetworkRequest(QUrl(m_url)));
+        QNetworkRequest request{QUrl(m_url)};
+        // Counts from the last byte received, not from the start.
+        request.setTransferTimeout(static_cast<int>(m_stallTimeout.count()));
+        m_reply = m_network.get(request);
         connect(m_reply, &QNetworkReply::readyRead, this, &DirectDownload::write);
         connect(m_reply, &QNetworkReply::finished, this, &DirectDownload::finish);
         return future;
@@ -71,6 +77,9 @@ private:
             fail(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), writeError));
         } else if (code != 200 && code != 0) {
             fail(QStringLiteral("download failed: %1").arg(code));
+        } else if (m_reply->error() == QNetworkReply::OperationCanceledError) {
+            // Qt's own text for a transfer time-out is only "Operation canceled".
+            fail(QStringLiteral("download failed: nothing received for %1 ms").arg(m_stallTimeout.count()));
         } else if (m_reply->error() != QNetworkReply::NoError) {
             fail(m_reply->errorString());
         } else if (code != 200) {
@@ -79,14 +88,11 @@ private:
             fail(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
         } else {
             m_file.close();
-            std::error_code error;
-            // Replaces an existing dest in one step.
-            std::filesystem::rename(QFile::encodeName(m_file.fileName()).toStdString(),
-                                    QFile::encodeName(m_dest).toStdString(), error);
-            if (error) {
-                fail(QStringLiteral("cannot move the download to %1: %2").arg(m_dest, QString::fromStdString(error.message())));
+            const QString renameError = renameOver(m_file.fileName(), m_dest);
+            if (!renameError.isEmpty()) {
+                fail(QStringLiteral("cannot move the download to %1: %2").arg(m_dest, renameError));
             } else {
-                appLogger().debug(QStringLiteral("downloaded ") + m_url + QStringLiteral(" to ") + m_dest);
+                appLogger().debug(QStringLiteral("downloaded ") + downloadLogName(m_url) + QStringLiteral(" to ") + m_dest);
                 m_done.succeed();
             }
         }
@@ -106,6 +112,7 @@ private:
 
     QString m_url;
     QString m_dest;
+    std::chrono::milliseconds m_stallTimeout;
     QNetworkAccessManager m_network{this};
     QNetworkReply* m_reply = nullptr;
     QFile m_file;
@@ -115,54 +122,76 @@ private:
 
 // Whether the direct download succeeded; its failure is only logged, since the core
 // then tries and the caller gets the core's error.
-QFuture<bool> directlyDownloaded(const QString& url, const QString& dest)
+QFuture<bool> directlyDownloaded(const QString& url, const QString& dest, std::chrono::milliseconds stallTimeout)
 {
-    return downloadDirect(url, dest).then([] { return true; }).onFailed([] {
+    return downloadDirect(url, dest, stallTimeout).then([] { return true; }).onFailed([] {
         appLogger().debug(QStringLiteral("plain download failed: ") + errorText(std::current_exception()));
         return false;
     });
 }
 
 // The application object outlives every download.
-QObject* downloadContext()
-{
-    return QCoreApplication::instance();
-}
+QObject* downloadContext() { return QCoreApplication::instance(); }
 
-// The core fetches the file through the usable nodes and writes `dest` itself.
+// The core fetches the file through the usable nodes into a temporary name, which is
+// renamed over `dest` once the core reports success; a failure removes what the core
+// may have left there.
 QFuture<void> downloadThroughCore(DownloadHandlerSource& handlers, CoreClient& coreClient, const QString& url, const QString& dest)
 {
     CoreClient* client = &coreClient;
-    return flow(downloadContext(), handlers.usableHandlersFastestFirst())
-        .then([client, url, dest](const std::vector<zuel::HandlerConfig>& nodes) {
+    const QString temporary = downloadTemporaryName(dest);
+    Completer<void> done;
+    flow(downloadContext(), handlers.usableHandlersFastestFirst())
+        .then([client, url, temporary](const std::vector<zuel::HandlerConfig>& nodes) {
             zuel::api::DownloadRequest request;
             request.set_url(url.toStdString());
-            request.set_dest(dest.toStdString());
+            request.set_dest(temporary.toStdString());
             for (const auto& node : nodes)
                 *request.add_handlers() = node;
             return client->download(request);
         })
-        .then([](const zuel::api::DownloadResponse&) {})
-        .future();
+        .then([temporary, dest](const zuel::api::DownloadResponse&) {
+            const QString renameError = renameOver(temporary, dest);
+            if (!renameError.isEmpty())
+                throw Error(QStringLiteral("cannot move the download to %1: %2").arg(dest, renameError));
+        })
+        .then([done] { done.succeed(); })
+        .onFailure([done, temporary](const std::exception_ptr& error) {
+            QFile::remove(temporary);
+            done.fail(error);
+        });
+    return done.future();
 }
 
 }  // namespace
 
-QFuture<void> downloadDirect(const QString& url, const QString& dest)
+QString downloadTemporaryName(const QString& dest)
 {
-    return (new DirectDownload(url, dest))->start();
+    return dest + QStringLiteral(".tmp.%1.%2")
+                      .arg(QDateTime::currentMSecsSinceEpoch())
+                      .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
-FileDownloader::FileDownloader(DownloadHandlerSource& handlers, CoreClient& coreClient)
-    : m_handlers(handlers), m_coreClient(coreClient)
+QString downloadLogName(const QString& url)
 {
+    const QUrl parsed(url);
+    return parsed.host() + QStringLiteral(" ") + parsed.fileName();
 }
+
+QFuture<void> downloadDirect(const QString& url, const QString& dest, std::chrono::milliseconds stallTimeout)
+{
+    return (new DirectDownload(url, dest, stallTimeout))->start();
+}
+
+FileDownloader::FileDownloader(DownloadHandlerSource& handlers, CoreClient& coreClient, std::chrono::milliseconds stallTimeout)
+    : m_handlers(handlers), m_coreClient(coreClient), m_stallTimeout(stallTimeout)
+{}
 
 QFuture<void> FileDownloader::download(const QString& url, const QString& dest)
 {
     DownloadHandlerSource* handlers = &m_handlers;
     CoreClient* coreClient = &m_coreClient;
-    return flow(downloadContext(), directlyDownloaded(url, dest))
+    return flow(downloadContext(), directlyDownloaded(url, dest, m_stallTimeout))
         .then([handlers, coreClient, url, dest](bool downloaded) {
             return downloaded ? doneFuture() : downloadThroughCore(*handlers, *coreClient, url, dest);
         })

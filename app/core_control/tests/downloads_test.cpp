@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -51,10 +52,7 @@ QString contentOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
 }
 
-QStringList leftovers(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files);
-}
+QStringList leftovers(const QString& dir) { return QDir(dir).entryList(QDir::Files); }
 
 class Nodes : public DownloadHandlerSource {
 public:
@@ -122,7 +120,9 @@ TEST(FileDownloader, FallsBackToTheCoreWithTheUsableNodes)
     zuel::api::DownloadRequest sent;
     ASSERT_TRUE(sent.ParseFromString(core.lastRequest("Api.Download")));
     EXPECT_EQ(QString::fromStdString(sent.url()), server.url("/flaky"));
-    EXPECT_EQ(QString::fromStdString(sent.dest()), dest);
+    // The core writes a temporary name beside dest, renamed into place after its success.
+    EXPECT_TRUE(QString::fromStdString(sent.dest()).startsWith(dest + QStringLiteral(".tmp.")));
+    EXPECT_EQ(leftovers(QFileInfo(dest).path()), QStringList{QStringLiteral("flaky.txt")});
     ASSERT_EQ(sent.handlers_size(), 1);
     EXPECT_EQ(sent.handlers(0).outbound().tag(), "12");
 
@@ -130,6 +130,7 @@ TEST(FileDownloader, FallsBackToTheCoreWithTheUsableNodes)
     nodes.handlers.clear();
     core.fail("Api.Download", "no usable node", 1, 14);
     EXPECT_EQ(failureOf(downloader.download(server.url("/missing"), dest + QStringLiteral(".2"))), QStringLiteral("no usable node"));
+    EXPECT_EQ(leftovers(QFileInfo(dest).path()), QStringList{QStringLiteral("flaky.txt")});
     EXPECT_EQ(core.callCount("Api.Download"), 2);
     EXPECT_EQ(nodes.calls, 2);
     // A direct success never reaches the core.

@@ -2,10 +2,7 @@
 
 namespace kaliro::routing {
 
-SingleFlightGeoDownload::SingleFlightGeoDownload(Download download, QObject* parent)
-    : QObject(parent), m_download(std::move(download))
-{
-}
+SingleFlightGeoDownload::SingleFlightGeoDownload(Download download, QObject* parent) : QObject(parent), m_download(std::move(download)) {}
 
 Task<void> SingleFlightGeoDownload::downloadAndProcessGeo()
 {

@@ -10,8 +10,8 @@
 
 namespace kaliro::routing {
 
-// Stands in for the geo data manager's downloadAndProcessGeo until routing builds
-// it: concurrent callers share one running task of the download; when it fails,
+// The geo data manager's downloadAndProcessGeo, one run at a time: concurrent
+// callers share one running task of the download; when it fails,
 // every caller that waited for it fails with its error (the one that started it
 // included), and the next call starts a new task.
 class SingleFlightGeoDownload : public QObject {

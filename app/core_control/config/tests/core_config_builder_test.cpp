@@ -127,9 +127,8 @@ TEST_F(ConfigBuilderTest, StoredPortOutsideTheRangeNamesTheSetting)
     prefs.setProxyShare(true);
     for (const Case& c : cases) {
         (prefs.*c.set)(c.port);
-        EXPECT_EQ(buildError(), QStringLiteral("The setting %1 holds the port %2, which is not between 1 and 65535")
-                                    .arg(c.setting)
-                                    .arg(c.port));
+        EXPECT_EQ(buildError(),
+                  QStringLiteral("The setting %1 holds the port %2, which is not between 1 and 65535").arg(c.setting).arg(c.port));
         (prefs.*c.set)(2000);
     }
 }
@@ -165,8 +164,15 @@ TEST_F(ConfigBuilderTest, LoggerDispatcherAndSubscriptionFollowTheSettings)
 
 TEST_F(ConfigBuilderTest, EachBuiltInModeGivesItsRulesAndGeoSets)
 {
-    const QStringList base{"default-dns go dns handler", "dns reject", "内部DNS谷歌/CF", "内部DNS阿里云/CF",
-                           "代理DNS服务器", "直连DNS服务器", "Kaliro测节点", "代理应用", "直连应用"};
+    const QStringList base{"default-dns go dns handler",
+                           "dns reject",
+                           "内部DNS谷歌/CF",
+                           "内部DNS阿里云/CF",
+                           "代理DNS服务器",
+                           "直连DNS服务器",
+                           "Kaliro测节点",
+                           "代理应用",
+                           "直连应用"};
     struct Case {
         DefaultRouteMode mode;
         QStringList own;
@@ -278,8 +284,7 @@ TEST_F(ConfigBuilderTest, CustomModeFailuresNameWhatIsMissing)
         {R"(rules { domainTags: "nowhere" outboundTag: "direct" })", "", "Domain set nowhere not found"},
         {R"(rules { dstIpTags: "nowhere" outboundTag: "direct" })", "", "IP set nowhere not found"},
         {R"(rules { appTags: "nowhere" outboundTag: "direct" })", "", "App set nowhere not found"},
-        {"", R"(rules { domainTags: "nowhere" dnsServerName: "Default Direct DNS Server" })",
-         "Domain set nowhere not found"},
+        {"", R"(rules { domainTags: "nowhere" dnsServerName: "Default Direct DNS Server" })", "Domain set nowhere not found"},
         {"", R"(rules { dnsServerName: "Mine" })", "DNS server Mine not found"},
         {R"(rules { outboundTag: "node-one" })", "", "other error: Invalid radix-10 number: node-one"},
     };
@@ -346,6 +351,19 @@ TEST_F(ConfigBuilderTest, SetsNeedingFullGeoDataAreDownloadedFirstWithAMessage)
     EXPECT_EQ(environment.geoDownloads, 1) << "files on disk are not fetched again";
     EXPECT_EQ(notifier.bars().size(), 1u);
 
+    // A missing rule file alone brings the message up too.
+    QFile::remove(environment.clashRuleFilePath("https://rules.example/a.yaml"));
+    buildMessage();
+    EXPECT_EQ(environment.geoDownloads, 1);
+    EXPECT_EQ(environment.downloads.size(), 2);
+    ASSERT_EQ(notifier.bars().size(), 2u);
+    EXPECT_EQ(notifier.bars()[1].text, "Downloading needed geo files...");
+    EXPECT_TRUE(notifier.bars()[1].hidden);
+    environment.downloadError = "rules gone";
+    QFile::remove(environment.clashRuleFilePath("https://rules.example/a.yaml"));
+    EXPECT_EQ(buildError(), "Failed to download geo files: rules gone");
+    environment.downloadError.clear();
+
     QFile::remove(environment.geoipFilePath());
     environment.geoError = "mirror unreachable";
     EXPECT_EQ(buildError(), "Failed to download geo files: mirror unreachable");
@@ -377,14 +395,13 @@ TEST_F(ConfigBuilderTest, SelectorsFollowTheProxySelectorMode)
     EXPECT_EQ(buildMessage().selectors().selectors(0).balancestrategy(), zuel::MEMORY);
 
     prefs.setProxySelectorMode(ProxySelectorMode::automatic);
-    reader->selectors["代理"].config = parse<zuel::SelectorConfig>(
-        R"(filter { all: true prefixes: "x" } strategy: LEAST_PING balanceStrategy: MEMORY)");
+    reader->selectors["代理"].config =
+        parse<zuel::SelectorConfig>(R"(filter { all: true prefixes: "x" } strategy: LEAST_PING balanceStrategy: MEMORY)");
     reader->selectors["代理"].handlerIds = {3};
     selector = buildMessage().selectors().selectors(0);
     EXPECT_EQ(selector.tag(), "代理");
     EXPECT_EQ(selector.strategy(), zuel::LEAST_PING);
-    EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(selector.filter(),
-                                                                  parse<zuel::SelectorConfig::Filter>("all: true")));
+    EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(selector.filter(), parse<zuel::SelectorConfig::Filter>("all: true")));
 
     reader->selectors["代理"].config.mutable_filter()->set_all(false);
     reader->selectors["代理"].groupNames = {"default"};
@@ -420,8 +437,7 @@ TEST_F(ConfigBuilderTest, DeletedLandingNodeIsReportedInTheActiveLanguage)
         QString error;
     };
     const Case cases[] = {
-        {AppLocalizations{Language::english},
-         "Selector Proxy uses a deleted node as landing node, please remove it and retry"},
+        {AppLocalizations{Language::english}, "Selector Proxy uses a deleted node as landing node, please remove it and retry"},
         {AppLocalizations{Language::chinese}, "选择器代理使用已删除的节点作为落地节点，请删除该落地节点并重试"},
         {std::nullopt, "Selector 代理 uses a deleted node as landing node, please remove it and retry"},
     };
@@ -465,10 +481,7 @@ TEST_F(ConfigBuilderTest, NodesReachTheCoreWithoutTlsKeyLogFiles)
 }
 
 // The owner, group and other bits, without Qt's bits for the current user.
-QFileDevice::Permissions modeOf(const QString& path)
-{
-    return QFile::permissions(path) & QFileDevice::Permissions(0x7077);
-}
+QFileDevice::Permissions modeOf(const QString& path) { return QFile::permissions(path) & QFileDevice::Permissions(0x7077); }
 
 class StoredConfigTest : public ConfigBuilderFixture {
 protected:
@@ -502,8 +515,7 @@ TEST_F(StoredConfigTest, DirectoriesCreatedForTheFileAreOwnerOnly)
 {
     CoreConfigBuilder::storeConfig(m_dir.filePath("a/b"), "bytes");
     for (const char* dir : {"a", "a/b"})
-        EXPECT_EQ(modeOf(m_dir.filePath(dir)), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
-            << dir;
+        EXPECT_EQ(modeOf(m_dir.filePath(dir)), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) << dir;
     EXPECT_EQ(modeOf(m_dir.filePath("a/b/config")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

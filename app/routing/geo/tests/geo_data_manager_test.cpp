@@ -1,4 +1,5 @@
 #include "app/routing/geo/geo_data_manager.h"
+#include "app/routing/geo/testing/geo_test_doubles.h"
 
 #include "app/base/preference_store.h"
 #include "app/core_control/downloads/file_downloader.h"
@@ -27,13 +28,7 @@ using kaliro::testenv::failureOf;
 
 namespace {
 
-class NoHandlers : public core_control::DownloadHandlerSource {
-public:
-    QFuture<std::vector<zuel::HandlerConfig>> usableHandlersFastestFirst() override
-    {
-        return QtFuture::makeReadyFuture(std::vector<zuel::HandlerConfig>());
-    }
-};
+using kaliro::routing::testing::NoHandlers;
 
 QByteArray readFile(const QString& path)
 {
@@ -155,12 +150,12 @@ void expectValidEntries(const QString& file, std::initializer_list<const char*> 
 TEST(ShippedGeoFiles, HoldTheCodesOfTheDefaultSetsAsValidEntries)
 {
     expectValidEntries<zuel::common::geo::Domain>(QStringLiteral("/geo/simplified_geosite.dat"),
-                                                 {"gfw", "cn", "apple-cn", "tld-cn", "category-games", "private"},
-                                                 [](const zuel::common::geo::Domain& domain) { EXPECT_FALSE(domain.value().empty()); });
+                                                  {"gfw", "cn", "apple-cn", "tld-cn", "category-games", "private"},
+                                                  [](const zuel::common::geo::Domain& domain) { EXPECT_FALSE(domain.value().empty()); });
     expectValidEntries<zuel::common::geo::CIDR>(QStringLiteral("/geo/simplified_geoip.dat"),
-                                               {"telegram", "google", "facebook", "twitter", "tor", "cn", "private"},
-                                               [](const zuel::common::geo::CIDR& cidr) {
-                                                   EXPECT_TRUE(cidr.ip().size() == 4 || cidr.ip().size() == 16);
-                                                   EXPECT_LE(cidr.prefix(), cidr.ip().size() * 8);
-                                               });
+                                                {"telegram", "google", "facebook", "twitter", "tor", "cn", "private"},
+                                                [](const zuel::common::geo::CIDR& cidr) {
+                                                    EXPECT_TRUE(cidr.ip().size() == 4 || cidr.ip().size() == 16);
+                                                    EXPECT_LE(cidr.prefix(), cidr.ip().size() * 8);
+                                                });
 }

@@ -1,0 +1,68 @@
+// ProcessGeoFiles against a plain read and parse of the same two full-size files.
+// The files come from scripts/make_static_geo.py --full (the build writes them beside
+// this benchmark; KALIRO_GEO_BENCH_DIR names another directory).
+#include "platform/core_library/geo_files.h"
+
+#include "zuel/common/geo.pb.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string benchDirectory()
+{
+    const char* dir = std::getenv("KALIRO_GEO_BENCH_DIR");
+    return dir ? dir : KALIRO_GEO_BENCH_FILES;
+}
+
+// Every entry and every item parsed, as a reader of the whole file does.
+template <typename Item>
+size_t readAndParse(const std::string& path)
+{
+    const std::string bytes = kaliro::devcore::readGeoFile(path);
+    size_t items = 0;
+    Item item;
+    for (const kaliro::devcore::GeoEntry& entry : kaliro::devcore::parseGeoList(bytes, path))
+        for (std::string_view raw : entry.items) {
+            if (!item.ParseFromArray(raw.data(), static_cast<int>(raw.size())))
+                std::abort();
+            ++items;
+        }
+    return items;
+}
+
+void PlainReadAndParse(benchmark::State& state)
+{
+    const std::string dir = benchDirectory();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readAndParse<zuel::common::geo::Domain>(dir + "/geosite.dat"));
+        benchmark::DoNotOptimize(readAndParse<zuel::common::geo::CIDR>(dir + "/geoip.dat"));
+    }
+}
+BENCHMARK(PlainReadAndParse)->Unit(benchmark::kMillisecond);
+
+void ProcessGeoFiles(benchmark::State& state)
+{
+    const std::string dir = benchDirectory();
+    const std::string out = (std::filesystem::temp_directory_path() / "kaliro_geo_bench").string();
+    std::filesystem::create_directories(out);
+    zuel::api::ProcessGeoFilesRequest request;
+    for (const char* code : {"cn", "apple-cn", "tld-cn", "private", "category-games", "gfw"})
+        request.add_geositecodes(code);
+    for (const char* code : {"cn", "private", "telegram", "google", "facebook", "twitter", "tor"})
+        request.add_geoipcodes(code);
+    request.set_geositepath(dir + "/geosite.dat");
+    request.set_geoippath(dir + "/geoip.dat");
+    request.set_dstgeositepath(out + "/geosite_simplified.dat");
+    request.set_dstgeoippath(out + "/geoip_simplified.dat");
+    for (auto _ : state)
+        kaliro::devcore::processGeoFiles(request);
+    std::filesystem::remove_all(out);
+}
+BENCHMARK(ProcessGeoFiles)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,280 @@
+#include "platform/core_library/geo_files.h"
+
+#include "zuel/common/geo.pb.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <unordered_set>
+
+namespace kaliro::devcore {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reads protobuf's wire format from a byte range; every length is checked against
+// what is left, so a truncated or forged length cannot read past the end.
+class WireReader {
+public:
+    explicit WireReader(std::string_view bytes) : m_rest(bytes) {}
+    bool atEnd() const { return m_rest.empty(); }
+
+    // False when the bytes are not well formed.
+    bool next(uint32_t& field, uint32_t& wireType)
+    {
+        uint64_t tag = 0;
+        if (!varint(tag) || tag >> 32 || (tag >> 3) == 0)
+            return false;
+        field = static_cast<uint32_t>(tag >> 3);
+        wireType = static_cast<uint32_t>(tag & 7);
+        return true;
+    }
+    bool lengthDelimited(std::string_view& value)
+    {
+        uint64_t length = 0;
+        if (!varint(length) || length > m_rest.size())
+            return false;
+        value = m_rest.substr(0, length);
+        m_rest.remove_prefix(length);
+        return true;
+    }
+    bool skip(uint32_t wireType)
+    {
+        uint64_t ignored = 0;
+        std::string_view ignoredBytes;
+        switch (wireType) {
+        case 0: return varint(ignored);
+        case 1: return fixed(8);
+        case 2: return lengthDelimited(ignoredBytes);
+        case 5: return fixed(4);
+        default: return false;
+        }
+    }
+
+private:
+    bool varint(uint64_t& value)
+    {
+        value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (m_rest.empty())
+                return false;
+            const auto byte = static_cast<unsigned char>(m_rest.front());
+            m_rest.remove_prefix(1);
+            value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+            if (!(byte & 0x80))
+                return true;
+        }
+        return false;
+    }
+    bool fixed(size_t size)
+    {
+        if (m_rest.size() < size)
+            return false;
+        m_rest.remove_prefix(size);
+        return true;
+    }
+
+    std::string_view m_rest;
+};
+
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+GeoFileError unreadable(const std::string& path) { return GeoFileError("cannot parse the geo file \"" + path + "\""); }
+
+void appendVarint(std::string& out, uint64_t value)
+{
+    while (value >= 0x80) {
+        out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<char>(value));
+}
+
+// The entries of the wanted codes, as a list of the same layout; each of their items
+// must parse as `Item`.
+template <typename Item>
+std::string filtered(const std::vector<GeoEntry>& entries, const google::protobuf::RepeatedPtrField<std::string>& codes,
+                     const std::string& path)
+{
+    std::unordered_set<std::string> wanted;
+    for (const std::string& code : codes)
+        wanted.insert(lowered(code));
+    std::string out;
+    Item item;
+    for (const GeoEntry& entry : entries) {
+        if (!wanted.count(lowered(entry.code)))
+            continue;
+        for (std::string_view bytes : entry.items)
+            if (!item.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
+                throw unreadable(path);
+        out.push_back(0x0A);  // field 1, length-delimited
+        appendVarint(out, entry.payload.size());
+        out.append(entry.payload);
+    }
+    return out;
+}
+
+// `bytes` in a new temporary file beside `path`; returns its path.
+fs::path writeTemporary(const std::string& path, const std::string& bytes)
+{
+    std::random_device random;
+    const fs::path temporary = path + ".tmp." + std::to_string(random());
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw GeoFileError("cannot write the geo file \"" + path + "\"");
+    }
+    return temporary;
+}
+
+// Both files written before either replaces its old one.
+void replaceFiles(const std::string& firstPath, const std::string& first, const std::string& secondPath, const std::string& second)
+{
+    const fs::path firstTemporary = writeTemporary(firstPath, first);
+    std::error_code ignored;
+    fs::path secondTemporary;
+    try {
+        secondTemporary = writeTemporary(secondPath, second);
+    } catch (...) {
+        fs::remove(firstTemporary, ignored);
+        throw;
+    }
+    for (const auto& [temporary, target] : {std::pair(firstTemporary, firstPath), std::pair(secondTemporary, secondPath)}) {
+        std::error_code error;
+        fs::rename(temporary, target, error);
+        if (error) {
+            fs::remove(firstTemporary, ignored);
+            fs::remove(secondTemporary, ignored);
+            throw GeoFileError("cannot write the geo file \"" + target + "\": " + error.message());
+        }
+    }
+}
+
+}  // namespace
+
+std::string readGeoFile(const std::string& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error)
+        throw GeoFileError("cannot read the geo file \"" + path + "\": " + error.message());
+    if (size > kMaxGeoFileSize)
+        throw GeoFileError("the geo file \"" + path + "\" is too large");
+    std::string bytes(size, '\0');
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(size)) || in.gcount() != static_cast<std::streamsize>(size))
+        throw GeoFileError("cannot read the geo file \"" + path + "\"");
+    return bytes;
+}
+
+std::vector<GeoEntry> parseGeoList(std::string_view bytes, const std::string& path)
+{
+    std::vector<GeoEntry> entries;
+    WireReader list(bytes);
+    while (!list.atEnd()) {
+        uint32_t field = 0, type = 0;
+        if (!list.next(field, type))
+            throw unreadable(path);
+        if (field != 1 || type != 2) {
+            if (!list.skip(type))
+                throw unreadable(path);
+            continue;
+        }
+        GeoEntry entry;
+        if (!list.lengthDelimited(entry.payload))
+            throw unreadable(path);
+        WireReader fields(entry.payload);
+        while (!fields.atEnd()) {
+            std::string_view value;
+            if (!fields.next(field, type))
+                throw unreadable(path);
+            if ((field == 1 || field == 2) && type == 2) {
+                if (!fields.lengthDelimited(value))
+                    throw unreadable(path);
+                if (field == 1)
+                    entry.code = value;
+                else
+                    entry.items.push_back(value);
+            } else if (!fields.skip(type)) {
+                throw unreadable(path);
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+void processGeoFiles(const zuel::api::ProcessGeoFilesRequest& request)
+{
+    const std::string geositeBytes = readGeoFile(request.geositepath());
+    const std::string geoipBytes = readGeoFile(request.geoippath());
+    const std::string geosite = filtered<zuel::common::geo::Domain>(parseGeoList(geositeBytes, request.geositepath()),
+                                                                    request.geositecodes(), request.geositepath());
+    const std::string geoip =
+        filtered<zuel::common::geo::CIDR>(parseGeoList(geoipBytes, request.geoippath()), request.geoipcodes(), request.geoippath());
+    replaceFiles(request.dstgeositepath(), geosite, request.dstgeoippath(), geoip);
+}
+
+GeoIpTable::GeoIpTable(std::string_view bytes, const std::string& path)
+{
+    zuel::common::geo::CIDR cidr;
+    for (const GeoEntry& entry : parseGeoList(bytes, path)) {
+        if (entry.code.size() != 2)
+            continue;
+        Country country{std::string(entry.code), {}};
+        for (std::string_view item : entry.items) {
+            if (!cidr.ParseFromArray(item.data(), static_cast<int>(item.size())))
+                throw unreadable(path);
+            const size_t length = cidr.ip().size();
+            if ((length != 4 && length != 16) || cidr.prefix() > length * 8)
+                continue;
+            Network network{};
+            std::memcpy(network.address, cidr.ip().data(), length);
+            network.length = static_cast<unsigned>(length);
+            network.prefix = cidr.prefix();
+            country.networks.push_back(network);
+        }
+        m_countries.push_back(std::move(country));
+    }
+}
+
+std::string GeoIpTable::countryOf(const std::string& ip) const
+{
+    unsigned char address[16];
+    unsigned length = 4;
+    if (inet_pton(AF_INET, ip.c_str(), address) != 1) {
+        if (inet_pton(AF_INET6, ip.c_str(), address) != 1)
+            return {};
+        length = 16;
+    }
+    const auto holds = [&](const Network& network) {
+        if (network.length != length)
+            return false;
+        const unsigned whole = network.prefix / 8, rest = network.prefix % 8;
+        if (std::memcmp(network.address, address, whole) != 0)
+            return false;
+        if (rest == 0)
+            return true;
+        const auto mask = static_cast<unsigned char>(0xFF << (8 - rest));
+        return (network.address[whole] & mask) == (address[whole] & mask);
+    };
+    for (const Country& country : m_countries)
+        if (std::any_of(country.networks.begin(), country.networks.end(), holds))
+            return country.code;
+    return {};
+}
+
+}  // namespace kaliro::devcore

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "zuel/api.pb.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kaliro::devcore {
+
+// A geo file that cannot be read, parsed or written; the text names the file.
+class GeoFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A geo data file holds a list message whose field 1 repeats the entries; each entry
+// has its code in field 1 and repeated items in field 2: zuel.common.geo.Domain
+// messages in geosite files, zuel.common.geo.CIDR messages in geoip files. Other
+// fields are skipped. Views point into the bytes they were parsed from.
+struct GeoEntry {
+    std::string_view code;
+    std::string_view payload;  // the whole entry, as stored
+    std::vector<std::string_view> items;
+};
+
+// Larger files are refused instead of read into memory.
+inline constexpr std::uintmax_t kMaxGeoFileSize = 512ull << 20;
+
+std::string readGeoFile(const std::string& path);
+// Throws GeoFileError naming `path` when the bytes are not such a list.
+std::vector<GeoEntry> parseGeoList(std::string_view bytes, const std::string& path);
+
+// Writes the two destination files with only the entries of the given codes (letter
+// case ignored: the files spell codes in capitals), each through a temporary name
+// renamed over the old file. Both inputs are read and checked before anything is
+// written; a failure leaves the old files as they were.
+void processGeoFiles(const zuel::api::ProcessGeoFilesRequest& request);
+
+// The countries of a geoip file: for each IP the first two-letter code whose
+// networks hold it, "" for none or for text that is no IP.
+class GeoIpTable {
+public:
+    explicit GeoIpTable(std::string_view bytes, const std::string& path);
+    std::string countryOf(const std::string& ip) const;
+
+private:
+    struct Network {
+        unsigned char address[16];
+        unsigned length;  // 4 or 16
+        unsigned prefix;
+    };
+    struct Country {
+        std::string code;
+        std::vector<Network> networks;
+    };
+    std::vector<Country> m_countries;
+};
+
+}  // namespace kaliro::devcore

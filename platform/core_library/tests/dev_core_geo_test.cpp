@@ -1,0 +1,140 @@
+#include "app/routing/geo/tests/geo_test_files.h"
+#include "platform/core_library/tests/dev_core_fixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace kaliro::devcore::testing {
+namespace {
+
+using routing::geotest::bytesOf;
+using routing::geotest::cidr;
+using routing::geotest::domain;
+using routing::geotest::fullGeoip;
+using routing::geotest::fullGeosite;
+using routing::geotest::geoEntry;
+using routing::geotest::readFile;
+using routing::geotest::writeFile;
+
+class DevCoreGeoTest : public DevCoreTest {
+protected:
+    void SetUp() override
+    {
+        DevCoreTest::SetUp();
+        stub = apiStub(startApi(path("geoip.dat")));
+    }
+    std::string path(const char* name) const { return dir.filePath(QLatin1String(name)).toStdString(); }
+    zuel::api::ProcessGeoFilesRequest request(std::initializer_list<const char*> siteCodes, std::initializer_list<const char*> ipCodes)
+    {
+        zuel::api::ProcessGeoFilesRequest r;
+        for (const char* code : siteCodes)
+            r.add_geositecodes(code);
+        for (const char* code : ipCodes)
+            r.add_geoipcodes(code);
+        r.set_geositepath(path("geosite.dat"));
+        r.set_geoippath(path("geoip.dat"));
+        r.set_dstgeositepath(path("geosite_simplified.dat"));
+        r.set_dstgeoippath(path("geoip_simplified.dat"));
+        return r;
+    }
+    grpc::Status process(const zuel::api::ProcessGeoFilesRequest& r)
+    {
+        grpc::ClientContext context;
+        zuel::api::ProcessGeoFilesResponse response;
+        return stub->ProcessGeoFiles(&context, r, &response);
+    }
+    QByteArray file(const char* name) const { return readFile(dir.filePath(QLatin1String(name))); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<zuel::api::Api::Stub> stub;
+};
+
+TEST_F(DevCoreGeoTest, ProcessGeoFilesKeepsTheGivenCodesOnly)
+{
+    ASSERT_TRUE(writeFile(dir.filePath("geosite.dat"), bytesOf(fullGeosite())));
+    ASSERT_TRUE(writeFile(dir.filePath("geoip.dat"), bytesOf(fullGeoip())));
+    struct Case {
+        const char* name;
+        zuel::api::ProcessGeoFilesRequest request;
+        std::string geosite;
+        std::string geoip;
+    };
+    const std::vector<Case> cases = {
+        {"present codes, in any letter case", request({"cn", "Gfw"}, {"private", "jp"}),
+         geoEntry("CN", {domain("baidu.com")}) + geoEntry("GFW", {domain("google.com")}),
+         geoEntry("PRIVATE", {cidr("10.0.0.0", 8), cidr("127.0.0.0", 8)}) + geoEntry("JP", {cidr("1.0.16.0", 20)})},
+        {"unknown codes", request({"nowhere"}, {"xx"}), "", ""},
+        {"no codes", request({}, {}), "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(process(c.request).ok());
+        EXPECT_EQ(file("geosite_simplified.dat"), bytesOf(c.geosite));
+        EXPECT_EQ(file("geoip_simplified.dat"), bytesOf(c.geoip));
+    }
+    EXPECT_EQ(core.callCount("Api.ProcessGeoFiles"), 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4) << "no temporary file is left";
+}
+
+TEST_F(DevCoreGeoTest, UnreadableInputOrAnUnwritableTargetLeavesTheOldFiles)
+{
+    const std::string site = fullGeosite();
+    ASSERT_TRUE(writeFile(dir.filePath("geoip.dat"), bytesOf(fullGeoip())));
+    ASSERT_TRUE(writeFile(dir.filePath("geosite_simplified.dat"), "old site"));
+    ASSERT_TRUE(writeFile(dir.filePath("geoip_simplified.dat"), "old ip"));
+    struct Case {
+        const char* name;
+        QByteArray geosite;
+        bool writable;
+    };
+    const std::vector<Case> cases = {
+        {"truncated", bytesOf(site.substr(0, site.size() - 3)), true},
+        {"a length past the end", QByteArray("\x0a\xff\xff\xff\x0f", 5), true},
+        {"an entry whose item is no domain", bytesOf(geoEntry("CN", {std::string("\x08\xff", 2)})), true},
+        {"a target that cannot be written", bytesOf(site), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(dir.filePath("geosite.dat"), c.geosite));
+        zuel::api::ProcessGeoFilesRequest r = request({"cn"}, {"cn"});
+        if (!c.writable)
+            r.set_dstgeoippath(path("missing/directory/geoip_simplified.dat"));
+        const grpc::Status status = process(r);
+        EXPECT_EQ(status.error_code(), grpc::StatusCode::FAILED_PRECONDITION);
+        EXPECT_FALSE(status.error_message().empty());
+        EXPECT_EQ(file("geoip_simplified.dat"), "old ip");
+        EXPECT_EQ(file("geosite_simplified.dat"), "old site");
+    }
+    EXPECT_EQ(process(request({}, {})).ok(), true) << "well-formed input again";
+}
+
+TEST_F(DevCoreGeoTest, GeoIpAnswersFromTheFileItWasStartedWith)
+{
+    zuel::api::GeoIPRequest geo;
+    for (const char* ip : {"1.0.1.7", "2400:3200::1", "8.8.8.8", "10.1.2.3", "1.0.31.255", "192.0.2.1", "not an ip"})
+        geo.add_ips(ip);
+    zuel::api::GeoIPResponse countries;
+    grpc::ClientContext noFile;
+    EXPECT_EQ(stub->GeoIP(&noFile, geo, &countries).error_code(), grpc::StatusCode::FAILED_PRECONDITION);
+
+    ASSERT_TRUE(writeFile(dir.filePath("geoip.dat"), bytesOf(fullGeoip())));
+    core.scriptReply("Api.GeoIP", "192.0.2.1", "ZZ");
+    grpc::ClientContext context;
+    ASSERT_TRUE(stub->GeoIP(&context, geo, &countries).ok());
+    // Named lists ("PRIVATE", "GOOGLE") are no countries; the first country that holds
+    // the address wins; a script still answers first.
+    EXPECT_EQ(std::vector<std::string>(countries.countries().begin(), countries.countries().end()),
+              (std::vector<std::string>{"CN", "CN", "US", "", "JP", "ZZ", ""}));
+
+    // A new file is read again.
+    ASSERT_TRUE(writeFile(dir.filePath("geoip.dat"), bytesOf(geoEntry("DE", {cidr("8.0.0.0", 8)}))));
+    zuel::api::GeoIPResponse again;
+    grpc::ClientContext againContext;
+    geo.clear_ips();
+    geo.add_ips("8.8.8.8");
+    ASSERT_TRUE(stub->GeoIP(&againContext, geo, &again).ok());
+    EXPECT_EQ(again.countries(0), "DE");
+}
+
+}  // namespace
+}  // namespace kaliro::devcore::testing
