@@ -1,18 +1,15 @@
-#include "app/base/app_directories.h"
 #include "app/base/localization.h"
 #include "app/base/views/deletable_entry_row.h"
 #include "app/routing/views/conditions/app_condition_editor.h"
 #include "app/routing/views/conditions/domain_condition_editor.h"
 #include "app/routing/views/conditions/inbound_condition_editor.h"
 #include "app/routing/views/conditions/ip_condition_editor.h"
-#include "app/store/migrations/default_data.h"
-#include "app/store/tests/store_fixture.h"
+#include "app/routing/views/tests/routing_store_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -24,17 +21,8 @@ using namespace kaliro::routing;
 namespace {
 
 // The editors over a real store file with the default sets.
-class ConditionEditorsTest : public ::testing::Test {
+class ConditionEditorsTest : public routing::testing::RoutingStoreTest {
 protected:
-    ConditionEditorsTest()
-    {
-        setAppSupportDirectory(dir.path());
-        store::OpenHooks hooks = store::testing::testOpenHooks(dir.filePath(QStringLiteral("zuel_database.sqlite")));
-        hooks.insertDefaultData = [](sqlite3* handle) { store::insertDefaultData(handle); };
-        database = std::make_unique<store::AppDatabase>(hooks);
-    }
-    store::DatabaseManagers managers() const { return store::DatabaseManagers(*database); }
-
     static QStringList chipLabels(QWidget* editor)
     {
         QStringList labels;
@@ -79,8 +67,6 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<store::AppDatabase> database;
     zuel::RuleConfig rule;
     int changes = 0;
     std::function<void()> counted = [this] { ++changes; };
