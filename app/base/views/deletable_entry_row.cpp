@@ -12,6 +12,8 @@ DeletableEntryRow::DeletableEntryRow(const ChipStyle& style, std::function<void(
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
+    // A little room around the text inside the box.
+    m_box->setContentsMargins(6, 2, 6, 2);
     row->addWidget(m_box);
     // The gestures are the row's, wherever on the box they land.
     m_box->setAttribute(Qt::WA_TransparentForMouseEvents);

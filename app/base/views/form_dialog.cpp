@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace kaliro {
@@ -179,6 +180,8 @@ void showAsDialog(QWidget* window, FormDialogRequest request, const std::shared_
     scroll->setWidgetResizable(true);
     scroll->setMaximumWidth(450);
     request.form->setMaximumWidth(450);
+    // A form that asks for a width of its own gets it (the scroll area would not pass it on).
+    scroll->setMinimumWidth(std::min(450, request.form->minimumWidth()));
     scroll->setWidget(request.form);
     column->addWidget(scroll, 1);
     column->addSpacing(10);

@@ -35,6 +35,7 @@ QWidget* setChip(const QString& name, std::function<void()> remove, QWidget* par
     const ColorScheme scheme = themeColors(parent);
     QLabel* chip = makeChip({name, scheme.secondaryContainer, scheme.onSecondaryContainer}, parent);
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    chip->setContentsMargins(6, 2, 6, 2);
     chip->setToolTip(name);
     new EntryGestures(chip, {{QStringLiteral("删除"), remove}}, remove);
     return chip;
@@ -68,6 +69,7 @@ void addDomainChipsByType(QWidget* row, const google::protobuf::RepeatedPtrField
         }
         QLabel* header = makeChip(containerStyle(domainTypeLabel(group.type), scheme), row);
         header->setProperty("domainTypeHeader", true);
+        header->setContentsMargins(6, 2, 6, 2);
         row->layout()->addWidget(header);
         for (const zuel::common::geo::Domain& domain : group.domains) {
             std::function<void()> removeThis;
