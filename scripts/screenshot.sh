@@ -26,7 +26,7 @@ fi
 jobs=${KALIRO_BUILD_JOBS:-$(nproc)}
 log=$(mktemp)
 # The offscreen tools that draw single pages and dialogs (see below).
-screen_tools="nodes_page_screens subscription_screens import_screens node_editor_screenshots selector_screens settings_screens advanced_settings_screens update_screens subscription_confirmation_screens account_screens"
+screen_tools="nodes_page_screens subscription_screens import_screens node_editor_screenshots selector_screens settings_screens advanced_settings_screens update_screens subscription_confirmation_screens account_screens rule_form_screens"
 if ! { cmake --preset default && cmake --build --preset default --target kaliro $screen_tools -j "$jobs"; } >"$log" 2>&1; then
   cat "$log" >&2
   rm -f "$log"
@@ -115,7 +115,8 @@ done
 # The pages, dialogs and menus that the running program shows only after a click, drawn
 # offscreen by their own tools in English and Chinese, narrow and wide, light and dark:
 # the Nodes page and its menus, the node and chain editors, the selectors page and the
-# home panel's selector card, and the settings list and pages.
+# home panel's selector card, the settings list and pages, and the rule form with its
+# condition editors.
 tools="$profiles/tools"
 mkdir -p "$tools/config" "$tools/data" "$tools/cache" "$tools/runtime"
 chmod 700 "$tools/runtime"

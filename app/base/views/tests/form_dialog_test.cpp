@@ -1,5 +1,6 @@
 #include "app/base/localization.h"
 #include "app/base/views/form_dialog.h"
+#include "app/base/views/tests/page_stack.h"
 #include "app/base/views/tests/modal_dialog_answer.h"
 #include "tests/support/test_wait.h"
 
@@ -16,17 +17,6 @@
 using namespace kaliro;
 
 namespace {
-
-class FakeNavigator : public PageNavigator {
-public:
-    void pushPage(QWidget* page) override { pages.push_back(page); }
-    void removePage(QWidget* page) override
-    {
-        std::erase(pages, page);
-        delete page;
-    }
-    std::vector<QWidget*> pages;
-};
 
 QPushButton* buttonNamed(QWidget* root, const QString& text)
 {
@@ -67,7 +57,7 @@ protected:
 
     QWidget window;
     LayoutModel layout;
-    FakeNavigator navigator;
+    kaliro::testing::PageStack navigator;
     std::vector<QWidget*> saveContexts;
 };
 
