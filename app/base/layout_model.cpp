@@ -2,9 +2,12 @@
 
 namespace kaliro {
 
-bool isNarrowWindow(const LayoutModel& layoutModel)
+bool isNarrowWindow(const LayoutModel& layoutModel) { return !layoutModel.width || *layoutModel.width < kNarrowWindowWidth; }
+
+bool isCompactWidth(QSizeF size)
 {
-    return !layoutModel.width || *layoutModel.width < kNarrowWindowWidth;
+    // A NaN width compares false.
+    return size.width() < kNarrowWindowWidth;
 }
 
 }  // namespace kaliro

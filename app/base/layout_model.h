@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSizeF>
+
 #include <optional>
 
 namespace kaliro {
@@ -16,5 +18,9 @@ struct LayoutModel {
 
 // True while the width is unknown or below 600.
 bool isNarrowWindow(const LayoutModel& layoutModel);
+
+// Whether list views choose their compact tiles: a width below 600. Unlike
+// isNarrowWindow, a width that is not a number is not compact.
+bool isCompactWidth(QSizeF size);
 
 }  // namespace kaliro

@@ -4,10 +4,7 @@
 
 namespace kaliro {
 
-ChoiceChipRow::ChoiceChipRow(QWidget* parent) : QWidget(parent)
-{
-    new FlowLayout(this, 5, 5);
-}
+ChoiceChipRow::ChoiceChipRow(QWidget* parent) : QWidget(parent) { new FlowLayout(this, 5, 5); }
 
 ChoiceChip* ChoiceChipRow::addChip(const QString& label, std::function<void()> onTap)
 {

@@ -26,9 +26,6 @@ void CountdownLabel::tick()
     showRemaining();
 }
 
-void CountdownLabel::showRemaining()
-{
-    setText(QStringLiteral("%1s").arg(m_remaining));
-}
+void CountdownLabel::showRemaining() { setText(QStringLiteral("%1s").arg(m_remaining)); }
 
 }  // namespace kaliro

@@ -23,8 +23,8 @@ bool confirmDiscardChanges(QWidget* parent)
     heading->setTextFormat(Qt::PlainText);
     heading->setProperty("textStyle", QStringLiteral("title"));
     column->addWidget(heading);
-    auto* text = new QLabel(tr2(QStringLiteral("What you changed in this form will be lost."), QStringLiteral("此表单中的更改将会丢失。")),
-                            &dialog);
+    auto* text =
+        new QLabel(tr2(QStringLiteral("What you changed in this form will be lost."), QStringLiteral("此表单中的更改将会丢失。")), &dialog);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     column->addWidget(text);

@@ -56,6 +56,29 @@ QLabel* titleLabel(const QString& title, QWidget* parent)
     return label;
 }
 
+// The line a save action shows its error in (a write that failed); hidden until then.
+QLabel* errorLine(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("formError"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setProperty("textStyle", QStringLiteral("error"));
+    label->hide();
+    return label;
+}
+
+FormCloser::ShowError showErrorIn(QLabel* line)
+{
+    QPointer<QLabel> ref(line);
+    return [ref](const QString& text) {
+        if (!ref)
+            return;
+        ref->setText(text);
+        ref->setVisible(!text.isEmpty());
+    };
+}
+
 // Save runs the action with the page or dialog, which the action may close.
 void connectSave(QPushButton* save, QWidget* context, const FormSaveAction& action, const FormCloser& close)
 {
@@ -91,17 +114,21 @@ void showAsPage(PageNavigator& navigator, FormDialogRequest request, const std::
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(8, 8, 8, 8);
+    QLabel* error = errorLine(page);
+    body->addWidget(error);
     request.form->setParent(page);
-    body->addWidget(request.form);
+    body->addWidget(request.form, 1);
     column->addLayout(body, 1);
 
     QPointer<QWidget> pageRef(page);
     PageNavigator* nav = &navigator;
-    const FormCloser close = [result, pageRef, nav](std::optional<QVariant> value) {
-        result->finish(std::move(value));
-        if (pageRef)
-            nav->removePage(pageRef);
-    };
+    const FormCloser close(
+        [result, pageRef, nav](std::optional<QVariant> value) {
+            result->finish(std::move(value));
+            if (pageRef)
+                nav->removePage(pageRef);
+        },
+        showErrorIn(error));
     QObject::connect(page, &QObject::destroyed, page, [result] { result->finish(std::nullopt); });
     QObject::connect(closeButton, &QToolButton::clicked, page, [close] { close(std::nullopt); });
     connectSave(save, page, request.save, close);
@@ -155,6 +182,9 @@ void showAsDialog(QWidget* window, FormDialogRequest request, const std::shared_
     scroll->setWidget(request.form);
     column->addWidget(scroll, 1);
     column->addSpacing(10);
+    QLabel* error = errorLine(dialog);
+    error->setMaximumWidth(450);
+    column->addWidget(error);
 
     auto* cancel = actionButton(tr2(QStringLiteral("Cancel"), QStringLiteral("取消")), "tonal", dialog);
     QPushButton* save = request.offerSave ? actionButton(tr2(QStringLiteral("Save"), QStringLiteral("保存")), "filled", dialog) : nullptr;
@@ -168,11 +198,13 @@ void showAsDialog(QWidget* window, FormDialogRequest request, const std::shared_
     }
 
     QPointer<FormDialogWindow> dialogRef(dialog);
-    const FormCloser close = [result, dialogRef](std::optional<QVariant> value) {
-        result->finish(std::move(value));
-        if (dialogRef)
-            dialogRef->closeAsChosen();
-    };
+    const FormCloser close(
+        [result, dialogRef](std::optional<QVariant> value) {
+            result->finish(std::move(value));
+            if (dialogRef)
+                dialogRef->closeAsChosen();
+        },
+        showErrorIn(error));
     // Escape, the window's close button and a parent going away end it without a value.
     QObject::connect(dialog, &QObject::destroyed, [result] { result->finish(std::nullopt); });
     QObject::connect(dialog, &QDialog::rejected, dialog, [result] { result->finish(std::nullopt); });

@@ -24,8 +24,23 @@ public:
     virtual void removePage(QWidget* page) = 0;
 };
 
-// Closes the dialog or page with a value; none: closed without one.
-using FormCloser = std::function<void(std::optional<QVariant>)>;
+// What a save action may do with its own dialog or page (never another one): close it
+// with a value (none: without one), or show an error line above its actions while it
+// stays open. Both do nothing once the dialog or page has gone.
+class FormCloser {
+public:
+    using Close = std::function<void(std::optional<QVariant>)>;
+    using ShowError = std::function<void(const QString&)>;
+    FormCloser(Close close, ShowError showError) : m_close(std::move(close)), m_showError(std::move(showError)) {}
+
+    void operator()(std::optional<QVariant> value) const { m_close(std::move(value)); }
+    // An empty text hides the line.
+    void showError(const QString& text) const { m_showError(text); }
+
+private:
+    Close m_close;
+    ShowError m_showError;
+};
 // Runs when the user presses Save. `context` is the dialog or page (the parent for any
 // message it shows); the action decides when to close and with which value.
 using FormSaveAction = std::function<void(QWidget* context, const FormCloser& close)>;

@@ -13,8 +13,7 @@ constexpr int kMargin = 16;
 constexpr int kMaxWidth = 560;
 }  // namespace
 
-MessageBarHost::MessageBarHost(QWidget* parent)
-    : QFrame(parent), m_label(new QLabel(this)), m_action(new QPushButton(this))
+MessageBarHost::MessageBarHost(QWidget* parent) : QFrame(parent), m_label(new QLabel(this)), m_action(new QPushButton(this))
 {
     setObjectName(QStringLiteral("messageBar"));
     m_label->setTextFormat(Qt::PlainText);
@@ -50,10 +49,7 @@ void MessageBarHost::showBar(const std::optional<MessageBarQueue::Bar>& bar)
     raise();
 }
 
-QString MessageBarHost::text() const
-{
-    return isVisibleTo(parentWidget()) ? m_label->text() : QString();
-}
+QString MessageBarHost::text() const { return isVisibleTo(parentWidget()) ? m_label->text() : QString(); }
 
 QString MessageBarHost::actionLabel() const
 {

@@ -4,10 +4,7 @@
 
 namespace kaliro {
 
-MessageBarQueue::MessageBarQueue(Schedule schedule, OnChange onChange)
-    : m_schedule(std::move(schedule)), m_onChange(std::move(onChange))
-{
-}
+MessageBarQueue::MessageBarQueue(Schedule schedule, OnChange onChange) : m_schedule(std::move(schedule)), m_onChange(std::move(onChange)) {}
 
 Notifier::BarId MessageBarQueue::show(const QString& text, std::chrono::milliseconds duration, BarOptions options)
 {

@@ -11,15 +11,9 @@ ChipStyle g_direct;
 ChipStyle g_block;
 }  // namespace
 
-ColorScheme proxyChipColors(bool dark)
-{
-    return colorSchemeFromSeed(QColor(48, 225, 46), dark);
-}
+ColorScheme proxyChipColors(bool dark) { return colorSchemeFromSeed(QColor(48, 225, 46), dark); }
 
-ColorScheme directChipColors(bool dark)
-{
-    return colorSchemeFromSeed(QColor(238, 52, 139), dark);
-}
+ColorScheme directChipColors(bool dark) { return colorSchemeFromSeed(QColor(238, 52, 139), dark); }
 
 void initDirectBlockChips(const ColorScheme& theme)
 {
@@ -28,15 +22,9 @@ void initDirectBlockChips(const ColorScheme& theme)
     g_block = {tr2(QStringLiteral("Block"), QStringLiteral("屏蔽")), theme.error, theme.onError};
 }
 
-const ChipStyle& directChip()
-{
-    return g_direct;
-}
+const ChipStyle& directChip() { return g_direct; }
 
-const ChipStyle& blockChip()
-{
-    return g_block;
-}
+const ChipStyle& blockChip() { return g_block; }
 
 QLabel* makeChip(const ChipStyle& style, QWidget* parent)
 {

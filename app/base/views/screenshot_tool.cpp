@@ -55,10 +55,7 @@ PreferenceStore scratchPreferences(const QTemporaryDir& dir)
     return PreferenceStore(std::make_shared<PreferencesFile>(path, PreferencesFile::readValues(path)));
 }
 
-QString themeName(ThemeMode theme)
-{
-    return theme == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark");
-}
+QString themeName(ThemeMode theme) { return theme == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark"); }
 
 QString ScreenLook::name() const
 {

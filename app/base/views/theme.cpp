@@ -75,25 +75,13 @@ QPalette Theme::palette() const
     return p;
 }
 
-QString Theme::styleSheet() const
-{
-    return themeStyleSheet(colors);
-}
+QString Theme::styleSheet() const { return themeStyleSheet(colors); }
 
-Theme buildLightTheme(std::optional<Language> chosenLanguage)
-{
-    return buildTheme(kLightSeed, false, chosenLanguage);
-}
+Theme buildLightTheme(std::optional<Language> chosenLanguage) { return buildTheme(kLightSeed, false, chosenLanguage); }
 
-Theme buildDarkTheme(std::optional<Language> chosenLanguage)
-{
-    return buildTheme(kDarkSeed, true, chosenLanguage);
-}
+Theme buildDarkTheme(std::optional<Language> chosenLanguage) { return buildTheme(kDarkSeed, true, chosenLanguage); }
 
-bool paletteIsDark(const QPalette& palette)
-{
-    return palette.color(QPalette::Window).lightness() < 128;
-}
+bool paletteIsDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
 
 Theme themeFor(ThemeMode mode, std::optional<Language> chosenLanguage)
 {

@@ -1,6 +1,5 @@
 #include "app/base/views/theme_icons.h"
 
-
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>

@@ -8,15 +8,14 @@
 namespace kaliro {
 
 WidgetNotifier::WidgetNotifier(MessageBarHost* host, MessageBarQueue::Schedule schedule)
-    : m_host(host),
-      m_queue(schedule ? std::move(schedule)
-                       : MessageBarQueue::Schedule([this](std::chrono::milliseconds duration, std::function<void()> expire) {
-                             QTimer::singleShot(duration, this, std::move(expire));
-                         }),
-              [this](const std::optional<MessageBarQueue::Bar>& bar) {
-                  if (m_host)
-                      m_host->showBar(bar);
-              })
+    : m_host(host), m_queue(schedule ? std::move(schedule)
+                                     : MessageBarQueue::Schedule([this](std::chrono::milliseconds duration, std::function<void()> expire) {
+                                           QTimer::singleShot(duration, this, std::move(expire));
+                                       }),
+                            [this](const std::optional<MessageBarQueue::Bar>& bar) {
+                                if (m_host)
+                                    m_host->showBar(bar);
+                            })
 {
     if (m_host)
         connect(m_host, &MessageBarHost::actionTriggered, this, &WidgetNotifier::runCurrentAction);
@@ -29,8 +28,7 @@ WidgetNotifier::~WidgetNotifier()
         setNotifier(nullptr);
 }
 
-Notifier::BarId WidgetNotifier::showSnackbar(const QString& text, std::chrono::milliseconds duration,
-                                             const BarOptions& options)
+Notifier::BarId WidgetNotifier::showSnackbar(const QString& text, std::chrono::milliseconds duration, const BarOptions& options)
 {
     return m_queue.show(text, duration, options);
 }
@@ -46,10 +44,7 @@ void WidgetNotifier::runCurrentAction()
         bar->options.action->onPressed();
 }
 
-void WidgetNotifier::hideSnackbar(BarId id)
-{
-    m_queue.hide(id);
-}
+void WidgetNotifier::hideSnackbar(BarId id) { m_queue.hide(id); }
 
 void WidgetNotifier::showDialog(const QString& title, const QString& text)
 {

@@ -2,10 +2,10 @@
 
 #include "app/base/layout_model.h"
 #include "app/base/localization.h"
+#include "app/base/views/press_and_hold.h"
 #include "app/nodes/node_list/node_list_state.h"
 #include "app/nodes/views/group_display_name.h"
 #include "app/nodes/views/menu_hover.h"
-#include "app/nodes/views/press_and_hold.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -64,11 +64,11 @@ std::vector<zuel::RuleConfig> copies(std::initializer_list<const zuel::RuleConfi
 
 }  // namespace
 
-#define KALIRO_BUILT_IN_RULE(function, expression)       \
-    const zuel::RuleConfig& function()                   \
-    {                                                    \
-        static const zuel::RuleConfig rule = expression; \
-        return rule;                                     \
+#define KALIRO_BUILT_IN_RULE(function, expression)                                                                                         \
+    const zuel::RuleConfig& function()                                                                                                     \
+    {                                                                                                                                      \
+        static const zuel::RuleConfig rule = expression;                                                                                   \
+        return rule;                                                                                                                       \
     }
 
 KALIRO_BUILT_IN_RULE(proxyDnsInboundRule, inboundRule("内部DNS谷歌/CF", "internal-dns-proxy", Target::proxy))
@@ -99,21 +99,18 @@ KALIRO_BUILT_IN_RULE(proxyAllDirectDomainRule, domainSetRule("全局直连域名
 
 #undef KALIRO_BUILT_IN_RULE
 
-std::vector<zuel::RuleConfig> buildAppRules()
-{
-    return copies({&nodeTestAppRule(), &proxyAppRule(), &directAppRule()});
-}
+std::vector<zuel::RuleConfig> buildAppRules() { return copies({&nodeTestAppRule(), &proxyAppRule(), &directAppRule()}); }
 
 std::vector<zuel::RuleConfig> buildBlacklistModeRules()
 {
-    return copies({&customDirectIpRule(), &customDirectDomainRule(), &blacklistProxyIpRule(),
-                   &blacklistProxyDomainRule(), &defaultDirectRule()});
+    return copies(
+        {&customDirectIpRule(), &customDirectDomainRule(), &blacklistProxyIpRule(), &blacklistProxyDomainRule(), &defaultDirectRule()});
 }
 
 std::vector<zuel::RuleConfig> buildWhitelistModeRules()
 {
-    return copies({&customProxyDomainRule(), &customProxyIpRule(), &whitelistDirectIpRule(),
-                   &whitelistDirectDomainRule(), &defaultProxyRule()});
+    return copies(
+        {&customProxyDomainRule(), &customProxyIpRule(), &whitelistDirectIpRule(), &whitelistDirectDomainRule(), &defaultProxyRule()});
 }
 
 std::vector<zuel::RuleConfig> buildProxyAllModeRules()
@@ -130,15 +127,9 @@ std::vector<zuel::RuleConfig> buildDefaultModeRouterRules(DefaultRouteMode mode)
     std::vector<zuel::RuleConfig> app = buildAppRules();
     std::vector<zuel::RuleConfig> own;
     switch (mode) {
-    case DefaultRouteMode::proxyAll:
-        own = buildProxyAllModeRules();
-        break;
-    case DefaultRouteMode::white:
-        own = buildWhitelistModeRules();
-        break;
-    case DefaultRouteMode::black:
-        own = buildBlacklistModeRules();
-        break;
+    case DefaultRouteMode::proxyAll: own = buildProxyAllModeRules(); break;
+    case DefaultRouteMode::white: own = buildWhitelistModeRules(); break;
+    case DefaultRouteMode::black: own = buildBlacklistModeRules(); break;
     }
     rules.insert(rules.end(), app.begin(), app.end());
     rules.insert(rules.end(), own.begin(), own.end());
@@ -148,12 +139,9 @@ std::vector<zuel::RuleConfig> buildDefaultModeRouterRules(DefaultRouteMode mode)
 QString proxiedSetName(DefaultRouteMode mode)
 {
     switch (mode) {
-    case DefaultRouteMode::proxyAll:
-        return QStringLiteral("全局代理");
-    case DefaultRouteMode::white:
-        return QStringLiteral("白名单代理");
-    case DefaultRouteMode::black:
-        break;
+    case DefaultRouteMode::proxyAll: return QStringLiteral("全局代理");
+    case DefaultRouteMode::white: return QStringLiteral("白名单代理");
+    case DefaultRouteMode::black: break;
     }
     return QStringLiteral("黑名单代理");
 }

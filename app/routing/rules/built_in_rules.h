@@ -23,27 +23,27 @@ inline constexpr char kDefaultDirectDnsServerName[] = "Default Direct DNS Server
 
 // The built-in router rules, each built once. Callers copy before changing one.
 // Queries of the core's own DNS clients and of the two default DNS servers.
-const zuel::RuleConfig& proxyDnsInboundRule();   // "内部DNS谷歌/CF"
+const zuel::RuleConfig& proxyDnsInboundRule();  // "内部DNS谷歌/CF"
 const zuel::RuleConfig& directDnsInboundRule();  // "内部DNS阿里云/CF"
-const zuel::RuleConfig& proxyDnsServerRule();    // "代理DNS服务器"
-const zuel::RuleConfig& directDnsServerRule();   // "直连DNS服务器"
+const zuel::RuleConfig& proxyDnsServerRule();  // "代理DNS服务器"
+const zuel::RuleConfig& directDnsServerRule();  // "直连DNS服务器"
 // The program's own connections (node tests among them) and the two app sets.
-const zuel::RuleConfig& nodeTestAppRule();       // "Kaliro测节点"
-const zuel::RuleConfig& proxyAppRule();          // "代理应用"
-const zuel::RuleConfig& directAppRule();         // "直连应用"
+const zuel::RuleConfig& nodeTestAppRule();  // "Kaliro测节点"
+const zuel::RuleConfig& proxyAppRule();  // "代理应用"
+const zuel::RuleConfig& directAppRule();  // "直连应用"
 // The user's own direct and proxy entries.
-const zuel::RuleConfig& customDirectIpRule();     // "自定义直连IP"
-const zuel::RuleConfig& customDirectDomainRule(); // "自定义直连域名"
+const zuel::RuleConfig& customDirectIpRule();  // "自定义直连IP"
+const zuel::RuleConfig& customDirectDomainRule();  // "自定义直连域名"
 const zuel::RuleConfig& customProxyDomainRule();  // "自定义代理域名"
-const zuel::RuleConfig& customProxyIpRule();      // "自定义代理IP"
+const zuel::RuleConfig& customProxyIpRule();  // "自定义代理IP"
 // The sets of the three modes and the two catch-alls.
-const zuel::RuleConfig& blacklistProxyIpRule();      // "黑名单代理IP"
+const zuel::RuleConfig& blacklistProxyIpRule();  // "黑名单代理IP"
 const zuel::RuleConfig& blacklistProxyDomainRule();  // "黑名单代理域名"
-const zuel::RuleConfig& defaultDirectRule();         // "默认直连"
-const zuel::RuleConfig& whitelistDirectIpRule();     // "白名单直连IP"
-const zuel::RuleConfig& whitelistDirectDomainRule(); // "白名单直连域名"
-const zuel::RuleConfig& defaultProxyRule();          // "默认代理"
-const zuel::RuleConfig& proxyAllDirectIpRule();      // "全局直连IP"
+const zuel::RuleConfig& defaultDirectRule();  // "默认直连"
+const zuel::RuleConfig& whitelistDirectIpRule();  // "白名单直连IP"
+const zuel::RuleConfig& whitelistDirectDomainRule();  // "白名单直连域名"
+const zuel::RuleConfig& defaultProxyRule();  // "默认代理"
+const zuel::RuleConfig& proxyAllDirectIpRule();  // "全局直连IP"
 const zuel::RuleConfig& proxyAllDirectDomainRule();  // "全局直连域名"
 
 // The rules of a built-in mode as shown and as copied into a new custom mode: the

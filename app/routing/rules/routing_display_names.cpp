@@ -82,20 +82,14 @@ QString defaultRouteModeLabel(DefaultRouteMode mode, Language language)
 {
     const bool zh = language == Language::chinese;
     switch (mode) {
-    case DefaultRouteMode::white:
-        return zh ? QStringLiteral("白名单") : QStringLiteral("While List");
-    case DefaultRouteMode::proxyAll:
-        return zh ? QStringLiteral("全局") : QStringLiteral("Proxy All");
-    case DefaultRouteMode::black:
-        break;
+    case DefaultRouteMode::white: return zh ? QStringLiteral("白名单") : QStringLiteral("While List");
+    case DefaultRouteMode::proxyAll: return zh ? QStringLiteral("全局") : QStringLiteral("Proxy All");
+    case DefaultRouteMode::black: break;
     }
     return zh ? QStringLiteral("黑名单") : QStringLiteral("Black List");
 }
 
-QString builtInSetDisplayName(const QString& name, Language language)
-{
-    return lookUp(setNames(), name, language);
-}
+QString builtInSetDisplayName(const QString& name, Language language) { return lookUp(setNames(), name, language); }
 
 QString builtInRouterRuleDisplayName(const zuel::RuleConfig& rule, Language language)
 {

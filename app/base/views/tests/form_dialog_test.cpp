@@ -1,5 +1,6 @@
 #include "app/base/localization.h"
 #include "app/base/views/form_dialog.h"
+#include "app/base/views/tests/page_stack.h"
 #include "app/base/views/tests/modal_dialog_answer.h"
 #include "tests/support/test_wait.h"
 
@@ -13,21 +14,9 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace kaliro;
 
 namespace {
-
-class FakeNavigator : public PageNavigator {
-public:
-    void pushPage(QWidget* page) override { pages.push_back(page); }
-    void removePage(QWidget* page) override
-    {
-        std::erase(pages, page);
-        delete page;
-    }
-    std::vector<QWidget*> pages;
-};
 
 QPushButton* buttonNamed(QWidget* root, const QString& text)
 {
@@ -68,7 +57,7 @@ protected:
 
     QWidget window;
     LayoutModel layout;
-    FakeNavigator navigator;
+    kaliro::testing::PageStack navigator;
     std::vector<QWidget*> saveContexts;
 };
 
@@ -85,10 +74,8 @@ TEST_F(FormDialogTest, ClosesWithTheValueTheFormWasClosedWith)
         std::optional<int> value;
     };
     const Case cases[] = {
-        {"unknown width, save", std::nullopt, true, "Save", 42},
-        {"narrow, save", 599, true, "Save", 42},
-        {"narrow, close", 599, true, "close", std::nullopt},
-        {"wide, save", 600, false, "Save", 42},
+        {"unknown width, save", std::nullopt, true, "Save", 42}, {"narrow, save", 599, true, "Save", 42},
+        {"narrow, close", 599, true, "close", std::nullopt},     {"wide, save", 600, false, "Save", 42},
         {"wide, cancel", 900, false, "Cancel", std::nullopt},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,6 @@ TEST(CountdownLabel, CountsToZeroThenFinishesOnTheNextTick)
     EXPECT_EQ(finished, 1);
 }
 
-
 TEST(Theme, ChineseFontOnlyForTheChosenLanguageAndSeedsByBrightness)
 {
     const Theme chosenChinese = buildLightTheme(Language::chinese);

@@ -83,9 +83,9 @@ TEST(BuiltInRules, PartListsAndSharedRulesAreTheSameValues)
     expectMessages(buildBlacklistModeRules(), rules({8, 9, 12, 13, 14}));
     expectMessages(buildWhitelistModeRules(), rules({10, 11, 15, 16, 17}));
     expectMessages(buildProxyAllModeRules(), rules({18, 19, 17}));
-    expectMessages(std::vector<zuel::RuleConfig>{proxyDnsInboundRule(), directDnsInboundRule(), proxyDnsServerRule(),
-                                                 directDnsServerRule(), customDirectDomainRule(), customDirectIpRule(),
-                                                 customProxyDomainRule(), customProxyIpRule()},
+    expectMessages(std::vector<zuel::RuleConfig>{proxyDnsInboundRule(), directDnsInboundRule(), proxyDnsServerRule(), directDnsServerRule(),
+                                                 customDirectDomainRule(), customDirectIpRule(), customProxyDomainRule(),
+                                                 customProxyIpRule()},
                    rules({1, 2, 3, 4, 9, 8, 10, 11}));
 }
 
@@ -114,8 +114,7 @@ TEST(BuiltInRules, DefaultDnsRulesUseTheSetTheModeProxies)
         expectMessages(buildDefaultDnsRules(c.mode),
                        {"ruleName: \"" + c.proxied + "A/AAAA\" domainTags: \"" + c.proxied +
                             "\" includedTypes: [DnsType_A, DnsType_AAAA] dnsServerName: \"Fake DNS Server\"",
-                        "ruleName: \"" + c.proxied + "\" domainTags: \"" + c.proxied +
-                            "\" dnsServerName: \"Default Proxy DNS Server\"",
+                        "ruleName: \"" + c.proxied + "\" domainTags: \"" + c.proxied + "\" dnsServerName: \"Default Proxy DNS Server\"",
                         R"(ruleName: "直连域名" dnsServerName: "Default Direct DNS Server")"});
     }
 }

@@ -1,14 +1,13 @@
-#include "app/nodes/views/press_and_hold.h"
+#include "app/base/views/press_and_hold.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
 
-namespace kaliro::nodes {
+namespace kaliro {
 
-PressAndHold::PressAndHold(QWidget* widget, std::function<void(QPoint)> held)
-    : QObject(widget), m_widget(widget), m_held(std::move(held))
+PressAndHold::PressAndHold(QWidget* widget, std::function<void(QPoint)> held) : QObject(widget), m_widget(widget), m_held(std::move(held))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -46,13 +45,10 @@ bool PressAndHold::eventFilter(QObject* watched, QEvent* event)
         if (std::exchange(m_fired, false))
             return true;
         break;
-    case QEvent::Hide:
-        m_timer.stop();
-        break;
-    default:
-        break;
+    case QEvent::Hide: m_timer.stop(); break;
+    default: break;
     }
     return false;
 }
 
-}  // namespace kaliro::nodes
+}  // namespace kaliro

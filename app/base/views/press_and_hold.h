@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace kaliro::nodes {
+namespace kaliro {
 
 // Calls `held` with the press position (in the widget's coordinates) once the left
 // button has been held on the widget for the platform's press-and-hold interval
@@ -30,4 +30,4 @@ private:
     bool m_fired = false;
 };
 
-}  // namespace kaliro::nodes
+}  // namespace kaliro
