@@ -4,6 +4,7 @@
 
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
 

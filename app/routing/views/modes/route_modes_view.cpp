@@ -3,15 +3,14 @@
 #include "app/base/localization.h"
 #include "app/base/views/busy_spinner.h"
 #include "app/base/views/choice_chip.h"
+#include "app/base/views/selectable_menu_chip.h"
 #include "app/base/views/theme_icons.h"
 #include "app/routing/control/node_name_lookup.h"
 #include "app/routing/rules/routing_display_names.h"
 #include "app/routing/views/modes/default_mode_rules_view.h"
 #include "app/routing/views/rule_list/router_rule_list_editor.h"
 
-#include <QContextMenuEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -93,7 +92,9 @@ RouteModesView::RouteModesView(RouteModesContext context, AskNewMode askNewMode,
     m_subscription = m_model->stateStream().subscribe(this, [this](const RouteModesState& state) { follow(state); });
 }
 
-bool RouteModesView::compact() const { return !m_context.layout || isNarrowWindow(*m_context.layout); }
+bool isCompactWindow(const LayoutModel* layout) { return isCompactWidth(QSizeF(layout ? layout->width.value_or(qQNaN()) : qQNaN(), 0)); }
+
+bool RouteModesView::compact() const { return isCompactWindow(m_context.layout); }
 
 void RouteModesView::createCustomMode()
 {
@@ -134,17 +135,10 @@ void RouteModesView::rebuildChips(const RouteModesState& state)
         m_chips->addWidget(chip);
     }
     for (const store::CustomRouteMode& row : state.customModes) {
-        auto* chip = new ChoiceChip(row.name, strip);
-        chip->setSelected(state.shown == ShownRouteMode(row.id));
-        connect(chip, &ChoiceChip::clicked, this, [this, id = row.id] { m_model->showMode(id); });
-        chip->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(chip, &QWidget::customContextMenuRequested, this, [this, chip, row](const QPoint& at) {
-            QMenu menu(chip);
-            menu.addAction(tr2(QStringLiteral("Delete"), QStringLiteral("删除")), this,
-                           [this, row] { (void)m_model->deleteCustomMode(row); });
-            menu.exec(chip->mapToGlobal(at));
-        });
-        m_chips->addWidget(chip);
+        // Custom modes have no rename: the chip's menu holds only Delete.
+        m_chips->addWidget(new SelectableMenuChip(
+            row.name, state.shown == ShownRouteMode(row.id), [this, id = row.id] { m_model->showMode(id); },
+            [this, row] { (void)m_model->deleteCustomMode(row); }, {}, strip));
     }
     m_chips->addStretch(1);
 }

@@ -28,6 +28,9 @@ struct RouteModesContext {
     const LayoutModel* layout = nullptr;
 };
 
+// Whether the window of this layout is below 600 wide; not while its width is unknown.
+bool isCompactWindow(const LayoutModel* layout);
+
 // The Mode section of the routing page: a chip per built-in and custom mode and the
 // add button; under them the rules of the chip chosen, read-only for a built-in mode
 // and in the rule list editor for a custom one. Choosing a chip only chooses what is

@@ -81,7 +81,7 @@ RoutePage::RoutePage(RoutePageContext context, QWidget* parent)
     refresh();
 }
 
-bool RoutePage::compact() const { return !m_context.modes.layout || isNarrowWindow(*m_context.modes.layout); }
+bool RoutePage::compact() const { return isCompactWindow(m_context.modes.layout); }
 
 void RoutePage::setAdvanced(bool advanced)
 {
