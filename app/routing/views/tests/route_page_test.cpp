@@ -157,6 +157,34 @@ TEST_F(RouteModesViewTest, CreatesShowsAndDeletesModes)
     EXPECT_FALSE(editor->isVisibleTo(&view));
 }
 
+// A rule deleted in the list while the store refuses the write comes back as stored,
+// and the user is told.
+TEST_F(RouteModesViewTest, RefusedDeleteOfARulePutsTheListBack)
+{
+    zuel::RouterConfig rules;
+    *rules.add_rules() = namedRule("first");
+    *rules.add_rules() = namedRule("second");
+    storeMode(QStringLiteral("mine"), rules);
+    RouteModesView view(modesContext());
+    view.resize(800, 700);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return chipNamed(view, QStringLiteral("mine")); }));
+    QTest::mouseClick(chipNamed(view, QStringLiteral("mine")), Qt::LeftButton);
+    auto* editor = view.findChild<RouterRuleListEditor*>();
+    ASSERT_TRUE(waitUntil([&] { return editor->isVisibleTo(&view); }));
+    testenv::waitFor(database->run([](store::Connection& c) {
+        c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON custom_route_modes BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused by the test'); END"));
+    }));
+
+    editor->deleteRule(0);
+    EXPECT_EQ(ruleNames(editor->mode().routerConfig), QStringList({"second"}));
+    ASSERT_TRUE(waitUntil([&] { return editor->mode().routerConfig.rules_size() == 2; }));
+    EXPECT_EQ(ruleNames(editor->mode().routerConfig), QStringList({"first", "second"}));
+    ASSERT_EQ(notifier.bars().size(), 1u);
+    EXPECT_TRUE(notifier.bars().front().text.startsWith(QStringLiteral("Failed to save routing mode: ")));
+}
+
 // The built-in rules read-only: condition lines, chips and display names.
 TEST_F(RouteModesViewTest, BuiltInRulesShowTheirConditionsAndTargets)
 {
