@@ -14,6 +14,7 @@ class EntryGestures;
 // menu offers "Delete" when `onDelete` is given (none otherwise), and a double click
 // deletes at once.
 class DeletableEntryRow : public QWidget {
+    Q_OBJECT
 public:
     DeletableEntryRow(const ChipStyle& style, std::function<void()> onDelete, QWidget* parent = nullptr);
 

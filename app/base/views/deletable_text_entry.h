@@ -11,6 +11,7 @@ class EntryGestures;
 // One entry as plain text. Its menu always lists "Delete", disabled without `onDelete`;
 // a double click deletes at once when it is given.
 class DeletableTextEntry : public QLabel {
+    Q_OBJECT
 public:
     DeletableTextEntry(const QString& label, std::function<void()> onDelete, QWidget* parent = nullptr);
 

@@ -12,6 +12,7 @@ class EntryGestures;
 // the menu lists "Delete" when `onDelete` is given, then "Edit" when `onEdit` is. The
 // label's style is the chip's font (setFont).
 class SelectableMenuChip : public ChoiceChip {
+    Q_OBJECT
 public:
     SelectableMenuChip(const QString& label, bool selected, std::function<void()> onSelected, std::function<void()> onDelete,
                        std::function<void()> onEdit, QWidget* parent = nullptr);

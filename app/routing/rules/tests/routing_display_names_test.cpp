@@ -1,3 +1,4 @@
+#include "app/routing/rules/condition_labels.h"
 #include "app/routing/rules/routing_display_names.h"
 
 #include <gtest/gtest.h>
@@ -56,3 +57,17 @@ TEST(RoutingDisplayNames, BuiltInNamesAreTranslatedAndOthersShownUnchanged)
 }
 
 }  // namespace
+
+TEST(ConditionLabels, MatchTypesByLanguage)
+{
+    using kaliro::routing::appIdTypeLabel;
+    using kaliro::routing::domainTypeLabel;
+    kaliro::setCurrentLocalizations(kaliro::AppLocalizations{kaliro::Language::chinese});
+    EXPECT_EQ(domainTypeLabel(zuel::common::geo::Regex), QStringLiteral("正则"));
+    EXPECT_EQ(appIdTypeLabel(zuel::Prefix), QStringLiteral("前缀"));
+    EXPECT_EQ(appIdTypeLabel(7), QStringLiteral("Unknown"));
+    kaliro::setCurrentLocalizations(std::nullopt);
+    EXPECT_EQ(domainTypeLabel(zuel::common::geo::Full), QStringLiteral("Exact"));
+    EXPECT_EQ(domainTypeLabel(9), QStringLiteral("Unknown"));
+    EXPECT_EQ(appIdTypeLabel(zuel::Keyword), QStringLiteral("Keyword"));
+}

@@ -1,7 +1,7 @@
 #include "app/routing/views/modes/rule_condition_lines.h"
 
 #include "app/base/localization.h"
-#include "app/routing/views/conditions/app_id_type_label.h"
+#include "app/routing/rules/condition_labels.h"
 
 namespace kaliro::routing {
 namespace {

@@ -3,10 +3,14 @@
 #include "app/routing/views/modes/rule_tile.h"
 #include "app/routing/views/route_page/route_page.h"
 #include "app/routing/views/routing_mode_card.h"
+#include "app/routing/views/rule_list/router_rule_form_dialog.h"
 #include "app/routing/views/rule_list/router_rule_list_editor.h"
 #include "app/routing/views/tests/routing_views_fixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QtTest/QTest>
 
 #include <gmock/gmock.h>
@@ -183,6 +187,58 @@ TEST_F(RouteModesViewTest, RefusedDeleteOfARulePutsTheListBack)
     EXPECT_EQ(ruleNames(editor->mode().routerConfig), QStringList({"first", "second"}));
     ASSERT_EQ(notifier.bars().size(), 1u);
     EXPECT_TRUE(notifier.bars().front().text.startsWith(QStringLiteral("Failed to save routing mode: ")));
+}
+
+// The rule form in its dialog closes only once the mode is stored: a refused write keeps
+// it open with what was entered and leaves the stored row; the next Save stores it.
+TEST_F(RouteModesViewTest, RuleFormStaysOpenUntilTheModeIsStored)
+{
+    storeMode(QStringLiteral("mine"));
+    QWidget window;
+    window.resize(1000, 800);
+    window.show();
+    RouteModesContext context = modesContext();
+    context.showRuleForm = showRouterRuleForm(FormDialogHost{&window, &layout, nullptr}, store::managers(*database));
+    RouteModesView view(context, {}, &window);
+    view.resize(1000, 800);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return chipNamed(view, QStringLiteral("mine")); }));
+    QTest::mouseClick(chipNamed(view, QStringLiteral("mine")), Qt::LeftButton);
+    auto* editor = view.findChild<RouterRuleListEditor*>();
+    ASSERT_TRUE(waitUntil([&] { return editor->isVisibleTo(&view); }));
+    testenv::waitFor(database->run([](store::Connection& c) {
+        c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON custom_route_modes BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused by the test'); END"));
+    }));
+
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("addRouterRule")), Qt::LeftButton);
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<QWidget*>(QStringLiteral("formDialog"))) != nullptr; }));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("ruleNameField")), QStringLiteral("block all"));
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("阻止"))
+            QTest::mouseClick(b, Qt::LeftButton);
+    const auto save = [&] {
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Save"))
+                QTest::mouseClick(b, Qt::LeftButton);
+    };
+    save();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* error = dialog->findChild<QLabel*>(QStringLiteral("formError"));
+        return error && error->isVisibleTo(dialog) && error->text().contains(QStringLiteral("refused by the test"));
+    }));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("ruleNameField"))->text(), QStringLiteral("block all"));
+    EXPECT_EQ(stored(QStringLiteral("mine"))->routerConfig.rules_size(), 0);
+    ASSERT_TRUE(waitUntil([&] { return editor->mode().routerConfig.rules_size() == 0; })) << "the list as stored";
+
+    testenv::waitFor(database->run([](store::Connection& c) { c.execute(QStringLiteral("DROP TRIGGER refuse")); }));
+    QPointer<QWidget> open(dialog);
+    save();
+    ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return stored(QStringLiteral("mine"))->routerConfig.rules_size() == 1; }));
+    EXPECT_EQ(stored(QStringLiteral("mine"))->routerConfig.rules(0).rulename(), "block all");
+    EXPECT_EQ(ruleNames(editor->mode().routerConfig), QStringList({"block all"}));
 }
 
 // The built-in rules read-only: condition lines, chips and display names.
