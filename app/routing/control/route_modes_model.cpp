@@ -80,7 +80,11 @@ QFuture<void> RouteModesModel::createCustomMode(const QString& name, std::option
 
 QFuture<void> RouteModesModel::saveCustomMode(const store::CustomRouteMode& row)
 {
-    replaceRow(row);
+    // The editor that changed the row shows it already: the list takes it without a new
+    // state, so a 5,000-rule mode is not copied and shown again for every edit.
+    for (store::CustomRouteMode& shown : m_state.customModes)
+        if (shown.id == row.id)
+            shown = row;
     store::CustomRouteModesCompanion values;
     values.routerConfig = row.routerConfig;
     values.dnsRules = row.dnsRules;

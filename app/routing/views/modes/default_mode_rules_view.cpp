@@ -48,6 +48,8 @@ DefaultModeRulesView::DefaultModeRulesView(DefaultRouteMode mode, bool compact, 
     column->addWidget(newRuleTileList(tiles, this));
     column->addSpacing(10);
     column->addWidget(new DefaultModeDnsRulesView(mode, compact, this));
+    // Taller than its rules (a scroll area filled), the rest stays free below them.
+    column->addStretch(1);
 }
 
 DefaultModeDnsRulesView::DefaultModeDnsRulesView(DefaultRouteMode mode, bool compact, QWidget* parent) : QWidget(parent)

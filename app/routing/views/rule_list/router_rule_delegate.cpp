@@ -65,7 +65,7 @@ void RouterRuleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                       option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, title.width()));
 
     if (m_deleteIcon.isNull())
-        const_cast<RouterRuleDelegate*>(this)->m_deleteIcon = themedIcon(QStringLiteral("nodes/delete"), palette.color(QPalette::Text), 20);
+        const_cast<RouterRuleDelegate*>(this)->m_deleteIcon = themedIcon(QStringLiteral("close"), palette.color(QPalette::Text), 20);
     m_deleteIcon.paint(painter, remove.adjusted(4, 4, -4, -4));
 
     if (index.row() + 1 < model->rowCount()) {
