@@ -127,3 +127,19 @@ for tool in $screen_tools; do
     LANG=C.UTF-8 "$root/build/release/bin/$tool" "$out/$tool" >"$tools/$tool.log" 2>&1
   echo "$out/$tool/"
 done
+
+# The routing page (Simple, Advanced on each built-in mode, an empty custom mode, one of
+# 5,000 rules), the add-mode dialog, a failed load and the home panel's routing card
+# with many custom modes, in English and Chinese at 599 and 1000 wide.
+log=$(mktemp)
+if ! cmake --build --preset default --target route_page_screens -j "$jobs" >"$log" 2>&1; then
+  cat "$log" >&2
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"
+mkdir -p "$out/route_page_screens"
+env -i PATH="$PATH" HOME="$tools" QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tools/config" \
+  XDG_DATA_HOME="$tools/data" XDG_CACHE_HOME="$tools/cache" XDG_RUNTIME_DIR="$tools/runtime" \
+  LANG=C.UTF-8 "$root/build/release/bin/route_page_screens" "$out/route_page_screens" >"$tools/route_page_screens.log" 2>&1
+echo "$out/route_page_screens/"

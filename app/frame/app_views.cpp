@@ -36,6 +36,8 @@
 #include "app/nodes/subscriptions_controller.h"
 #include "app/nodes/views/nodes_page.h"
 #include "app/nodes/views/text_input_dialog.h"
+#include "app/routing/views/route_page/route_page.h"
+#include "app/routing/views/rule_list/router_rule_form_dialog.h"
 #include "app/store/init_database.h"
 
 namespace kaliro::frame {
@@ -100,8 +102,8 @@ QWidget* addNodesButton(AppRootState& state, const std::shared_ptr<QPointer<AppR
     }, parent);
 }
 
-// The selectors page (the routing page's "Selector" section, which is all of it for
-// now); the proxy selector's card is the home panel's node selection card.
+// The selectors page (the routing page's "Selector" section); the proxy selector's
+// card is the home panel's node selection card.
 QWidget* selectorsPage(AppRootState& state, QWidget* parent)
 {
     auto& nodeList = state.nodeList();
@@ -194,8 +196,7 @@ PageTable settingsPages(std::shared_ptr<const SettingsServices> settings, std::s
     return rows;
 }
 
-// The Nodes page, and the routing page's "Selector" section, which is all the routing
-// page shows until the routing subsystem serves that page itself.
+// The Nodes page.
 PageTable nodesPages(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root, AppServices& services)
 {
     PageTable rows;
@@ -214,8 +215,21 @@ PageTable nodesPages(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> roo
         nodesPage->showSubscriptions(subscriptionsPanelContext(state, root, addButton));
         return nodesPage;
     }));
-    rows.emplace(PageId::routePage, rebuiltOnAppearanceChange([&state](const Page&, bool, QWidget* parent) -> QWidget* {
-        return selectorsPage(state, parent);
+    return rows;
+}
+
+// The routing page; its "Selector" section is the selectors page of the nodes.
+PageTable routingPages(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
+{
+    PageTable rows;
+    rows.emplace(PageId::routePage, rebuiltOnAppearanceChange([&state, root](const Page&, bool, QWidget* parent) -> QWidget* {
+        auto& proxyState = state.proxyStateController();
+        const routing::RouteModesContext modes{store::managers(store::appDatabase()),
+            [&proxyState](const core_control::ProxyStateEvent& event) { proxyState.add(event); },
+            routing::showRouterRuleForm(formHost(*root), store::managers(store::appDatabase())), &state.layoutModel()};
+        return new routing::RoutePage({preferenceStore(), modes, [&state](QWidget* sectionParent) {
+            return selectorsPage(state, sectionParent);
+        }}, parent);
     }));
     return rows;
 }
@@ -228,6 +242,7 @@ ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointe
     PageTable pages;
     addPages(pages, settingsPages(settingsServices(state, root, coreControl, services), coreControl));
     addPages(pages, nodesPages(state, root, services));
+    addPages(pages, routingPages(state, root));
     return ShellViewFactories{
         [&state](Size size, bool raised, QWidget* parent) -> QWidget* {
             return new ConnectionButton(size, raised, core_control::coreController()->statusStream(),

@@ -2,11 +2,13 @@
 
 #include "app/core_control/config/core_config_builder.h"
 #include "app/core_control/config/tests/config_test_doubles.h"
+#include "app/store/dao/outbound_handler_dao.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,10 +44,10 @@ inline zuel::common::geo::Domain setDomain(int d)
 inline zuel::SelectorConfig selectorConfig() { return testing::parse<zuel::SelectorConfig>("strategy: LEAST_PING"); }
 
 // The custom mode's rules; `nodeIds` are the catalogue's ids in order.
-inline zuel::RouterConfig modeRouter(const std::vector<qint64>& nodeIds)
+inline zuel::RouterConfig modeRouter(const std::vector<qint64>& nodeIds, int rules = kRules)
 {
     zuel::RouterConfig router;
-    for (int i = 0; i < kRules - 1; ++i) {
+    for (int i = 0; i < rules - 1; ++i) {
         zuel::RuleConfig* rule = router.add_rules();
         rule->set_rulename("rule " + std::to_string(i));
         switch (i % 4) {
@@ -74,13 +76,61 @@ inline zuel::DnsRules modeDnsRules()
         R"(rules { dnsServerName: "Fake DNS Server" domainTags: "set 1" } rules { dnsServerName: "Default Direct DNS Server" })");
 }
 
+// Fills a store with the catalogue and a custom mode of `rules` rules; the ids of the
+// stored nodes, in insertion order.
+inline std::vector<qint64> fillCatalogue(store::AppDatabase& db, int rules = kRules)
+{
+    const store::OutboundHandlerDao nodes(db);
+    QList<store::OutboundHandler> rows;
+    for (int i = 0; i < kNodes; ++i)
+        rows << store::OutboundHandler(core_control::testing::parse<zuel::HandlerConfig>(nodeText(i)));
+    nodes.insertNodesIntoGroup(rows, QStringLiteral("g")).waitForFinished();
+    std::vector<qint64> ids;
+    for (const store::OutboundHandler& row : nodes.queryNodes().result())
+        ids.push_back(row.id);
+    std::sort(ids.begin(), ids.end());
+
+    db.transaction([router = modeRouter(ids, rules), ids](store::Connection& c) {
+          for (int i = 0; i < kSets; ++i) {
+              store::AtomicDomainSetsCompanion set;
+              set.name = setName(i);
+              c.insert(set);
+              for (int d = 0; d < kDomainsPerSet; ++d) {
+                  store::GeoDomainsCompanion domain;
+                  domain.domainSetName = setName(i);
+                  domain.geoDomain = setDomain(d);
+                  c.insert(domain);
+              }
+              store::HandlerSelectorsCompanion selector;
+              selector.name = selectorName(i);
+              selector.config = selectorConfig();
+              c.insert(selector);
+              for (std::size_t n = 0; n < 3; ++n) {
+                  store::SelectorHandlerRelationsCompanion relation;
+                  relation.selectorName = selectorName(i);
+                  relation.handlerId = ids[n];
+                  c.insert(relation);
+              }
+              store::SelectorHandlerGroupRelationsCompanion group;
+              group.selectorName = selectorName(i);
+              group.groupName = QStringLiteral("g");
+              c.insert(group);
+          }
+          store::CustomRouteModesCompanion mode;
+          mode.name = kModeName;
+          mode.routerConfig = router;
+          mode.dnsRules = modeDnsRules();
+          c.insert(mode);
+      }).waitForFinished();
+    return ids;
+}
+
 // The support directory with its static geo files and the preferences of a user who
 // chose the custom mode.
 struct BenchmarkSetting {
     explicit BenchmarkSetting(const QTemporaryDir& dir)
         : environment(dir.filePath("support")),
-          prefsFile(std::make_shared<PreferencesFile>(dir.filePath("preferences.json"), QJsonObject{})),
-          prefs(prefsFile)
+          prefsFile(std::make_shared<PreferencesFile>(dir.filePath("preferences.json"), QJsonObject{})), prefs(prefsFile)
     {
         QDir().mkpath(environment.supportDirectory());
         environment.writeStaticGeo();

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace kaliro::core_control::testing {
@@ -49,12 +50,10 @@ public:
     InMemoryStoreReader(const QString& simplifiedGeosite, const QString& simplifiedGeoip)
     {
         const auto geosite = [&](const char* code) {
-            return parse<zuel::GeositeConfig>("codes: \"" + std::string(code) + "\" filepath: \"" +
-                                              simplifiedGeosite.toStdString() + "\"");
+            return parse<zuel::GeositeConfig>("codes: \"" + std::string(code) + "\" filepath: \"" + simplifiedGeosite.toStdString() + "\"");
         };
         const auto geoip = [&](const char* code) {
-            return parse<zuel::GeoIPConfig>("codes: \"" + std::string(code) + "\" filepath: \"" +
-                                            simplifiedGeoip.toStdString() + "\"");
+            return parse<zuel::GeoIPConfig>("codes: \"" + std::string(code) + "\" filepath: \"" + simplifiedGeoip.toStdString() + "\"");
         };
         for (const char* name : {"自定义直连", "自定义代理"}) {
             sets.atomicDomainSets.push_back({name, std::nullopt, false, {}, {}});
@@ -108,6 +107,8 @@ public:
 
     std::optional<CustomRouteModeRow> customRouteMode(const QString& name) override
     {
+        if (customModeSource)
+            return customModeSource->customRouteMode(name);
         const auto it = customModes.find(name);
         if (it == customModes.end())
             return std::nullopt;
@@ -133,6 +134,8 @@ public:
     }
 
     std::map<QString, CustomRouteModeRow> customModes;
+    // When set, the custom modes come from here (a real store) instead of customModes.
+    std::shared_ptr<ConfigStoreReader> customModeSource;
     std::vector<DnsServerRow> servers;
     std::vector<zuel::Record> records;
     SetRows sets;

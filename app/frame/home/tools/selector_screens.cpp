@@ -8,8 +8,8 @@
 #include "app/base/views/screenshot_tool.h"
 #include "app/nodes/selectors/selector_list.h"
 #include "app/nodes/views/text_input_dialog.h"
-#include "app/core_control/proxy_state/proxy_core_control.h"
 #include "app/core_control/proxy_state/proxy_state_controller.h"
+#include "app/core_control/proxy_state/testing/idle_proxy_core.h"
 #include "app/frame/home/views/home_panel.h"
 #include "app/frame/home/views/node_selection_card.h"
 #include "app/nodes/selectors/selector_rules.h"
@@ -26,35 +26,8 @@ namespace {
 
 using nodes::selectors::SelectorStore;
 
-// The core is never running here: every change is taken and nothing happens.
-class IdleCore : public core_control::ProxyCoreControl {
-public:
-    QFuture<void> start() override { return doneFuture(); }
-    QFuture<void> stop() override { return doneFuture(); }
-    StreamSubscription subscribeStatus(QObject*, std::function<void(core_control::ZuelStatus)>) override { return {}; }
-    QFuture<void> applyInboundMode() override { return doneFuture(); }
-    QFuture<void> setFakeDns(bool) override { return doneFuture(); }
-    QFuture<void> changeRoutingMode(const std::optional<RoutingMode>&, const RoutingMode&) override { return doneFuture(); }
-    QFuture<void> changeSelector(const zuel::SelectorConfig&) override { return doneFuture(); }
-    QFuture<void> updateSelectorBalancer(const QString&, zuel::BalanceStrategy) override { return doneFuture(); }
-    QFuture<void> updateSelectorFilter(const zuel::SelectorConfig&) override { return doneFuture(); }
-};
-
-class SampleStateStore : public core_control::ProxyStateStore {
-public:
-    explicit SampleStateStore(zuel::SelectorConfig proxy) : m_proxy(std::move(proxy)) {}
-    QFuture<std::optional<store::CustomRouteMode>> customRouteMode(const QString&) override
-    {
-        return QtFuture::makeReadyFuture(std::optional<store::CustomRouteMode>());
-    }
-    QFuture<std::optional<zuel::SelectorConfig>> proxySelectorConfig() override
-    {
-        return QtFuture::makeReadyFuture(std::optional(m_proxy));
-    }
-
-private:
-    zuel::SelectorConfig m_proxy;
-};
+using core_control::testing::IdleCore;
+using core_control::testing::SampleStateStore;
 
 template <typename T>
 T await(QFuture<T> future)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace kaliro::routing {
+
+enum class SimpleRoutePageSegment { proxy, direct };
+
+// The Simple form's content for one segment: in a compact window one tabbed view of
+// the segment's three lists, otherwise the domain, app and IP lists one above the
+// other (weights 2, 2, 1).
+class SimpleRouteForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit SimpleRouteForm(QWidget* parent = nullptr);
+
+    void showLists(SimpleRoutePageSegment segment, bool compact);
+    bool isCompact() const { return m_compact == 1; }
+
+private:
+    QVBoxLayout* m_column;
+    std::optional<SimpleRoutePageSegment> m_segment;
+    int m_compact = -1;
+};
+
+}  // namespace kaliro::routing
