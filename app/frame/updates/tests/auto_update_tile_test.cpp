@@ -107,6 +107,8 @@ TEST_F(AutoUpdateTileTest, ShowsTheDownloadUnderWay)
     EXPECT_EQ(tile.findChild<QPushButton*>(QStringLiteral("checkAndUpdateButton"))->text(), QStringLiteral("检测并更新"));
     server.release();
     testenv::get(check);
+    // The service's state reaches the tile through its stream, a turn of the loop later.
+    testenv::waitUntil([&] { return activity(tile) == QStringLiteral("发现新版本1.5.0"); });
     EXPECT_EQ(activity(tile), QStringLiteral("发现新版本1.5.0"));
 }
 
