@@ -99,11 +99,13 @@ def stop(process):
 
 
 def set_nodes(database, count, config):
+    # The recursion's first row exists only when nodes are asked for: an empty store
+    # stays empty.
     sql = ("DELETE FROM outbound_handlers; "
-           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
+           "WITH RECURSIVE n(i) AS (SELECT 1 WHERE %d > 0 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
            "INSERT INTO outbound_handlers (selected, country_code, sni, speed, ping, ok, server_ip, config) "
            "SELECT 0, 'US', '', i %% 100, i %% 500, 1, '10.0.' || (i / 256 %% 256) || '.' || (i %% 256), X'%s' FROM n;"
-           % (count, config.hex()))
+           % (count, count, config.hex()))
     subprocess.run(["sqlite3", str(database), sql], check=True)
 
 
