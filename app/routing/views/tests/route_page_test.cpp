@@ -128,7 +128,26 @@ TEST_F(RoutePageTest, SimpleFormIsOneTabbedViewBelow600)
     EXPECT_TRUE(waitUntil([&] { return shown("simpleRouteListsView"); }));
 }
 
-using RouteModesViewTest = RoutingViewsTest;
+class RouteModesViewTest : public RoutingViewsTest {
+protected:
+    // Taps the custom mode's chip; its rule list editor once shown, or null.
+    RouterRuleListEditor* openMode(RouteModesView& view, const QString& name)
+    {
+        if (!waitUntil([&] { return chipNamed(view, name); }))
+            return nullptr;
+        QTest::mouseClick(chipNamed(view, name), Qt::LeftButton);
+        auto* editor = view.findChild<RouterRuleListEditor*>();
+        return editor && waitUntil([&] { return editor->isVisibleTo(&view); }) ? editor : nullptr;
+    }
+    // Every later write of a custom mode's row fails with "refused by the test".
+    void refuseModeWrites()
+    {
+        testenv::waitFor(database->run([](store::Connection& c) {
+            c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON custom_route_modes BEGIN "
+                                     "SELECT RAISE(ABORT, 'refused by the test'); END"));
+        }));
+    }
+};
 
 TEST_F(RouteModesViewTest, CreatesShowsAndDeletesModes)
 {
@@ -172,14 +191,9 @@ TEST_F(RouteModesViewTest, RefusedDeleteOfARulePutsTheListBack)
     RouteModesView view(modesContext());
     view.resize(800, 700);
     view.show();
-    ASSERT_TRUE(waitUntil([&] { return chipNamed(view, QStringLiteral("mine")); }));
-    QTest::mouseClick(chipNamed(view, QStringLiteral("mine")), Qt::LeftButton);
-    auto* editor = view.findChild<RouterRuleListEditor*>();
-    ASSERT_TRUE(waitUntil([&] { return editor->isVisibleTo(&view); }));
-    testenv::waitFor(database->run([](store::Connection& c) {
-        c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON custom_route_modes BEGIN "
-                                 "SELECT RAISE(ABORT, 'refused by the test'); END"));
-    }));
+    RouterRuleListEditor* editor = openMode(view, QStringLiteral("mine"));
+    ASSERT_TRUE(editor);
+    refuseModeWrites();
 
     editor->deleteRule(0);
     EXPECT_EQ(ruleNames(editor->mode().routerConfig), QStringList({"second"}));
@@ -202,14 +216,9 @@ TEST_F(RouteModesViewTest, RuleFormStaysOpenUntilTheModeIsStored)
     RouteModesView view(context, {}, &window);
     view.resize(1000, 800);
     view.show();
-    ASSERT_TRUE(waitUntil([&] { return chipNamed(view, QStringLiteral("mine")); }));
-    QTest::mouseClick(chipNamed(view, QStringLiteral("mine")), Qt::LeftButton);
-    auto* editor = view.findChild<RouterRuleListEditor*>();
-    ASSERT_TRUE(waitUntil([&] { return editor->isVisibleTo(&view); }));
-    testenv::waitFor(database->run([](store::Connection& c) {
-        c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON custom_route_modes BEGIN "
-                                 "SELECT RAISE(ABORT, 'refused by the test'); END"));
-    }));
+    RouterRuleListEditor* editor = openMode(view, QStringLiteral("mine"));
+    ASSERT_TRUE(editor);
+    refuseModeWrites();
 
     QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("addRouterRule")), Qt::LeftButton);
     QWidget* dialog = nullptr;
