@@ -1,5 +1,6 @@
 #include "app/base/views/theme.h"
 
+#include "app/base/views/keyboard_focus_ring.h"
 #include "app/base/views/theme_style_sheet.h"
 
 #include <QApplication>
@@ -106,6 +107,7 @@ void applyTheme(const Theme& theme, QWidget* window)
     QApplication::setPalette(theme.palette());
     QApplication::setFont(theme.font);
     qApp->setStyleSheet(theme.styleSheet());
+    installKeyboardFocusRing(*qApp);
     if (!before)
         return;
     auto* effect = new QGraphicsOpacityEffect(before);
