@@ -40,10 +40,10 @@ QString narrowIcon(Col column)
 
 }  // namespace
 
-ColumnTitle columnTitle(Col column, bool highlighted, std::optional<double> windowWidth)
+ColumnTitle columnTitle(Col column, bool highlighted, std::optional<double> windowWidth, bool wordFits)
 {
     const QString word = columnWord(column);
-    if (isNarrowWindow(LayoutModel{windowWidth})) {
+    if (!wordFits || isNarrowWindow(LayoutModel{windowWidth})) {
         if (const QString icon = narrowIcon(column); !icon.isEmpty())
             return {QString(), icon, word, highlighted};
     }

@@ -8,20 +8,30 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QResizeEvent>
 
 namespace kaliro::nodes {
 namespace {
 
 constexpr int kTitleIconSize = 18;
 constexpr int kArrowSize = 14;
+constexpr int kHorizontalMargin = 4;
+constexpr int kSpacing = 2;
+
+QFont titleFont(QFont font, bool highlighted)
+{
+    font.setWeight(highlighted ? QFont::Bold : QFont::Medium);
+    return font;
+}
 
 }  // namespace
 
-QLabel* columnTitleLabel(Col column, bool highlighted, std::optional<double> windowWidth, QWidget* parent)
+QLabel* columnTitleLabel(Col column, bool highlighted, std::optional<double> windowWidth, QWidget* parent, bool wordFits)
 {
-    const ColumnTitle title = columnTitle(column, highlighted, windowWidth);
+    const ColumnTitle title = columnTitle(column, highlighted, windowWidth, wordFits);
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     const QColor color = QApplication::palette().color(highlighted ? QPalette::Highlight : QPalette::Text);
@@ -30,9 +40,7 @@ QLabel* columnTitleLabel(Col column, bool highlighted, std::optional<double> win
         label->setToolTip(title.tooltip);
     } else {
         label->setText(title.text);
-        QFont font = label->font();
-        font.setWeight(highlighted ? QFont::Bold : QFont::Medium);
-        label->setFont(font);
+        label->setFont(titleFont(label->font(), highlighted));
         if (highlighted)
             label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     }
@@ -41,11 +49,11 @@ QLabel* columnTitleLabel(Col column, bool highlighted, std::optional<double> win
 
 SortHeaderCell::SortHeaderCell(Col column, bool busy, Qt::Alignment alignment, std::optional<NodeSort> sort,
                                std::optional<double> windowWidth, const NodeListActions& actions, QWidget* parent)
-    : QWidget(parent), m_column(column), m_busy(busy), m_sort(sort), m_actions(actions)
+    : QWidget(parent), m_column(column), m_busy(busy), m_sort(sort), m_windowWidth(windowWidth), m_actions(actions)
 {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 0);
-    layout->setSpacing(2);
+    layout->setContentsMargins(kHorizontalMargin, 0, kHorizontalMargin, 0);
+    layout->setSpacing(kSpacing);
     layout->setAlignment(alignment | Qt::AlignVCenter);
     if (busy) {
         auto* spinner = new QProgressBar(this);
@@ -55,16 +63,44 @@ SortHeaderCell::SortHeaderCell(Col column, bool busy, Qt::Alignment alignment, s
         layout->addWidget(spinner);
         return;
     }
-    const bool sorted = sort && sort->column == column;
-    layout->addWidget(columnTitleLabel(column, sorted, windowWidth, this));
-    if (sorted) {
+    m_title = columnTitleLabel(column, sorted(), windowWidth, this);
+    m_title->setObjectName(QStringLiteral("columnTitle"));
+    layout->addWidget(m_title);
+    if (sorted()) {
         auto* arrow = new QLabel(this);
         const QColor accent = QApplication::palette().color(QPalette::Highlight);
-        arrow->setPixmap(themedIcon(sort->order == 1 ? icons::sortUp : icons::sortDown, accent, kArrowSize)
-                             .pixmap(kArrowSize, kArrowSize));
+        arrow->setPixmap(themedIcon(sort->order == 1 ? icons::sortUp : icons::sortDown, accent, kArrowSize).pixmap(kArrowSize, kArrowSize));
         layout->addWidget(arrow);
     }
     setCursor(Qt::PointingHandCursor);
+}
+
+bool SortHeaderCell::sorted() const { return m_sort && m_sort->column == m_column; }
+
+bool SortHeaderCell::wordFitsWidth(int width) const
+{
+    const int word = QFontMetrics(titleFont(font(), sorted())).horizontalAdvance(columnWord(m_column));
+    const int arrow = sorted() ? kSpacing + kArrowSize : 0;
+    return word + arrow + 2 * kHorizontalMargin <= width;
+}
+
+// The cell learns its width only once the header lays it out; a word that does not
+// fit then gives way to the column's icon (none for Remark and Protocol, which keep
+// their word).
+void SortHeaderCell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_title)
+        return;
+    const bool fits = wordFitsWidth(width());
+    if (fits == m_wordFits)
+        return;
+    m_wordFits = fits;
+    QLabel* replacement = columnTitleLabel(m_column, sorted(), m_windowWidth, this, fits);
+    replacement->setObjectName(m_title->objectName());
+    layout()->replaceWidget(m_title, replacement);
+    delete m_title;
+    m_title = replacement;
 }
 
 void SortHeaderCell::mouseReleaseEvent(QMouseEvent* event)

@@ -18,21 +18,28 @@ namespace kaliro::nodes {
 class SortHeaderCell : public QWidget {
     Q_OBJECT
 public:
-    SortHeaderCell(Col column, bool busy, Qt::Alignment alignment, std::optional<NodeSort> sort,
-                   std::optional<double> windowWidth, const NodeListActions& actions, QWidget* parent = nullptr);
+    SortHeaderCell(Col column, bool busy, Qt::Alignment alignment, std::optional<NodeSort> sort, std::optional<double> windowWidth,
+                   const NodeListActions& actions, QWidget* parent = nullptr);
     Col column() const { return m_column; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool sorted() const;
+    bool wordFitsWidth(int width) const;
+
     Col m_column;
     bool m_busy;
     std::optional<NodeSort> m_sort;
+    std::optional<double> m_windowWidth;
     const NodeListActions& m_actions;
+    QLabel* m_title = nullptr;
+    bool m_wordFits = true;
 };
 
 // The title of a column as a label: its word, or its icon with the word as tooltip.
-QLabel* columnTitleLabel(Col column, bool highlighted, std::optional<double> windowWidth, QWidget* parent);
+QLabel* columnTitleLabel(Col column, bool highlighted, std::optional<double> windowWidth, QWidget* parent, bool wordFits = true);
 
 }  // namespace kaliro::nodes

@@ -1,3 +1,4 @@
+#include "app/nodes/views/column_title.h"
 #include "app/nodes/views/group_bar.h"
 #include "app/nodes/views/multi_select_bar.h"
 #include "app/nodes/views/node_table_header.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QStyleHints>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -252,6 +254,44 @@ TEST_F(NodesPageTest, HeaderClicksFollowTheColumnsSortCycle)
     recorder.events.clear();
     QTest::mouseClick(p.header().findChildren<SortHeaderCell*>()[0], Qt::LeftButton);
     EXPECT_TRUE(recorder.events.isEmpty());
+}
+
+// The header's columns are narrow just above 600, and a sorted column also holds its
+// arrow (Latency's 69 pixels at any width): a word that does not fit its cell gives way
+// to the column's icon, with the word as its tooltip, rather than being cut.
+TEST_F(NodesPageTest, HeaderWordsThatDoNotFitBecomeIcons)
+{
+    const struct {
+        double width;
+        std::optional<NodeSort> sort;
+        bool iconsExpected;
+    } cases[] = {
+        {600, NodeSort{Col::ping, 1}, true},
+        {600, std::nullopt, true},
+        {1200, NodeSort{Col::ping, 1}, true},
+        {1200, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        NodeListState s;
+        s.nodes = {nodeRow(1, "a")};
+        s.sort = c.sort;
+        NodesPage& p = page(c.width);
+        publish(s);
+        bool iconShown = false;
+        for (SortHeaderCell* cell : p.header().findChildren<SortHeaderCell*>()) {
+            auto* title = cell->findChild<QLabel*>(QStringLiteral("columnTitle"));
+            ASSERT_NE(title, nullptr);
+            if (title->text().isEmpty()) {
+                iconShown = true;
+                EXPECT_FALSE(title->pixmap().isNull());
+                EXPECT_EQ(title->toolTip(), columnWord(cell->column()));
+            } else {
+                EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width())
+                    << title->text().toStdString() << " cut at " << c.width;
+            }
+        }
+        EXPECT_EQ(iconShown, c.iconsExpected) << c.width;
+    }
 }
 
 // Records the width as the application's root does: after it has laid out its
