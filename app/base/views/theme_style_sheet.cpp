@@ -29,6 +29,7 @@ QLabel[textStyle="title"] { font-size: 14pt; font-weight: 500; }
 QLabel[textStyle="small"] { font-size: 8.5pt; color: @onSurfaceVariant; }
 QLabel[textStyle="secondary"] { color: @onSurfaceVariant; }
 QLabel[textStyle="error"] { font-size: 8.5pt; color: @error; }
+QLabel[textStyle="errorLine"] { color: @error; }
 QFrame[divider="true"] { background: @outlineVariant; border: none; min-height: 1px; max-height: 1px; }
 QFrame[outlined="true"] { border: 1px solid @outlineVariant; border-radius: 10px; }
 QFrame[outlined="true"] QLabel { border: none; }

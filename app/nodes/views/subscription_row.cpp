@@ -48,9 +48,7 @@ QString secondLine(const store::Subscription& s)
 
 SubscriptionRow::SubscriptionRow(const store::Subscription& subscription, SubscriptionsController& controller,
                                  SubscriptionRowActions actions, QWidget* parent)
-    : QFrame(parent),
-      m_subscription(subscription),
-      m_actions(std::move(actions)),
+    : QFrame(parent), m_subscription(subscription), m_actions(std::move(actions)),
       m_update(new SubscriptionUpdateButton(controller, subscription, this))
 {
     setObjectName(QStringLiteral("subscriptionRow"));
@@ -70,12 +68,13 @@ SubscriptionRow::SubscriptionRow(const store::Subscription& subscription, Subscr
     // A failed refresh takes the second line until one succeeds, long after its message
     // is gone; the row keeps its two-line height, so the last success moves to the tooltip.
     const QString second = secondLine(subscription);
-    const QString failed = updateFailedAtText(subscription.lastUpdate, subscription.lastSuccessUpdate,
-                                              currentLocalizations().value_or(AppLocalizations{}));
+    const QString failed =
+        updateFailedAtText(subscription.lastUpdate, subscription.lastSuccessUpdate, currentLocalizations().value_or(AppLocalizations{}));
     if (!failed.isEmpty()) {
         auto* failure = new OneLineLabel(failed, this);
         failure->setObjectName(QStringLiteral("updateFailed"));
-        failure->setProperty("textStyle", QStringLiteral("error"));
+        // In the size of the other rows' second line: "error" is the small text under a field.
+        failure->setProperty("textStyle", QStringLiteral("errorLine"));
         if (!second.isEmpty())
             failure->setToolTip(failed + QLatin1Char('\n') + second);
         texts->addWidget(failure);
@@ -94,7 +93,8 @@ QMenu* SubscriptionRow::buildMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const store::Subscription s = m_subscription;
     menu->addAction(tr2(QStringLiteral("Edit"), QStringLiteral("编辑")), this, [this, s] { m_actions.edit(s); });
-    menu->addAction(s.placeOnTop ? tr2(QStringLiteral("Untop"), QStringLiteral("取消置顶")) : tr2(QStringLiteral("Top"), QStringLiteral("置顶")),
+    menu->addAction(s.placeOnTop ? tr2(QStringLiteral("Untop"), QStringLiteral("取消置顶"))
+                                 : tr2(QStringLiteral("Top"), QStringLiteral("置顶")),
                     this, [this, s] { m_actions.toggleOnTop(s); });
     menu->addSeparator();
     menu->addAction(tr2(QStringLiteral("Delete"), QStringLiteral("删除")), this, [this, s] { m_actions.remove(s); });

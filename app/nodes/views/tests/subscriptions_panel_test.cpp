@@ -3,6 +3,7 @@
 #include "app/base/app_directories.h"
 #include "app/base/localization.h"
 #include "app/base/preference_store.h"
+#include "app/base/views/theme.h"
 #include "app/base/views/toggle_switch.h"
 #include "app/nodes/subscriptions_controller.h"
 #include "app/nodes/tests/scripted_refresher.h"
@@ -13,9 +14,14 @@
 #include "app/store/init_database.h"
 #include "tests/support/test_wait.h"
 
+#include "app/base/views/theme.h"
+
+#include <QFontInfo>
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,8 +61,8 @@ protected:
     std::unique_ptr<SubscriptionsPanel> makePanel(double width)
     {
         layout.width = width;
-        auto panel = std::make_unique<SubscriptionsPanel>(SubscriptionsPanelContext{
-            &controller, dao, &prefs, &layout, {}, [this](NodeListEvent e) { posted << e; }, {}});
+        auto panel = std::make_unique<SubscriptionsPanel>(
+            SubscriptionsPanelContext{&controller, dao, &prefs, &layout, {}, [this](NodeListEvent e) { posted << e; }, {}});
         panel->resize(int(width), 500);
         panel->show();
         return panel;
@@ -123,16 +129,27 @@ TEST_F(SubscriptionsPanelTest, ARowTellsItsLastRefreshFailed)
     const qint64 success = QDateTime::currentMSecsSinceEpoch() - 60 * 60 * 1000;
     storeOne(QStringLiteral("fresh"), false, success, success);
     storeOne(QStringLiteral("failed"), false, success + 1000, success);
+    applyTheme(buildLightTheme(std::nullopt));
     auto panel = makePanel(800);
     ASSERT_TRUE(waitUntil([&] { return panel->rows().size() == 2; }));
+    std::optional<qreal> secondLineSize;
+    std::optional<qreal> failureSize;
     for (const SubscriptionRow* row : panel->rows()) {
         const auto* failure = row->findChild<QLabel*>(QStringLiteral("updateFailed"));
         SCOPED_TRACE(row->subscription().name.toStdString());
         EXPECT_EQ(failure != nullptr, row->subscription().name == QStringLiteral("failed"));
         if (failure) {
             EXPECT_TRUE(failure->toolTip().startsWith(QStringLiteral("Update failed at ")));
+            failureSize = QFontInfo(failure->font()).pointSizeF();
+        } else {
+            const QList<QLabel*> labels = row->findChildren<QLabel*>();
+            ASSERT_EQ(labels.size(), 2);
+            secondLineSize = QFontInfo(labels.back()->font()).pointSizeF();
         }
     }
+    // The failure stands in the second line's place, in its size.
+    EXPECT_EQ(failureSize, secondLineSize);
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(SubscriptionsPanelTest, RowsPinnedFirstWithMenuAndBusyButtons)
