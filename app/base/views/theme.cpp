@@ -1,5 +1,6 @@
 #include "app/base/views/theme.h"
 
+#include "app/base/views/enter_activates_buttons.h"
 #include "app/base/views/keyboard_focus_ring.h"
 #include "app/base/views/theme_style_sheet.h"
 
@@ -108,6 +109,7 @@ void applyTheme(const Theme& theme, QWidget* window)
     QApplication::setFont(theme.font);
     qApp->setStyleSheet(theme.styleSheet());
     installKeyboardFocusRing(*qApp);
+    installEnterActivatesButtons(*qApp);
     if (!before)
         return;
     auto* effect = new QGraphicsOpacityEffect(before);

@@ -1,9 +1,12 @@
+#include "app/base/views/enter_activates_buttons.h"
 #include "app/base/views/keyboard_focus_ring.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 #include <QWidget>
 
@@ -99,6 +102,51 @@ TEST(KeyboardFocusRing, ComesBackWithTheFocusAfterADialogCloses)
 
     EXPECT_EQ(QApplication::focusWidget(), w.first);
     EXPECT_NE(ringOn(*w.first), nullptr);
+}
+
+TEST(EnterActivatesButtons, PressesTheFocusedButtonUnlessADialogAnswersEnter)
+{
+    installEnterActivatesButtons(*qApp);
+    QWidget window;
+    auto* tool = new QToolButton(&window);
+    auto* push = new QPushButton(QStringLiteral("Push"), &window);
+    auto* dialogDefault = new QPushButton(QStringLiteral("Default"), &window);
+    dialogDefault->setAutoDefault(true);
+    auto* row = new QHBoxLayout(&window);
+    row->addWidget(tool);
+    row->addWidget(push);
+    row->addWidget(dialogDefault);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy toolClicks(tool, &QAbstractButton::clicked);
+    QSignalSpy pushClicks(push, &QAbstractButton::clicked);
+    QSignalSpy defaultClicks(dialogDefault, &QAbstractButton::clicked);
+    const struct {
+        QAbstractButton* focused;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QSignalSpy* clicked;
+        int expected;
+    } cases[] = {
+        {tool, Qt::Key_Return, Qt::NoModifier, &toolClicks, 1},
+        {push, Qt::Key_Enter, Qt::KeypadModifier, &pushClicks, 1},
+        {push, Qt::Key_Return, Qt::ControlModifier, &pushClicks, 0},
+        {dialogDefault, Qt::Key_Return, Qt::NoModifier, &defaultClicks, 1},  // Qt's own click, not a second one
+    };
+    for (const auto& c : cases) {
+        c.clicked->clear();
+        c.focused->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c.focused, c.key, c.modifiers);
+        // animateClick() clicks after a short delay.
+        QTest::qWait(250);
+        EXPECT_EQ(c.clicked->size(), c.expected) << c.focused->text().toStdString();
+    }
+    tool->setEnabled(false);
+    toolClicks.clear();
+    QTest::keyClick(tool, Qt::Key_Return);
+    QTest::qWait(200);
+    EXPECT_EQ(toolClicks.size(), 0);
 }
 
 }  // namespace
