@@ -40,6 +40,8 @@ QString narrowIcon(Col column)
 
 }  // namespace
 
+bool columnHasIcon(Col column) { return !narrowIcon(column).isEmpty(); }
+
 ColumnTitle columnTitle(Col column, bool highlighted, std::optional<double> windowWidth, bool wordFits)
 {
     const QString word = columnWord(column);

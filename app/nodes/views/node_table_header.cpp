@@ -2,6 +2,7 @@
 
 #include "app/base/localization.h"
 #include "app/base/views/theme_icons.h"
+#include "app/nodes/views/column_title.h"
 #include "app/nodes/views/node_icons.h"
 #include "app/nodes/views/sort_header_cell.h"
 
@@ -33,15 +34,25 @@ void NodeTableHeader::setColumns(const QList<Col>& columns, const QList<CellSpan
 
 void NodeTableHeader::placeCells(const QList<CellSpan>& spans)
 {
+    // The test columns show words or icons together: a row of titles that mixes the
+    // two reads as a mistake.
+    bool wordsFit = true;
+    QList<SortHeaderCell*> iconCells;
     for (int i = 0; i < m_cells.size(); ++i) {
         if (i < spans.size())
             m_cells[i]->setGeometry(spans[i].x, 0, spans[i].width, height() - 1);
         m_cells[i]->setVisible(i < spans.size());
+        auto* cell = qobject_cast<SortHeaderCell*>(m_cells[i]);
+        if (cell && columnHasIcon(cell->column())) {
+            iconCells.append(cell);
+            wordsFit = wordsFit && (i >= spans.size() || cell->wordFitsWidth(spans[i].width));
+        }
     }
+    for (SortHeaderCell* cell : iconCells)
+        cell->setWordsFit(wordsFit);
 }
 
-QWidget* NodeTableHeader::makeCell(Col column, const std::optional<NodeSort>& sort, bool areaTesting,
-                                   std::optional<double> windowWidth)
+QWidget* NodeTableHeader::makeCell(Col column, const std::optional<NodeSort>& sort, bool areaTesting, std::optional<double> windowWidth)
 {
     switch (column) {
     case Col::select: {
@@ -67,15 +78,12 @@ QWidget* NodeTableHeader::makeCell(Col column, const std::optional<NodeSort>& so
     }
     case Col::remark:
     case Col::remarkProtocol:
-    case Col::protocol:
-        return new SortHeaderCell(column, false, Qt::AlignLeft, sort, windowWidth, m_actions, this);
-    case Col::countryIcon:
-        return new SortHeaderCell(column, areaTesting, Qt::AlignHCenter, sort, windowWidth, m_actions, this);
+    case Col::protocol: return new SortHeaderCell(column, false, Qt::AlignLeft, sort, windowWidth, m_actions, this);
+    case Col::countryIcon: return new SortHeaderCell(column, areaTesting, Qt::AlignHCenter, sort, windowWidth, m_actions, this);
     case Col::usable:
     case Col::speed:
     case Col::ping:
-    case Col::active:
-        return new SortHeaderCell(column, false, Qt::AlignHCenter, sort, windowWidth, m_actions, this);
+    case Col::active: return new SortHeaderCell(column, false, Qt::AlignHCenter, sort, windowWidth, m_actions, this);
     }
     return new QWidget(this);
 }

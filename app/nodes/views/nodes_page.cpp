@@ -85,6 +85,8 @@ NodesPage::NodesPage(NodeListActions actions, const ReplayStream<NodeListState>&
     connect(m_speedButton, &QToolButton::clicked, this, [this] { m_actions.speed(std::nullopt); });
     m_menu = new NodesMenu(m_actions, std::move(askText), this);
     tools->addWidget(m_groupBar, 1);
+    // A long chip row scrolls under its right end: a gap keeps it off the tool icons.
+    tools->addSpacing(12);
     tools->addWidget(m_latencyButton);
     tools->addWidget(m_speedButton);
     if (addNodesButton)

@@ -11,7 +11,6 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QResizeEvent>
 
 namespace kaliro::nodes {
 namespace {
@@ -84,19 +83,12 @@ bool SortHeaderCell::wordFitsWidth(int width) const
     return word + arrow + 2 * kHorizontalMargin <= width;
 }
 
-// The cell learns its width only once the header lays it out; a word that does not
-// fit then gives way to the column's icon (none for Remark and Protocol, which keep
-// their word).
-void SortHeaderCell::resizeEvent(QResizeEvent* event)
+void SortHeaderCell::setWordsFit(bool fit)
 {
-    QWidget::resizeEvent(event);
-    if (!m_title)
+    if (!m_title || fit == m_wordFits)
         return;
-    const bool fits = wordFitsWidth(width());
-    if (fits == m_wordFits)
-        return;
-    m_wordFits = fits;
-    QLabel* replacement = columnTitleLabel(m_column, sorted(), m_windowWidth, this, fits);
+    m_wordFits = fit;
+    QLabel* replacement = columnTitleLabel(m_column, sorted(), m_windowWidth, this, fit);
     replacement->setObjectName(m_title->objectName());
     layout()->replaceWidget(m_title, replacement);
     delete m_title;

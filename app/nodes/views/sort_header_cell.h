@@ -21,14 +21,16 @@ public:
     SortHeaderCell(Col column, bool busy, Qt::Alignment alignment, std::optional<NodeSort> sort, std::optional<double> windowWidth,
                    const NodeListActions& actions, QWidget* parent = nullptr);
     Col column() const { return m_column; }
+    // Whether the column's word, with the arrow when sorted, fits a cell this wide.
+    bool wordFitsWidth(int width) const;
+    // Shows the word, or the column's icon where the words do not fit their cells.
+    void setWordsFit(bool fit);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool sorted() const;
-    bool wordFitsWidth(int width) const;
 
     Col m_column;
     bool m_busy;

@@ -257,8 +257,8 @@ TEST_F(NodesPageTest, HeaderClicksFollowTheColumnsSortCycle)
 }
 
 // The header's columns are narrow just above 600, and a sorted column also holds its
-// arrow (Latency's 69 pixels at any width): a word that does not fit its cell gives way
-// to the column's icon, with the word as its tooltip, rather than being cut.
+// arrow (Latency's 69 pixels at any width): where a word does not fit its cell, the
+// test columns show their icons, with the words as tooltips, rather than cut words.
 TEST_F(NodesPageTest, HeaderWordsThatDoNotFitBecomeIcons)
 {
     const struct {
@@ -278,9 +278,12 @@ TEST_F(NodesPageTest, HeaderWordsThatDoNotFitBecomeIcons)
         NodesPage& p = page(c.width);
         publish(s);
         bool iconShown = false;
+        bool iconableWordShown = false;
         for (SortHeaderCell* cell : p.header().findChildren<SortHeaderCell*>()) {
             auto* title = cell->findChild<QLabel*>(QStringLiteral("columnTitle"));
             ASSERT_NE(title, nullptr);
+            if (!title->text().isEmpty() && columnHasIcon(cell->column()))
+                iconableWordShown = true;
             if (title->text().isEmpty()) {
                 iconShown = true;
                 EXPECT_FALSE(title->pixmap().isNull());
@@ -291,6 +294,7 @@ TEST_F(NodesPageTest, HeaderWordsThatDoNotFitBecomeIcons)
             }
         }
         EXPECT_EQ(iconShown, c.iconsExpected) << c.width;
+        EXPECT_FALSE(iconShown && iconableWordShown) << "the test columns mix words and icons at " << c.width;
     }
 }
 
