@@ -7,14 +7,35 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 
 namespace kaliro::core_control {
 
-ClientServiceConnector::ClientServiceConnector(TargetProvider target, QObject* parent)
-    : QObject(parent), m_target(std::move(target))
+QFuture<void> startClientCall(QFuture<std::shared_ptr<ClientServiceConnection>> connection, ClientCallStart start)
+{
+    return connection
+        .then([start = std::move(start)](const std::shared_ptr<ClientServiceConnection>& held) {
+            struct Call {
+                grpc::ClientContext context;
+                QPromise<void> promise;
+            };
+            auto call = std::make_shared<Call>();
+            QFuture<void> replied = call->promise.future();
+            call->promise.start();
+            start(held->stub->async(), &call->context, [call, held](grpc::Status status) {
+                if (!status.ok())
+                    call->promise.setException(std::make_exception_ptr(GrpcError(status)));
+                call->promise.finish();
+            });
+            return replied;
+        })
+        .unwrap();
+}
+
+ClientServiceConnector::ClientServiceConnector(TargetProvider target, QObject* parent) : QObject(parent), m_target(std::move(target))
 {
     keepCallbackQueueAlive();
 }

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace kaliro::core_control {
 
@@ -28,20 +30,51 @@ struct ClientServiceConnection {
     std::unique_ptr<zuel::clientgrpc::ClientService::Stub> stub;
 };
 
-// A unary ClientService call once `connection` is there; the connection is held
-// until the reply has come. `start(stub->async(), context, request, response, done)`.
+// The stub's callback interface, and a ClientService call issued over it whose request
+// and response live in the function's captures: `start(async, context, done)`.
+using ClientServiceAsync = std::remove_pointer_t<decltype(std::declval<zuel::clientgrpc::ClientService::Stub&>().async())>;
+using ClientCallStart = std::function<void(ClientServiceAsync*, grpc::ClientContext*, std::function<void(grpc::Status)>)>;
+
+// A ClientService call once `connection` is there; the connection is held until the
+// reply has come. Finishes on a gRPC thread; fails with GrpcError.
+QFuture<void> startClientCall(QFuture<std::shared_ptr<ClientServiceConnection>> connection, ClientCallStart start);
+
+// `start(async, context, request, response, done)` over `messages`, untyped; the
+// messages stay until gRPC is done writing the reply into them.
+template <typename Request, typename Response, typename Start>
+ClientCallStart boundClientCall(std::shared_ptr<std::pair<Request, Response>> messages, Start start)
+{
+    return [messages, start](ClientServiceAsync* async, grpc::ClientContext* context, std::function<void(grpc::Status)> done) {
+        start(async, context, &messages->first, &messages->second,
+              [messages, done = std::move(done)](grpc::Status status) { done(std::move(status)); });
+    };
+}
+
+// A call whose reply is not read.
+template <typename Response, typename Request, typename Start>
+ClientCallStart replyIgnored(const Request& request, Start start)
+{
+    return boundClientCall(std::make_shared<std::pair<Request, Response>>(request, Response()), start);
+}
+
+// The typed face of a call: `issue` sends the untyped call (over a connection, through
+// a queue) and the reply is taken from the shared messages once it has come. Only
+// this thin part is made per message type: a future chain per type cost the
+// controller's sources a minute of compile time in the sanitized build.
+template <typename Response, typename Request, typename Start, typename Issue>
+QFuture<Response> typedClientCall(const Request& request, Start start, Issue issue)
+{
+    auto messages = std::make_shared<std::pair<Request, Response>>(request, Response());
+    return issue(boundClientCall(messages, start)).then([messages] { return std::move(messages->second); });
+}
+
+// A unary ClientService call once `connection` is there:
+// `start(stub->async(), context, request, response, done)`.
 template <typename Response, typename Request, typename Start>
 QFuture<Response> callOver(QFuture<std::shared_ptr<ClientServiceConnection>> connection, const Request& request, Start start)
 {
-    return connection
-        .then([request, start](const std::shared_ptr<ClientServiceConnection>& held) {
-            return unaryCall<Response>(request,
-                                       [&](auto* context, auto* req, auto* resp, auto done) {
-                                           start(held->stub->async(), context, req, resp, std::move(done));
-                                       })
-                .then([held](Response response) { return response; });
-        })
-        .unwrap();
+    return typedClientCall<Response>(
+        request, start, [&connection](ClientCallStart erased) { return startClientCall(std::move(connection), std::move(erased)); });
 }
 
 // The channel to the running core's ClientService, one per run of the core: made at

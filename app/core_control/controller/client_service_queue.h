@@ -54,6 +54,7 @@ public:
     {
         return callOver<Response>(get(), request, start);
     }
+    QFuture<void> call(ClientCallStart start) { return startClientCall(get(), std::move(start)); }
 
     void reset()
     {
@@ -74,43 +75,17 @@ private:
 // calls still waiting fail with CoreRunEnded. UI thread.
 class ClientServiceQueue : public QObject {
 public:
-    explicit ClientServiceQueue(ClientConnection& connection, QObject* parent = nullptr)
-        : QObject(parent), m_connection(connection)
-    {
-    }
+    explicit ClientServiceQueue(ClientConnection& connection, QObject* parent = nullptr) : QObject(parent), m_connection(connection) {}
 
     // `start(stub->async(), context, request, response, done)` issues the call.
     template <typename Response, typename Request, typename Start>
     QFuture<Response> enqueue(const Request& request, Start start)
     {
-        Completer<Response> done;
-        m_waiting.push_back(Job{
-            [this, done, request, start] {
-                Completer<void> replied;
-                whenFinished(m_connection.call<Response>(request, start), this, [done, replied](Outcome<Response> outcome) {
-                    if (outcome.ok())
-                        done.succeed(std::move(*outcome.value));
-                    else
-                        done.fail(outcome.error);
-                    replied.succeed();
-                });
-                return replied.future();
-            },
-            [done](std::exception_ptr error) { done.fail(error); }});
-        pump();
-        return done.future();
+        return typedClientCall<Response>(request, start, [this](ClientCallStart erased) { return enqueue(std::move(erased)); });
     }
+    QFuture<void> enqueue(ClientCallStart start);
 
-    void reset()
-    {
-        ++m_run;
-        m_busy = false;
-        m_connection.reset();
-        std::deque<Job> abandoned;
-        abandoned.swap(m_waiting);
-        for (Job& job : abandoned)
-            job.abandon(std::make_exception_ptr(CoreRunEnded()));
-    }
+    void reset();
 
     std::size_t waiting() const { return m_waiting.size(); }
 
@@ -120,21 +95,7 @@ private:
         std::function<void(std::exception_ptr)> abandon;
     };
 
-    void pump()
-    {
-        if (m_busy || m_waiting.empty())
-            return;
-        m_busy = true;
-        Job job = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        const quint64 run = m_run;
-        whenFinished(job.run(), this, [this, run](Outcome<void>) {
-            if (run != m_run)
-                return;
-            m_busy = false;
-            pump();
-        });
-    }
+    void pump();
 
     ClientConnection& m_connection;
     std::deque<Job> m_waiting;

@@ -18,7 +18,7 @@ using namespace zuel::clientgrpc;
 const QString kProxySelectorTag = QStringLiteral("代理");
 
 // Issues `Method` of the stub's callback interface.
-#define KALIRO_CALL(Method) \
+#define KALIRO_CALL(Method)                                                                                                                \
     [](auto* async, auto* context, auto* request, auto* response, auto done) { async->Method(context, request, response, std::move(done)); }
 
 GeoDomainRequest geoDomainRequest(const QString& domainSetName, const zuel::common::geo::Domain& domain)
@@ -31,11 +31,10 @@ GeoDomainRequest geoDomainRequest(const QString& domainSetName, const zuel::comm
 
 }  // namespace
 
-LivePushes::LivePushes(QObject* context, RunLifecycle& run, PreferenceStore& prefs, CoreStoreAccess& store,
-                       ClientConnection& connection, CoreEvents& events)
+LivePushes::LivePushes(QObject* context, RunLifecycle& run, PreferenceStore& prefs, CoreStoreAccess& store, ClientConnection& connection,
+                       CoreEvents& events)
     : m_context(context), m_run(run), m_prefs(prefs), m_store(store), m_connection(connection), m_events(events), m_queue(connection)
-{
-}
+{}
 
 QFuture<void> LivePushes::ifConnected(std::function<QFuture<void>()> work)
 {
@@ -68,7 +67,7 @@ QFuture<void> LivePushes::push(Push kind, const Send& send)
 template <typename Response, typename Request, typename Start>
 QFuture<void> LivePushes::queuedVoid(const Request& request, Start start)
 {
-    return flow(m_context, m_queue.enqueue<Response>(request, start)).then([](const Response&) {}).future();
+    return m_queue.enqueue(replyIgnored<Response>(request, start));
 }
 
 QFuture<QStringList> LivePushes::activeSelectorTags()
@@ -77,9 +76,8 @@ QFuture<QStringList> LivePushes::activeSelectorTags()
     if (std::holds_alternative<DefaultRouteMode>(mode))
         return QtFuture::makeReadyFuture(QStringList{kProxySelectorTag});
     return flow(m_context, m_store.customRouteMode(std::get<QString>(mode)))
-        .then([](const std::optional<store::CustomRouteMode>& row) {
-            return row ? routing::selectorTags(row->routerConfig) : QStringList{};
-        })
+        .then(
+            [](const std::optional<store::CustomRouteMode>& row) { return row ? routing::selectorTags(row->routerConfig) : QStringList{}; })
         .future();
 }
 
@@ -92,13 +90,18 @@ template <typename Response, typename Request, typename Start>
 QFuture<void> LivePushes::pushThenRebuild(const std::optional<QString>& tag, Request request, Start start,
                                           std::function<void()> afterSuccess)
 {
-    const Send send = [this, tag, request, start, afterSuccess] {
+    return pushThenRebuild(tag, replyIgnored<Response>(request, start), std::move(afterSuccess));
+}
+
+QFuture<void> LivePushes::pushThenRebuild(const std::optional<QString>& tag, ClientCallStart call, std::function<void()> afterSuccess)
+{
+    const Send send = [this, tag, call, afterSuccess] {
         return flow(m_context, tag ? whenTagActive(*tag) : QtFuture::makeReadyFuture(true))
-            .then([this, request, start, afterSuccess](bool active) {
+            .then([this, call, afterSuccess](bool active) {
                 if (!active)
                     return doneFuture();
-                return flow(m_context, m_queue.enqueue<Response>(request, start))
-                    .then([this, afterSuccess](const Response&) {
+                return flow(m_context, m_queue.enqueue(call))
+                    .then([this, afterSuccess] {
                         if (afterSuccess)
                             afterSuccess();
                         return m_run.buildConfig();
@@ -159,8 +162,8 @@ QFuture<void> LivePushes::setFakeDns(bool enable)
 
 QFuture<void> LivePushes::changeRoutingMode(const std::optional<RoutingMode>& oldMode, const RoutingMode& newMode)
 {
-    const bool bothBuiltIn = oldMode && std::holds_alternative<DefaultRouteMode>(*oldMode) &&
-                             std::holds_alternative<DefaultRouteMode>(newMode);
+    const bool bothBuiltIn =
+        oldMode && std::holds_alternative<DefaultRouteMode>(*oldMode) && std::holds_alternative<DefaultRouteMode>(newMode);
     const Send send = [this, bothBuiltIn] {
         if (!bothBuiltIn)
             return m_run.restartCoalesced();
@@ -177,13 +180,12 @@ QFuture<void> LivePushes::changeRoutingMode(const std::optional<RoutingMode>& ol
 }
 
 // A failure to reach the core goes to the caller; a failed request is handled by the policy.
-template <typename Start>
-QFuture<void> LivePushes::pushGeoDomain(Push kind, const GeoDomainRequest& request, Start start)
+QFuture<void> LivePushes::pushGeoDomain(Push kind, ClientCallStart call)
 {
-    return ifConnected([this, kind, request, start] {
+    return ifConnected([this, kind, call] {
         return flow(m_context, m_connection.get())
-            .then([this, kind, request, start](const ClientConnection::Connection&) {
-                return push(kind, [this, request, start] { return queuedVoid<Receipt>(request, start); });
+            .then([this, kind, call](const ClientConnection::Connection&) {
+                return push(kind, [this, call] { return m_queue.enqueue(call); });
             })
             .future();
     });
@@ -191,12 +193,13 @@ QFuture<void> LivePushes::pushGeoDomain(Push kind, const GeoDomainRequest& reque
 
 QFuture<void> LivePushes::addGeoDomain(const QString& domainSetName, const zuel::common::geo::Domain& domain)
 {
-    return pushGeoDomain(Push::addGeoDomain, geoDomainRequest(domainSetName, domain), KALIRO_CALL(AddGeoDomain));
+    return pushGeoDomain(Push::addGeoDomain, replyIgnored<Receipt>(geoDomainRequest(domainSetName, domain), KALIRO_CALL(AddGeoDomain)));
 }
 
 QFuture<void> LivePushes::removeGeoDomain(const QString& domainSetName, const zuel::common::geo::Domain& domain)
 {
-    return pushGeoDomain(Push::removeGeoDomain, geoDomainRequest(domainSetName, domain), KALIRO_CALL(RemoveGeoDomain));
+    return pushGeoDomain(Push::removeGeoDomain,
+                         replyIgnored<Receipt>(geoDomainRequest(domainSetName, domain), KALIRO_CALL(RemoveGeoDomain)));
 }
 
 // The connection and the rebuilt configuration go to the caller; a failed request is only logged.
@@ -237,9 +240,12 @@ QFuture<void> LivePushes::applyProxyShare()
 template <typename Response, typename Request, typename Start>
 QFuture<void> LivePushes::pushQueued(Push kind, const Request& request, Start start)
 {
-    return ifConnected([this, kind, request, start] {
-        return push(kind, [this, request, start] { return queuedVoid<Response>(request, start); });
-    });
+    return pushQueued(kind, replyIgnored<Response>(request, start));
+}
+
+QFuture<void> LivePushes::pushQueued(Push kind, ClientCallStart call)
+{
+    return ifConnected([this, kind, call] { return push(kind, [this, call] { return m_queue.enqueue(call); }); });
 }
 
 QFuture<void> LivePushes::setSubscriptionInterval(int minutes)
@@ -301,8 +307,8 @@ void LivePushes::pushGeo()
     });
 }
 
-std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>> LivePushes::userLogStream(
-    QObject* context, StreamHandlers<zuel::userlogger::UserLogMessage> handlers)
+std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>>
+LivePushes::userLogStream(QObject* context, StreamHandlers<zuel::userlogger::UserLogMessage> handlers)
 {
     auto stream = std::make_shared<ServerStream<zuel::userlogger::UserLogMessage>>(context, std::move(handlers));
     openOverConnection<zuel::userlogger::UserLogMessage>(

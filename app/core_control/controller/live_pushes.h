@@ -28,8 +28,8 @@ class RunLifecycle;
 // new run. A failed push is handled by its row of the policy table (push_policy.h).
 class LivePushes {
 public:
-    LivePushes(QObject* context, RunLifecycle& run, PreferenceStore& prefs, CoreStoreAccess& store,
-               ClientConnection& connection, CoreEvents& events);
+    LivePushes(QObject* context, RunLifecycle& run, PreferenceStore& prefs, CoreStoreAccess& store, ClientConnection& connection,
+               CoreEvents& events);
 
     // The run ended or begins: the queue and the connection are dropped, changes
     // still waiting end without effect.
@@ -51,8 +51,8 @@ public:
     QFuture<void> disableUserLog();
     // The set tables changed: the running core gets the rebuilt geo sets.
     void pushGeo();
-    std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>> userLogStream(
-        QObject* context, StreamHandlers<zuel::userlogger::UserLogMessage> handlers);
+    std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>>
+    userLogStream(QObject* context, StreamHandlers<zuel::userlogger::UserLogMessage> handlers);
     QFuture<int> rttTestThroughCore(const QString& address, quint32 port);
     QFuture<void> notifyHandlerChange();
     QFuture<QStringList> activeSelectorTags();
@@ -65,16 +65,18 @@ private:
     QFuture<void> push(Push kind, const Send& send);
     // A change the store already has, then the stored configuration rebuilt; only when
     // `tag` (if any) is a selector the routing mode uses.
+    // The typed forms bind the request to its call and forward to the untyped ones,
+    // where the work is: made once, not once per message type.
     template <typename Response, typename Request, typename Start>
-    QFuture<void> pushThenRebuild(const std::optional<QString>& tag, Request request, Start start,
-                                  std::function<void()> afterSuccess = {});
+    QFuture<void> pushThenRebuild(const std::optional<QString>& tag, Request request, Start start, std::function<void()> afterSuccess = {});
+    QFuture<void> pushThenRebuild(const std::optional<QString>& tag, ClientCallStart call, std::function<void()> afterSuccess);
     template <typename Response, typename Request, typename Start>
     QFuture<void> queuedVoid(const Request& request, Start start);
     // One queued request, only into a connected core, handled by the policy of `kind`.
     template <typename Response, typename Request, typename Start>
     QFuture<void> pushQueued(Push kind, const Request& request, Start start);
-    template <typename Start>
-    QFuture<void> pushGeoDomain(Push kind, const zuel::clientgrpc::GeoDomainRequest& request, Start start);
+    QFuture<void> pushQueued(Push kind, ClientCallStart call);
+    QFuture<void> pushGeoDomain(Push kind, ClientCallStart call);
     QFuture<bool> whenTagActive(const QString& tag);
 
     QObject* m_context;
