@@ -7,14 +7,24 @@ namespace kaliro::core_control {
 
 namespace {
 
-template <typename Table>
-StreamSubscription watchAll(store::AppDatabase& database, QObject* context, std::function<void()> onResult)
+// The push needs only to know that the table changed: the watch reads no rows (a
+// large set's rows would be read again at every change), and one untyped form serves
+// every table.
+StreamSubscription watchChanges(store::AppDatabase& database, const QString& table, QObject* context, std::function<void()> onResult)
 {
     // The watch stays alive with the subscription: both are held by the returned handle.
-    auto watch = std::make_shared<store::Watch<typename Table::Row>>(database.watch(store::Query<Table>()));
+    auto watch =
+        std::make_shared<store::Watch<int>>(database.watch<int>(QSet<QString>{table}, [](store::Connection&) { return QList<int>(); }));
     auto subscription = std::make_shared<StreamSubscription>(watch->subscribe(
-        context, [onResult](const QList<typename Table::Row>&) { onResult(); }, [](const store::StoreError& error) { appLogger().error(QStringLiteral("set table watch error"), error.message()); }));
+        context, [onResult](const QList<int>&) { onResult(); },
+        [](const store::StoreError& error) { appLogger().error(QStringLiteral("set table watch error"), error.message()); }));
     return StreamSubscription([watch, subscription] { subscription->cancel(); });
+}
+
+template <typename Table>
+QString tableName()
+{
+    return Table::def().name;
 }
 
 }  // namespace
@@ -40,15 +50,18 @@ QFuture<std::optional<store::CustomRouteMode>> CoreStoreAccess::customRouteMode(
 
 StreamSubscription CoreStoreAccess::watchSetTable(SetTable table, QObject* context, std::function<void()> onResult) const
 {
-    switch (table) {
-    case SetTable::atomicDomainSets: return watchAll<store::AtomicDomainSetsTable>(*m_database, context, std::move(onResult));
-    case SetTable::greatDomainSets: return watchAll<store::GreatDomainSetsTable>(*m_database, context, std::move(onResult));
-    case SetTable::atomicIpSets: return watchAll<store::AtomicIpSetsTable>(*m_database, context, std::move(onResult));
-    case SetTable::greatIpSets: return watchAll<store::GreatIpSetsTable>(*m_database, context, std::move(onResult));
-    case SetTable::cidrs: return watchAll<store::CidrsTable>(*m_database, context, std::move(onResult));
-    case SetTable::apps: return watchAll<store::AppsTable>(*m_database, context, std::move(onResult));
-    }
-    return {};
+    const QString name = [table] {
+        switch (table) {
+        case SetTable::atomicDomainSets: return tableName<store::AtomicDomainSetsTable>();
+        case SetTable::greatDomainSets: return tableName<store::GreatDomainSetsTable>();
+        case SetTable::atomicIpSets: return tableName<store::AtomicIpSetsTable>();
+        case SetTable::greatIpSets: return tableName<store::GreatIpSetsTable>();
+        case SetTable::cidrs: return tableName<store::CidrsTable>();
+        case SetTable::apps: return tableName<store::AppsTable>();
+        }
+        return QString();
+    }();
+    return watchChanges(*m_database, name, context, std::move(onResult));
 }
 
 }  // namespace kaliro::core_control
