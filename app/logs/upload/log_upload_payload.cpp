@@ -27,7 +27,11 @@ QString hmacSha256Hex(const QString& text, const QByteArray& key)
 QString logUploadSignature(const QString& body, const QByteArray& key)
 {
     constexpr qsizetype kSignedUnits = 1024;
-    return hmacSha256Hex(body.left(kSignedUnits), key);
+    QString signedText = body.left(kSignedUnits);
+    // Qt's UTF-8 encoder drops a lone surrogate; the back-end signs it as U+FFFD.
+    if (!signedText.isEmpty() && signedText.back().isHighSurrogate())
+        signedText.back() = QChar::ReplacementCharacter;
+    return hmacSha256Hex(signedText, key);
 }
 
 QString sanitizedPlatformName(const QString& name)
