@@ -1,6 +1,9 @@
 #include "app/frame/backend/fake_backend.h"
 
+#include "app/logs/upload/log_upload_payload.h"
+
 #include <httplib.h>
+#include <openssl/pem.h>
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -61,6 +64,26 @@ QString bearer(const httplib::Request& request)
     return header.startsWith(QStringLiteral("Bearer ")) ? header.mid(7) : QString();
 }
 
+std::unique_ptr<httplib::Server> makeServer(const FakeBackend::Options& options)
+{
+    if (options.certificatePem.empty() || options.privateKeyPem.empty())
+        return std::make_unique<httplib::Server>();
+    BIO* certBio = BIO_new_mem_buf(options.certificatePem.data(), int(options.certificatePem.size()));
+    X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    BIO_free(certBio);
+    BIO* keyBio = BIO_new_mem_buf(options.privateKeyPem.data(), int(options.privateKeyPem.size()));
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    BIO_free(keyBio);
+    std::unique_ptr<httplib::Server> server;
+    if (cert && key)
+        server = std::make_unique<httplib::SSLServer>(cert, key);  // it keeps references of its own
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (!server || !server->is_valid())
+        throw std::runtime_error("the fake back-end cannot use its certificate");
+    return server;
+}
+
 }  // namespace
 
 struct FakeBackend::State {
@@ -91,6 +114,7 @@ struct FakeBackend::State {
     std::vector<Session> sessions;
     QString lastEmailedCode;
     QString lastChallenge;
+    std::vector<UploadedLog> uploadedLogs;
 
     QString userId(const QString& email)
     {
@@ -118,103 +142,125 @@ struct FakeBackend::State {
     }
     std::vector<Session>::iterator sessionWithAccess(const QString& accessToken)
     {
-        return std::find_if(sessions.begin(), sessions.end(), [&](const Session& s) { return !accessToken.isEmpty() && s.accessToken == accessToken; });
+        return std::find_if(sessions.begin(), sessions.end(),
+                            [&](const Session& s) { return !accessToken.isEmpty() && s.accessToken == accessToken; });
     }
 };
 
 FakeBackend::FakeBackend(Options options, const QString& host, int port)
-    : m_options(std::move(options)), m_state(std::make_unique<State>()), m_server(std::make_unique<httplib::Server>())
+    : m_options(std::move(options)), m_state(std::make_unique<State>()), m_server(makeServer(m_options))
 {
-    route("POST", "/auth/v1/otp", fixed(Endpoint::otp), true, [this](State& state, Endpoint, const httplib::Request&, httplib::Response& response) {
-        const Request& sent = state.requests[Endpoint::otp];
-        const QString email = sent.body.value(QStringLiteral("email")).toString();
-        const QString challenge = sent.body.value(QStringLiteral("code_challenge")).toString();
-        if (email.isEmpty() || challenge.isEmpty() || sent.body.value(QStringLiteral("code_challenge_method")).toString() != QStringLiteral("s256"))
-            return refuse(response, 400, QStringLiteral("An e-mail address and an S256 code challenge are required"));
-        if (!state.users.count(email) && !sent.body.value(QStringLiteral("create_user")).toBool())
-            return refuse(response, 400, QStringLiteral("No account has this e-mail address"));
-        state.userId(email);
-        const QString code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
-        state.emailCodes[email] = State::EmailCode{code};
-        state.lastEmailedCode = code;
-        QUrl link(sent.body.value(QStringLiteral("redirect_to")).toString());
-        link.setQuery(QUrlQuery{{QStringLiteral("code"), state.issueAuthCode(email, challenge)}});
-        if (m_options.onCodeSent)
-            m_options.onCodeSent(email, code, link.toString());
-        answer(response, 200, {});
-    });
-    route("POST", "/auth/v1/verify", fixed(Endpoint::verify), true, [this](State& state, Endpoint, const httplib::Request&, httplib::Response& response) {
-        const QJsonObject& body = state.requests[Endpoint::verify].body;
-        const QString email = body.value(QStringLiteral("email")).toString();
-        const auto code = state.emailCodes.find(email);
-        if (code == state.emailCodes.end() || code->second.code != body.value(QStringLiteral("token")).toString())
-            return refuse(response, 400, QStringLiteral("Invalid verification code"), QStringLiteral("otp_invalid"));
-        if (code->second.expired)
-            return refuse(response, 400, QStringLiteral("The verification code has expired"), QStringLiteral("otp_expired"));
-        state.emailCodes.erase(code);
-        answer(response, 200, state.issueSession(email, m_options.expiresInSeconds));
-    });
-    route("GET", "/auth/v1/authorize", fixed(Endpoint::authorize), false, [](State& state, Endpoint, const httplib::Request&, httplib::Response& response) {
-        const QMap<QString, QString>& query = state.requests[Endpoint::authorize].query;
-        const QString provider = query.value(QStringLiteral("provider"));
-        if (provider != QStringLiteral("google") && provider != QStringLiteral("azure"))
-            return refuse(response, 400, QStringLiteral("Unsupported provider"));
-        if (query.value(QStringLiteral("code_challenge")).isEmpty() || query.value(QStringLiteral("code_challenge_method")) != QStringLiteral("s256"))
-            return refuse(response, 400, QStringLiteral("An S256 code challenge is required"));
-        QUrl back(query.value(QStringLiteral("redirect_to")));
-        const QString code = state.issueAuthCode(provider + QStringLiteral("-user@fake.test"), query.value(QStringLiteral("code_challenge")));
-        back.setQuery(QUrlQuery{{QStringLiteral("code"), code}});
-        response.set_redirect(back.toString(QUrl::FullyEncoded).toStdString());
-    });
+    const bool https = !m_options.certificatePem.empty();
+    // The log upload the core posts: the signature covers the body's first 1024 UTF-16 units.
+    route("POST", "/api/upload-logs", fixed(Endpoint::uploadLogs), false,
+          [this](State& state, Endpoint, const httplib::Request& request, httplib::Response& response) {
+              const QString body = QString::fromStdString(request.body);
+              const QString signature = fromStd(request.get_header_value("X-Log-Signature"));
+              if (m_options.logUploadKey.isEmpty() || signature != logs::logUploadSignature(body, m_options.logUploadKey))
+                  return refuse(response, 401, QStringLiteral("Invalid signature"));
+              state.uploadedLogs.push_back({body, fromStd(request.get_header_value("X-App-Version"))});
+              answer(response, 200, QJsonObject{});
+          });
+    route("POST", "/auth/v1/otp", fixed(Endpoint::otp), true,
+          [this](State& state, Endpoint, const httplib::Request&, httplib::Response& response) {
+              const Request& sent = state.requests[Endpoint::otp];
+              const QString email = sent.body.value(QStringLiteral("email")).toString();
+              const QString challenge = sent.body.value(QStringLiteral("code_challenge")).toString();
+              if (email.isEmpty() || challenge.isEmpty() ||
+                  sent.body.value(QStringLiteral("code_challenge_method")).toString() != QStringLiteral("s256"))
+                  return refuse(response, 400, QStringLiteral("An e-mail address and an S256 code challenge are required"));
+              if (!state.users.count(email) && !sent.body.value(QStringLiteral("create_user")).toBool())
+                  return refuse(response, 400, QStringLiteral("No account has this e-mail address"));
+              state.userId(email);
+              const QString code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
+              state.emailCodes[email] = State::EmailCode{code};
+              state.lastEmailedCode = code;
+              QUrl link(sent.body.value(QStringLiteral("redirect_to")).toString());
+              link.setQuery(QUrlQuery{{QStringLiteral("code"), state.issueAuthCode(email, challenge)}});
+              if (m_options.onCodeSent)
+                  m_options.onCodeSent(email, code, link.toString());
+              answer(response, 200, {});
+          });
+    route("POST", "/auth/v1/verify", fixed(Endpoint::verify), true,
+          [this](State& state, Endpoint, const httplib::Request&, httplib::Response& response) {
+              const QJsonObject& body = state.requests[Endpoint::verify].body;
+              const QString email = body.value(QStringLiteral("email")).toString();
+              const auto code = state.emailCodes.find(email);
+              if (code == state.emailCodes.end() || code->second.code != body.value(QStringLiteral("token")).toString())
+                  return refuse(response, 400, QStringLiteral("Invalid verification code"), QStringLiteral("otp_invalid"));
+              if (code->second.expired)
+                  return refuse(response, 400, QStringLiteral("The verification code has expired"), QStringLiteral("otp_expired"));
+              state.emailCodes.erase(code);
+              answer(response, 200, state.issueSession(email, m_options.expiresInSeconds));
+          });
+    route("GET", "/auth/v1/authorize", fixed(Endpoint::authorize), false,
+          [](State& state, Endpoint, const httplib::Request&, httplib::Response& response) {
+              const QMap<QString, QString>& query = state.requests[Endpoint::authorize].query;
+              const QString provider = query.value(QStringLiteral("provider"));
+              if (provider != QStringLiteral("google") && provider != QStringLiteral("azure"))
+                  return refuse(response, 400, QStringLiteral("Unsupported provider"));
+              if (query.value(QStringLiteral("code_challenge")).isEmpty() ||
+                  query.value(QStringLiteral("code_challenge_method")) != QStringLiteral("s256"))
+                  return refuse(response, 400, QStringLiteral("An S256 code challenge is required"));
+              QUrl back(query.value(QStringLiteral("redirect_to")));
+              const QString code =
+                  state.issueAuthCode(provider + QStringLiteral("-user@fake.test"), query.value(QStringLiteral("code_challenge")));
+              back.setQuery(QUrlQuery{{QStringLiteral("code"), code}});
+              response.set_redirect(back.toString(QUrl::FullyEncoded).toStdString());
+          });
     // One path, two endpoints: recorded and scripted apart by the grant type.
     const auto grantOf = [](const httplib::Request& request) {
         return request.get_param_value("grant_type") == "refresh_token" ? Endpoint::refresh : Endpoint::exchange;
     };
-    route("POST", "/auth/v1/token", grantOf, true, [this](State& state, Endpoint endpoint, const httplib::Request&, httplib::Response& response) {
-        const QJsonObject& body = state.requests[endpoint].body;
-        if (endpoint == Endpoint::refresh) {
-            const QString refreshToken = body.value(QStringLiteral("refresh_token")).toString();
-            const auto session = std::find_if(state.sessions.begin(), state.sessions.end(),
-                                              [&](const State::Session& s) { return !refreshToken.isEmpty() && s.refreshToken == refreshToken; });
-            if (session == state.sessions.end())
-                return refuse(response, 400, QStringLiteral("Invalid refresh token"), QStringLiteral("invalid_grant"));
-            const QString email = session->email;
-            state.sessions.erase(session);  // a refresh token is used once
-            return answer(response, 200, state.issueSession(email, m_options.expiresInSeconds));
-        }
-        const auto code = state.authCodes.find(body.value(QStringLiteral("auth_code")).toString());
-        if (code == state.authCodes.end())
-            return refuse(response, 400, QStringLiteral("The sign-in code is not valid"), QStringLiteral("invalid_grant"));
-        const State::AuthCode issued = code->second;
-        state.authCodes.erase(code);
-        if (s256(body.value(QStringLiteral("code_verifier")).toString()) != issued.challenge)
-            return refuse(response, 400, QStringLiteral("The code verifier does not match"), QStringLiteral("invalid_grant"));
-        answer(response, 200, state.issueSession(issued.email, m_options.expiresInSeconds));
-    });
-    route("POST", "/auth/v1/logout", fixed(Endpoint::logout), true, [](State& state, Endpoint, const httplib::Request& request, httplib::Response& response) {
-        const auto session = state.sessionWithAccess(bearer(request));
-        if (session == state.sessions.end())
-            return refuse(response, 401, QStringLiteral("Invalid token"));
-        state.sessions.erase(session);
-        response.status = 204;
-    });
-    route("POST", R"(/functions/v1/([^/]+))", fixed(Endpoint::function), true, [](State& state, Endpoint, const httplib::Request& request, httplib::Response& response) {
-        if (request.matches[1] != "delete-account")
-            return refuse(response, 404, QStringLiteral("Function not found"));
-        const auto session = state.sessionWithAccess(bearer(request));
-        if (session == state.sessions.end())
-            return refuse(response, 401, QStringLiteral("Invalid token"));
-        const QString email = session->email;
-        state.users.erase(email);
-        std::erase_if(state.sessions, [&](const State::Session& s) { return s.email == email; });
-        answer(response, 200, QJsonObject{{QStringLiteral("deleted"), true}});
-    });
+    route("POST", "/auth/v1/token", grantOf, true,
+          [this](State& state, Endpoint endpoint, const httplib::Request&, httplib::Response& response) {
+              const QJsonObject& body = state.requests[endpoint].body;
+              if (endpoint == Endpoint::refresh) {
+                  const QString refreshToken = body.value(QStringLiteral("refresh_token")).toString();
+                  const auto session = std::find_if(state.sessions.begin(), state.sessions.end(), [&](const State::Session& s) {
+                      return !refreshToken.isEmpty() && s.refreshToken == refreshToken;
+                  });
+                  if (session == state.sessions.end())
+                      return refuse(response, 400, QStringLiteral("Invalid refresh token"), QStringLiteral("invalid_grant"));
+                  const QString email = session->email;
+                  state.sessions.erase(session);  // a refresh token is used once
+                  return answer(response, 200, state.issueSession(email, m_options.expiresInSeconds));
+              }
+              const auto code = state.authCodes.find(body.value(QStringLiteral("auth_code")).toString());
+              if (code == state.authCodes.end())
+                  return refuse(response, 400, QStringLiteral("The sign-in code is not valid"), QStringLiteral("invalid_grant"));
+              const State::AuthCode issued = code->second;
+              state.authCodes.erase(code);
+              if (s256(body.value(QStringLiteral("code_verifier")).toString()) != issued.challenge)
+                  return refuse(response, 400, QStringLiteral("The code verifier does not match"), QStringLiteral("invalid_grant"));
+              answer(response, 200, state.issueSession(issued.email, m_options.expiresInSeconds));
+          });
+    route("POST", "/auth/v1/logout", fixed(Endpoint::logout), true,
+          [](State& state, Endpoint, const httplib::Request& request, httplib::Response& response) {
+              const auto session = state.sessionWithAccess(bearer(request));
+              if (session == state.sessions.end())
+                  return refuse(response, 401, QStringLiteral("Invalid token"));
+              state.sessions.erase(session);
+              response.status = 204;
+          });
+    route("POST", R"(/functions/v1/([^/]+))", fixed(Endpoint::function), true,
+          [](State& state, Endpoint, const httplib::Request& request, httplib::Response& response) {
+              if (request.matches[1] != "delete-account")
+                  return refuse(response, 404, QStringLiteral("Function not found"));
+              const auto session = state.sessionWithAccess(bearer(request));
+              if (session == state.sessions.end())
+                  return refuse(response, 401, QStringLiteral("Invalid token"));
+              const QString email = session->email;
+              state.users.erase(email);
+              std::erase_if(state.sessions, [&](const State::Session& s) { return s.email == email; });
+              answer(response, 200, QJsonObject{{QStringLiteral("deleted"), true}});
+          });
 
     const std::string address = host.toStdString();
     const int bound = port == 0 ? m_server->bind_to_any_port(address) : (m_server->bind_to_port(address, port) ? port : -1);
     if (bound <= 0)
         throw std::runtime_error("the fake back-end cannot listen on " + address + ":" + std::to_string(port));
-    m_url = QStringLiteral("http://%1:%2").arg(host).arg(bound);
+    m_url = QStringLiteral("%1://%2:%3").arg(https ? QStringLiteral("https") : QStringLiteral("http"), host).arg(bound);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())
         std::this_thread::yield();  // this httplib has no wait for readiness
@@ -310,6 +356,16 @@ int FakeBackend::liveSessions() const
 {
     std::lock_guard lock(m_mutex);
     return int(m_state->sessions.size());
+}
+
+}  // namespace kaliro::frame
+
+namespace kaliro::frame {
+
+std::vector<FakeBackend::UploadedLog> FakeBackend::uploadedLogs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state->uploadedLogs;
 }
 
 }  // namespace kaliro::frame
