@@ -142,8 +142,7 @@ struct FakeBackend::State {
     }
     std::vector<Session>::iterator sessionWithAccess(const QString& accessToken)
     {
-        return std::find_if(sessions.begin(), sessions.end(),
-                            [&](const Session& s) { return !accessToken.isEmpty() && s.accessToken == accessToken; });
+        return std::find_if(sessions.begin(), sessions.end(), [&](const Session& s) { return !accessToken.isEmpty() && s.accessToken == accessToken; });
     }
 };
 
@@ -161,100 +160,90 @@ FakeBackend::FakeBackend(Options options, const QString& host, int port)
               state.uploadedLogs.push_back({body, fromStd(request.get_header_value("X-App-Version"))});
               answer(response, 200, QJsonObject{});
           });
-    route("POST", "/auth/v1/otp", fixed(Endpoint::otp), true,
-          [this](State& state, Endpoint, const httplib::Request&, httplib::Response& response) {
-              const Request& sent = state.requests[Endpoint::otp];
-              const QString email = sent.body.value(QStringLiteral("email")).toString();
-              const QString challenge = sent.body.value(QStringLiteral("code_challenge")).toString();
-              if (email.isEmpty() || challenge.isEmpty() ||
-                  sent.body.value(QStringLiteral("code_challenge_method")).toString() != QStringLiteral("s256"))
-                  return refuse(response, 400, QStringLiteral("An e-mail address and an S256 code challenge are required"));
-              if (!state.users.count(email) && !sent.body.value(QStringLiteral("create_user")).toBool())
-                  return refuse(response, 400, QStringLiteral("No account has this e-mail address"));
-              state.userId(email);
-              const QString code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
-              state.emailCodes[email] = State::EmailCode{code};
-              state.lastEmailedCode = code;
-              QUrl link(sent.body.value(QStringLiteral("redirect_to")).toString());
-              link.setQuery(QUrlQuery{{QStringLiteral("code"), state.issueAuthCode(email, challenge)}});
-              if (m_options.onCodeSent)
-                  m_options.onCodeSent(email, code, link.toString());
-              answer(response, 200, {});
-          });
-    route("POST", "/auth/v1/verify", fixed(Endpoint::verify), true,
-          [this](State& state, Endpoint, const httplib::Request&, httplib::Response& response) {
-              const QJsonObject& body = state.requests[Endpoint::verify].body;
-              const QString email = body.value(QStringLiteral("email")).toString();
-              const auto code = state.emailCodes.find(email);
-              if (code == state.emailCodes.end() || code->second.code != body.value(QStringLiteral("token")).toString())
-                  return refuse(response, 400, QStringLiteral("Invalid verification code"), QStringLiteral("otp_invalid"));
-              if (code->second.expired)
-                  return refuse(response, 400, QStringLiteral("The verification code has expired"), QStringLiteral("otp_expired"));
-              state.emailCodes.erase(code);
-              answer(response, 200, state.issueSession(email, m_options.expiresInSeconds));
-          });
-    route("GET", "/auth/v1/authorize", fixed(Endpoint::authorize), false,
-          [](State& state, Endpoint, const httplib::Request&, httplib::Response& response) {
-              const QMap<QString, QString>& query = state.requests[Endpoint::authorize].query;
-              const QString provider = query.value(QStringLiteral("provider"));
-              if (provider != QStringLiteral("google") && provider != QStringLiteral("azure"))
-                  return refuse(response, 400, QStringLiteral("Unsupported provider"));
-              if (query.value(QStringLiteral("code_challenge")).isEmpty() ||
-                  query.value(QStringLiteral("code_challenge_method")) != QStringLiteral("s256"))
-                  return refuse(response, 400, QStringLiteral("An S256 code challenge is required"));
-              QUrl back(query.value(QStringLiteral("redirect_to")));
-              const QString code =
-                  state.issueAuthCode(provider + QStringLiteral("-user@fake.test"), query.value(QStringLiteral("code_challenge")));
-              back.setQuery(QUrlQuery{{QStringLiteral("code"), code}});
-              response.set_redirect(back.toString(QUrl::FullyEncoded).toStdString());
-          });
+    route("POST", "/auth/v1/otp", fixed(Endpoint::otp), true, [this](State& state, Endpoint, const httplib::Request&, httplib::Response& response) {
+        const Request& sent = state.requests[Endpoint::otp];
+        const QString email = sent.body.value(QStringLiteral("email")).toString();
+        const QString challenge = sent.body.value(QStringLiteral("code_challenge")).toString();
+        if (email.isEmpty() || challenge.isEmpty() || sent.body.value(QStringLiteral("code_challenge_method")).toString() != QStringLiteral("s256"))
+            return refuse(response, 400, QStringLiteral("An e-mail address and an S256 code challenge are required"));
+        if (!state.users.count(email) && !sent.body.value(QStringLiteral("create_user")).toBool())
+            return refuse(response, 400, QStringLiteral("No account has this e-mail address"));
+        state.userId(email);
+        const QString code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
+        state.emailCodes[email] = State::EmailCode{code};
+        state.lastEmailedCode = code;
+        QUrl link(sent.body.value(QStringLiteral("redirect_to")).toString());
+        link.setQuery(QUrlQuery{{QStringLiteral("code"), state.issueAuthCode(email, challenge)}});
+        if (m_options.onCodeSent)
+            m_options.onCodeSent(email, code, link.toString());
+        answer(response, 200, {});
+    });
+    route("POST", "/auth/v1/verify", fixed(Endpoint::verify), true, [this](State& state, Endpoint, const httplib::Request&, httplib::Response& response) {
+        const QJsonObject& body = state.requests[Endpoint::verify].body;
+        const QString email = body.value(QStringLiteral("email")).toString();
+        const auto code = state.emailCodes.find(email);
+        if (code == state.emailCodes.end() || code->second.code != body.value(QStringLiteral("token")).toString())
+            return refuse(response, 400, QStringLiteral("Invalid verification code"), QStringLiteral("otp_invalid"));
+        if (code->second.expired)
+            return refuse(response, 400, QStringLiteral("The verification code has expired"), QStringLiteral("otp_expired"));
+        state.emailCodes.erase(code);
+        answer(response, 200, state.issueSession(email, m_options.expiresInSeconds));
+    });
+    route("GET", "/auth/v1/authorize", fixed(Endpoint::authorize), false, [](State& state, Endpoint, const httplib::Request&, httplib::Response& response) {
+        const QMap<QString, QString>& query = state.requests[Endpoint::authorize].query;
+        const QString provider = query.value(QStringLiteral("provider"));
+        if (provider != QStringLiteral("google") && provider != QStringLiteral("azure"))
+            return refuse(response, 400, QStringLiteral("Unsupported provider"));
+        if (query.value(QStringLiteral("code_challenge")).isEmpty() || query.value(QStringLiteral("code_challenge_method")) != QStringLiteral("s256"))
+            return refuse(response, 400, QStringLiteral("An S256 code challenge is required"));
+        QUrl back(query.value(QStringLiteral("redirect_to")));
+        const QString code = state.issueAuthCode(provider + QStringLiteral("-user@fake.test"), query.value(QStringLiteral("code_challenge")));
+        back.setQuery(QUrlQuery{{QStringLiteral("code"), code}});
+        response.set_redirect(back.toString(QUrl::FullyEncoded).toStdString());
+    });
     // One path, two endpoints: recorded and scripted apart by the grant type.
     const auto grantOf = [](const httplib::Request& request) {
         return request.get_param_value("grant_type") == "refresh_token" ? Endpoint::refresh : Endpoint::exchange;
     };
-    route("POST", "/auth/v1/token", grantOf, true,
-          [this](State& state, Endpoint endpoint, const httplib::Request&, httplib::Response& response) {
-              const QJsonObject& body = state.requests[endpoint].body;
-              if (endpoint == Endpoint::refresh) {
-                  const QString refreshToken = body.value(QStringLiteral("refresh_token")).toString();
-                  const auto session = std::find_if(state.sessions.begin(), state.sessions.end(), [&](const State::Session& s) {
-                      return !refreshToken.isEmpty() && s.refreshToken == refreshToken;
-                  });
-                  if (session == state.sessions.end())
-                      return refuse(response, 400, QStringLiteral("Invalid refresh token"), QStringLiteral("invalid_grant"));
-                  const QString email = session->email;
-                  state.sessions.erase(session);  // a refresh token is used once
-                  return answer(response, 200, state.issueSession(email, m_options.expiresInSeconds));
-              }
-              const auto code = state.authCodes.find(body.value(QStringLiteral("auth_code")).toString());
-              if (code == state.authCodes.end())
-                  return refuse(response, 400, QStringLiteral("The sign-in code is not valid"), QStringLiteral("invalid_grant"));
-              const State::AuthCode issued = code->second;
-              state.authCodes.erase(code);
-              if (s256(body.value(QStringLiteral("code_verifier")).toString()) != issued.challenge)
-                  return refuse(response, 400, QStringLiteral("The code verifier does not match"), QStringLiteral("invalid_grant"));
-              answer(response, 200, state.issueSession(issued.email, m_options.expiresInSeconds));
-          });
-    route("POST", "/auth/v1/logout", fixed(Endpoint::logout), true,
-          [](State& state, Endpoint, const httplib::Request& request, httplib::Response& response) {
-              const auto session = state.sessionWithAccess(bearer(request));
-              if (session == state.sessions.end())
-                  return refuse(response, 401, QStringLiteral("Invalid token"));
-              state.sessions.erase(session);
-              response.status = 204;
-          });
-    route("POST", R"(/functions/v1/([^/]+))", fixed(Endpoint::function), true,
-          [](State& state, Endpoint, const httplib::Request& request, httplib::Response& response) {
-              if (request.matches[1] != "delete-account")
-                  return refuse(response, 404, QStringLiteral("Function not found"));
-              const auto session = state.sessionWithAccess(bearer(request));
-              if (session == state.sessions.end())
-                  return refuse(response, 401, QStringLiteral("Invalid token"));
-              const QString email = session->email;
-              state.users.erase(email);
-              std::erase_if(state.sessions, [&](const State::Session& s) { return s.email == email; });
-              answer(response, 200, QJsonObject{{QStringLiteral("deleted"), true}});
-          });
+    route("POST", "/auth/v1/token", grantOf, true, [this](State& state, Endpoint endpoint, const httplib::Request&, httplib::Response& response) {
+        const QJsonObject& body = state.requests[endpoint].body;
+        if (endpoint == Endpoint::refresh) {
+            const QString refreshToken = body.value(QStringLiteral("refresh_token")).toString();
+            const auto session = std::find_if(state.sessions.begin(), state.sessions.end(),
+                                              [&](const State::Session& s) { return !refreshToken.isEmpty() && s.refreshToken == refreshToken; });
+            if (session == state.sessions.end())
+                return refuse(response, 400, QStringLiteral("Invalid refresh token"), QStringLiteral("invalid_grant"));
+            const QString email = session->email;
+            state.sessions.erase(session);  // a refresh token is used once
+            return answer(response, 200, state.issueSession(email, m_options.expiresInSeconds));
+        }
+        const auto code = state.authCodes.find(body.value(QStringLiteral("auth_code")).toString());
+        if (code == state.authCodes.end())
+            return refuse(response, 400, QStringLiteral("The sign-in code is not valid"), QStringLiteral("invalid_grant"));
+        const State::AuthCode issued = code->second;
+        state.authCodes.erase(code);
+        if (s256(body.value(QStringLiteral("code_verifier")).toString()) != issued.challenge)
+            return refuse(response, 400, QStringLiteral("The code verifier does not match"), QStringLiteral("invalid_grant"));
+        answer(response, 200, state.issueSession(issued.email, m_options.expiresInSeconds));
+    });
+    route("POST", "/auth/v1/logout", fixed(Endpoint::logout), true, [](State& state, Endpoint, const httplib::Request& request, httplib::Response& response) {
+        const auto session = state.sessionWithAccess(bearer(request));
+        if (session == state.sessions.end())
+            return refuse(response, 401, QStringLiteral("Invalid token"));
+        state.sessions.erase(session);
+        response.status = 204;
+    });
+    route("POST", R"(/functions/v1/([^/]+))", fixed(Endpoint::function), true, [](State& state, Endpoint, const httplib::Request& request, httplib::Response& response) {
+        if (request.matches[1] != "delete-account")
+            return refuse(response, 404, QStringLiteral("Function not found"));
+        const auto session = state.sessionWithAccess(bearer(request));
+        if (session == state.sessions.end())
+            return refuse(response, 401, QStringLiteral("Invalid token"));
+        const QString email = session->email;
+        state.users.erase(email);
+        std::erase_if(state.sessions, [&](const State::Session& s) { return s.email == email; });
+        answer(response, 200, QJsonObject{{QStringLiteral("deleted"), true}});
+    });
 
     const std::string address = host.toStdString();
     const int bound = port == 0 ? m_server->bind_to_any_port(address) : (m_server->bind_to_port(address, port) ? port : -1);
@@ -352,20 +341,16 @@ bool FakeBackend::hasUser(const QString& email) const
     return m_state->users.count(email) > 0;
 }
 
-int FakeBackend::liveSessions() const
-{
-    std::lock_guard lock(m_mutex);
-    return int(m_state->sessions.size());
-}
-
-}  // namespace kaliro::frame
-
-namespace kaliro::frame {
-
 std::vector<FakeBackend::UploadedLog> FakeBackend::uploadedLogs() const
 {
     std::lock_guard lock(m_mutex);
     return m_state->uploadedLogs;
+}
+
+int FakeBackend::liveSessions() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_state->sessions.size());
 }
 
 }  // namespace kaliro::frame
