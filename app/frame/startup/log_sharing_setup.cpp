@@ -1,11 +1,11 @@
 #include "app/frame/startup/log_sharing_setup.h"
 
-#include "app/core_control/api_client/core_client.h"
 #include "app/core_control/controller/core_controller.h"
 #include "app/core_control/paths/app_paths.h"
 #include "app/frame/backend/backend_config.h"
 #include "app/frame/platform/package_info.h"
 #include "app/frame/startup/log_upload_build_settings.h"
+#include "app/logs/upload/core_log_uploader.h"
 #include "app/logs/upload/device_info.h"
 #include "app/core_messages/api_factories.h"
 
@@ -55,17 +55,6 @@ logs::LogSharingEnvironment logSharingEnvironment(const PackageInfo& package, st
     return environment;
 }
 
-void connectLogUploads(core_control::CoreClient& client)
-{
-    logs::setLogUploader([&client](const logs::LogUploadRequest& request) {
-        zuel::api::UploadLogRequest call;
-        call.set_body(request.body.toStdString());
-        call.set_version(request.version.toStdString());
-        call.set_secret(request.secret.toStdString());
-        call.set_ca(request.ca.toStdString());
-        call.set_url(request.url.toStdString());
-        return client.uploadLog(call);
-    });
-}
+void connectLogUploads(core_control::CoreClient& client) { logs::setLogUploader(logs::coreLogUploader(client)); }
 
 }  // namespace kaliro::frame
