@@ -144,9 +144,10 @@ TEST_F(LogUploadTest, SharingSwitchedOffStopsTheTimerAndOnUploadsAtOnce)
 
     ASSERT_TRUE(waitFor(enableLogSharing()));
     ASSERT_NE(logUploadService(), nullptr);
-    EXPECT_TRUE(diagnosticLogger()->isOpen());
     EXPECT_TRUE(logUploadService()->periodicUploadActive());
     ASSERT_TRUE(waitUntil([&] { return backend.uploadedLogs().size() == 1; }));
+    // Closed only while the start-up run packs its directory.
+    EXPECT_TRUE(waitUntil([] { return diagnosticLogger()->isOpen(); }));
 
     ASSERT_TRUE(waitFor(disableLogSharing()));
     EXPECT_EQ(logUploadService(), nullptr);
