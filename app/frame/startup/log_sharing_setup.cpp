@@ -14,10 +14,6 @@
 #include <QFile>
 
 namespace kaliro::frame {
-namespace {
-
-// The files named by the configuration the core runs with: its error output and its
-// debug log. None while it does not run.
 QStringList runningCoreFiles(core_control::CoreController* controller)
 {
     if (!controller || controller->status() == core_control::ZuelStatus::disconnected)
@@ -33,8 +29,6 @@ QStringList runningCoreFiles(core_control::CoreController* controller)
         files << QString::fromStdString(config.log().filepath());
     return files;
 }
-
-}  // namespace
 
 logs::LogUploadSettings logUploadSettings()
 {
@@ -53,6 +47,14 @@ logs::LogSharingEnvironment logSharingEnvironment(const PackageInfo& package, st
     environment.service.deviceInfo = [] { return logs::deviceInfoJson(); };
     environment.tunnelLogsDirectory = [] { return core_control::tunnelLogsDirectory(); };
     return environment;
+}
+
+logs::DebugLogActions debugLogActions(decltype(logs::DebugLogActions::askDescription) askDescription)
+{
+    logs::DebugLogActions actions;
+    actions.askDescription = std::move(askDescription);
+    actions.runningCoreFiles = [] { return runningCoreFiles(core_control::coreController()); };
+    return actions;
 }
 
 void connectLogUploads(core_control::CoreClient& client) { logs::setLogUploader(logs::coreLogUploader(client)); }

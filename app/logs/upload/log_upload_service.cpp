@@ -150,23 +150,22 @@ QFuture<void> LogUploadService::uploadPayload(const LogUploadPayload& payload)
 
 QFuture<void> LogUploadService::uploadNow()
 {
-    if (m_run && !m_run->isFinished())
-        return *m_run;
-    Completer<void> done;
-    m_run = done.future();
-    whenFinished(collectLogs(), this, [this, done](const Outcome<std::optional<CollectedLogs>>& collected) {
+    if (m_run && !m_run->isSettled())
+        return m_run->future();
+    auto run = std::make_shared<SharedResult<void>>();
+    m_run = run;
+    whenFinished(collectLogs(), this, [this, run](const Outcome<std::optional<CollectedLogs>>& collected) {
         if (!collected.ok()) {
             appLogger().error(QStringLiteral("Error collecting log data: ") + errorText(collected.error));
-            return done.succeed();
+            return run->succeed();
         }
         if (!*collected.value) {
             appLogger().debug(QStringLiteral("No logs"));
-            return done.succeed();
+            return run->succeed();
         }
-        whenFinished(attempt(std::make_shared<CollectedLogs>(**collected.value), 1), this,
-                     [done](const Outcome<void>&) { done.succeed(); });
+        whenFinished(attempt(std::make_shared<CollectedLogs>(**collected.value), 1), this, [run](const Outcome<void>&) { run->succeed(); });
     });
-    return *m_run;
+    return run->future();
 }
 
 QFuture<void> LogUploadService::attempt(std::shared_ptr<CollectedLogs> logs, int number)
@@ -191,25 +190,25 @@ QFuture<void> LogUploadService::attempt(std::shared_ptr<CollectedLogs> logs, int
 QFuture<DebugUploadResult> LogUploadService::uploadDebugLogs(const QString& directory, const QString& reason)
 {
     Completer<DebugUploadResult> done;
-    QFuture<DebugUploadResult> previous = m_debugRun;
-    m_debugRun = done.future();
-    auto run = [self = QPointer<LogUploadService>(this), directory, reason, done] {
+    std::shared_ptr<SharedResult<void>> previous = m_debugTurn;
+    auto turn = std::make_shared<SharedResult<void>>();
+    m_debugTurn = turn;
+    auto run = [self = QPointer<LogUploadService>(this), directory, reason, done, turn] {
         if (!self)
-            return;
-        LogUploadService* const that = self.data();
-        whenFinished(that->sendDebugLogs(directory, reason), that, [done](const Outcome<DebugUploadResult>& outcome) {
+            return turn->succeed();
+        whenFinished(self->sendDebugLogs(directory, reason), self.data(), [done, turn](const Outcome<DebugUploadResult>& outcome) {
             if (outcome.ok())
                 done.succeed(*outcome.value);
             else
                 done.fail(outcome.error);
+            turn->succeed();
         });
     };
-    if (previous.isValid() && !previous.isFinished())
-        previous.then(QCoreApplication::instance(), [run](QFuture<DebugUploadResult>) { run(); })
-            .onCanceled(QCoreApplication::instance(), [run] { run(); });
+    if (previous && !previous->isSettled())
+        whenFinished(previous->future(), this, [run](const Outcome<void>&) { run(); });
     else
         run();
-    return m_debugRun;
+    return done.future();
 }
 
 QFuture<DebugUploadResult> LogUploadService::sendDebugLogs(const QString& directory, const QString& reason)

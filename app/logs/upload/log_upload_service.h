@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/shared_result.h"
 #include "app/base/single_shot_timer.h"
 #include "app/logs/upload/log_upload_payload.h"
 
@@ -94,8 +95,9 @@ private:
     LogUploadEnvironment m_env;
     std::unique_ptr<SingleShotTimer> m_periodic;
     std::unique_ptr<SingleShotTimer> m_pause;
-    std::optional<QFuture<void>> m_run;
-    QFuture<DebugUploadResult> m_debugRun;
+    // A QFuture keeps one continuation, so every caller gets a future of its own.
+    std::shared_ptr<SharedResult<void>> m_run;
+    std::shared_ptr<SharedResult<void>> m_debugTurn;  // the last debug upload's end
 };
 
 // The global service: made by log sharing (or by a manual upload), none while off.
