@@ -35,10 +35,10 @@ public:
         // Called for each e-mailed code with the address, the code and the sign-in link.
         std::function<void(const QString& email, const QString& code, const QString& link)> onCodeSent;
         // Both set: it listens over https with this certificate and key (PEM).
-        std::string certificatePem;
-        std::string privateKeyPem;
+        std::string certificatePem{};
+        std::string privateKeyPem{};
         // The key the log upload's signature is checked with.
-        QByteArray logUploadKey;
+        QByteArray logUploadKey{};
     };
 
     // A log upload whose signature held.

@@ -182,6 +182,15 @@ QFuture<void> closeDiagnosticLogger()
 
 QFuture<void> recreateDiagnosticLogger() { return createDiagnosticLogger(); }
 
+void recreateDiagnosticLoggerIfStill(const std::shared_ptr<DiagnosticLogger>& closed)
+{
+    const DiagnosticLoggerOptions options = currentOptions();
+    const QString directory = appLogsDirectory();
+    std::lock_guard lock(g_loggerMutex);
+    if (g_logger == closed)
+        g_logger = DiagnosticLogger::toFiles(directory, options);
+}
+
 void switchDiagnosticLoggerOff() { setDiagnosticLogger(DiagnosticLogger::off())->close(); }
 
 }  // namespace kaliro::logs

@@ -62,6 +62,9 @@ QFuture<void> createDiagnosticLogger();
 QFuture<void> closeDiagnosticLogger();
 // The same as createDiagnosticLogger, after a collection.
 QFuture<void> recreateDiagnosticLogger();
+// Reopens only while `closed` is still the diagnostic logger: sharing switched off
+// during a collection stays off.
+void recreateDiagnosticLoggerIfStill(const std::shared_ptr<DiagnosticLogger>& closed);
 // Makes the diagnostic logger one that writes nothing, closing the file logger.
 void switchDiagnosticLoggerOff();
 

@@ -60,7 +60,7 @@ QStringList baseNames(const QStringList& paths)
     return out;
 }
 
-TEST(CollectLogDirectory, PacksMarkedFilesAndListsWhatGoesAfterTheUpload)
+TEST(ZipLogDirectory, PacksMarkedFilesAndListsWhatGoesAfterTheUpload)
 {
     const QByteArray notUtf8("\xff\xfe ERR \xc3", 8);
     struct Case {
@@ -130,7 +130,7 @@ TEST(CollectLogDirectory, PacksMarkedFilesAndListsWhatGoesAfterTheUpload)
         for (const QString& name : c.keep)
             keep << dir.filePath(name);
         const QStringList before = names(dir.path());
-        const LogDirectoryCollection collection = collectLogDirectory(dir.path(), c.marker, c.deleteAll, keep);
+        const LogDirectoryCollection collection = zipLogDirectory(dir.path(), c.marker, c.deleteAll, keep);
         EXPECT_EQ(collection.archive.has_value(), c.archive) << c.name;
         if (collection.archive) {
             EXPECT_EQ(entriesOf(*collection.archive), c.packed) << c.name;
@@ -141,7 +141,7 @@ TEST(CollectLogDirectory, PacksMarkedFilesAndListsWhatGoesAfterTheUpload)
     }
 }
 
-TEST(CollectLogDirectory, AnArchiveAboveTheLimitIsNoneAndSaysSo)
+TEST(ZipLogDirectory, AnArchiveAboveTheLimitIsNoneAndSaysSo)
 {
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("big.txt")));
@@ -152,7 +152,7 @@ TEST(CollectLogDirectory, AnArchiveAboveTheLimitIsNoneAndSaysSo)
         byte = char(random.bounded(256));
     file.write("ERR" + noise);
     file.close();
-    const LogDirectoryCollection collection = collectLogDirectory(dir.path(), LogMarker::coreLog, true, {}, 1000);
+    const LogDirectoryCollection collection = zipLogDirectory(dir.path(), LogMarker::coreLog, true, {}, 1000);
     EXPECT_FALSE(collection.archive);
     EXPECT_TRUE(collection.tooLarge);
     EXPECT_EQ(names(dir.path()), QStringList{QStringLiteral("big.txt")});

@@ -108,8 +108,8 @@ void deleteLogFiles(const QStringList& paths)
     }
 }
 
-LogDirectoryCollection collectLogDirectory(const QString& directory, LogMarker marker, bool deleteAll, const QStringList& keep,
-                                           qint64 archiveLimit)
+LogDirectoryCollection zipLogDirectory(const QString& directory, LogMarker marker, bool deleteAll, const QStringList& keep,
+                                       qint64 archiveLimit)
 {
     QStringList kept;
     for (const QString& path : keep)

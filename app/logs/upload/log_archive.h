@@ -31,8 +31,8 @@ struct LogDirectoryCollection {
 // recursively; earlier archives are neither packed nor counted) into an archive
 // "app_logs_<ms since the epoch>.zip" in it, reads that back and deletes it. Deletes
 // no log file itself. Throws std::runtime_error when the archive cannot be written or read.
-LogDirectoryCollection collectLogDirectory(const QString& directory, LogMarker marker, bool deleteAll, const QStringList& keep = {},
-                                           qint64 archiveLimit = 9'999'999);
+LogDirectoryCollection zipLogDirectory(const QString& directory, LogMarker marker, bool deleteAll, const QStringList& keep = {},
+                                       qint64 archiveLimit = 9'999'999);
 
 // Deletes the files; one that cannot be deleted is logged as "Error deleting log file: "
 // with the reason, and the rest go on.

@@ -45,11 +45,12 @@ void setLatestAside(const QString& directory, QStringList& taken)
 // Logs the directory's files, then the directory's archive or none.
 std::optional<QString> appLogArchive(const QString& directory, QStringList& deleteAfterUpload)
 {
-    const bool wasOpen = diagnosticLogger()->isOpen();
-    closeDiagnosticLogger();
+    const std::shared_ptr<DiagnosticLogger> logger = diagnosticLogger();
+    const bool wasOpen = logger->isOpen();
+    logger->close();
     std::optional<QString> archive;
     try {
-        LogDirectoryCollection collection = collectLogDirectory(directory, LogMarker::appLog, true);
+        LogDirectoryCollection collection = zipLogDirectory(directory, LogMarker::appLog, true);
         setLatestAside(directory, collection.deleteAfterUpload);
         if (collection.tooLarge)
             deleteLogFiles(collection.deleteAfterUpload);  // it could never be sent
@@ -60,7 +61,7 @@ std::optional<QString> appLogArchive(const QString& directory, QStringList& dele
         appLogger().error(QStringLiteral("Error collecting app log data: ") + QString::fromUtf8(error.what()));
     }
     if (wasOpen)
-        recreateDiagnosticLogger();
+        recreateDiagnosticLoggerIfStill(logger);
     return archive;
 }
 
@@ -120,7 +121,7 @@ QFuture<std::optional<CollectedLogs>> LogUploadService::collectLogs()
     return QtConcurrent::run([base, keep, appLogs = m_appLogs, tunnelLogs = m_tunnelLogs]() -> std::optional<CollectedLogs> {
         QStringList deleteAfterUpload;
         const std::optional<QString> appLog = appLogArchive(appLogs, deleteAfterUpload);
-        LogDirectoryCollection tunnel = collectLogDirectory(tunnelLogs, LogMarker::coreLog, false, keep);
+        LogDirectoryCollection tunnel = zipLogDirectory(tunnelLogs, LogMarker::coreLog, false, keep);
         if (tunnel.tooLarge)
             deleteLogFiles(tunnel.deleteAfterUpload);
         else
@@ -136,16 +137,30 @@ QFuture<std::optional<CollectedLogs>> LogUploadService::collectLogs()
 
 QFuture<void> LogUploadService::uploadPayload(const LogUploadPayload& payload)
 {
-    const QString body = logUploadBody(payload);
-    const LogUploadRequest request{body, m_env.version, logUploadSignature(body, m_settings.signingKey), m_settings.caCertificate,
-                                   m_settings.url};
-    QFuture<void> sent;
-    try {
-        sent = m_env.upload(request);
-    } catch (...) {
-        return failedFuture(std::current_exception());
-    }
-    return sent.then([] { appLogger().info(QStringLiteral("Log upload successful")); });
+    // A body of two full archives is some 27 MB of text: written and signed off the UI thread.
+    auto request = QtConcurrent::run([payload, settings = m_settings, version = m_env.version] {
+        const QString body = logUploadBody(payload);
+        return LogUploadRequest{body, version, logUploadSignature(body, settings.signingKey), settings.caCertificate, settings.url};
+    });
+    Completer<void> sent;
+    whenFinished(request, this, [this, sent](const Outcome<LogUploadRequest>& made) {
+        try {
+            if (!made.ok())
+                std::rethrow_exception(made.error);
+            m_env.upload(*made.value).then([sent](QFuture<void> done) {
+                try {
+                    done.waitForFinished();
+                    appLogger().info(QStringLiteral("Log upload successful"));
+                    sent.succeed();
+                } catch (...) {
+                    sent.fail(std::current_exception());
+                }
+            });
+        } catch (...) {
+            sent.fail(std::current_exception());
+        }
+    });
+    return sent.future();
 }
 
 QFuture<void> LogUploadService::uploadNow()
@@ -218,7 +233,7 @@ QFuture<DebugUploadResult> LogUploadService::sendDebugLogs(const QString& direct
         return failedFuture<DebugUploadResult>(Error(QStringLiteral("this build cannot upload logs")));
     }
     const QStringList keep = m_env.runningCoreFiles();
-    auto collected = QtConcurrent::run([directory, keep] { return collectLogDirectory(directory, LogMarker::any, true, keep); });
+    auto collected = QtConcurrent::run([directory, keep] { return zipLogDirectory(directory, LogMarker::any, true, keep); });
     Completer<DebugUploadResult> done;
     whenFinished(collected, this, [this, reason, done](const Outcome<LogDirectoryCollection>& outcome) {
         if (!outcome.ok())
