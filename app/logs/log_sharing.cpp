@@ -5,9 +5,11 @@
 #include "app/base/error.h"
 #include "app/base/futures.h"
 #include "app/base/preference_store.h"
+#include "app/base/shared_result.h"
 #include "app/logs/diagnostics/diagnostic_hooks.h"
 #include "app/logs/diagnostics/diagnostic_logger.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <atomic>
@@ -21,6 +23,8 @@ std::atomic<bool> g_sharing{false};
 std::mutex g_environmentMutex;
 LogSharingEnvironment g_environment;
 LogUploader g_uploader;
+// Settled once the start-up has handed over the uploader: uploads asked before wait.
+auto g_uploaderSet = std::make_shared<SharedResult<void>>();
 
 PreferenceStore& preferences()
 {
@@ -39,13 +43,15 @@ LogSharingEnvironment environment()
 QFuture<void> uploadThroughCore(const LogUploadRequest& request)
 {
     LogUploader uploader;
+    std::shared_ptr<SharedResult<void>> set;
     {
         std::lock_guard lock(g_environmentMutex);
         uploader = g_uploader;
+        set = g_uploaderSet;
     }
-    if (!uploader)
-        return failedFuture(Error(QStringLiteral("the core client does not exist yet")));
-    return uploader(request);
+    if (uploader)
+        return uploader(request);
+    return set->future().then(QCoreApplication::instance(), [request] { return uploadThroughCore(request); }).unwrap();
 }
 
 template <typename Body>
@@ -68,8 +74,16 @@ void setLogSharingEnvironment(LogSharingEnvironment environment)
 
 void setLogUploader(LogUploader uploader)
 {
-    std::lock_guard lock(g_environmentMutex);
-    g_uploader = std::move(uploader);
+    std::shared_ptr<SharedResult<void>> set;
+    {
+        std::lock_guard lock(g_environmentMutex);
+        g_uploader = std::move(uploader);
+        set = g_uploaderSet;
+        if (!g_uploader)
+            g_uploaderSet = std::make_shared<SharedResult<void>>();
+    }
+    if (!set->isSettled())
+        set->succeed();
 }
 
 std::unique_ptr<LogUploadService> makeLogUploadService()

@@ -22,7 +22,7 @@ struct LogSharingEnvironment {
 void setLogSharingEnvironment(LogSharingEnvironment environment);
 
 // The core client's UploadLog, filled in by the start-up once the client exists
-// (sharing starts before it does); until then an upload fails.
+// (sharing starts before it does); an upload asked before waits for it.
 void setLogUploader(LogUploader uploader);
 
 // Enables sharing when shareLog is absent or true, disables it otherwise; writes

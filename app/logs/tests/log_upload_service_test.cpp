@@ -139,13 +139,16 @@ TEST_F(LogUploadTest, SharingSwitchedOffStopsTheTimerAndOnUploadsAtOnce)
     write(tunnelLogs + QStringLiteral("/A.txt"), "ERR one");
     LogSharingEnvironment env{settings(), environment(), [this] { return tunnelLogs; }};
     setLogSharingEnvironment(env);
-    LogUploadEnvironment service = environment();
-    setLogUploader(service.upload);
+    testenv::LogRecorder recorder;
 
+    // The start-up run begins before the core client exists: its upload waits for it.
     ASSERT_TRUE(waitFor(enableLogSharing()));
     ASSERT_NE(logUploadService(), nullptr);
     EXPECT_TRUE(logUploadService()->periodicUploadActive());
+    testenv::drainEvents();
+    setLogUploader(environment().upload);
     ASSERT_TRUE(waitUntil([&] { return backend.uploadedLogs().size() == 1; }));
+    EXPECT_TRUE(recorder.entries(LogLevel::error).empty()) << "no failed attempt";
     // Closed only while the start-up run packs its directory.
     EXPECT_TRUE(waitUntil([] { return diagnosticLogger()->isOpen(); }));
 
