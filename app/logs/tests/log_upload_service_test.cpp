@@ -159,6 +159,10 @@ TEST_F(LogUploadTest, SharingSwitchedOffStopsTheTimerAndOnUploadsAtOnce)
     write(tunnelLogs + QStringLiteral("/B.txt"), "ERR two");
     ASSERT_TRUE(waitFor(enableLogSharing()));
     ASSERT_TRUE(waitUntil([&] { return backend.uploadedLogs().size() == 2; }));
+    // The run ends with deleting what it sent (of the two, the one sorting first stays);
+    // its last step must not outlive the application object.
+    ASSERT_TRUE(waitUntil([&] { return files(tunnelLogs) == QStringList{QStringLiteral("A.txt")}; }));
+    testenv::drainEvents();
     ASSERT_TRUE(waitFor(disableLogSharing()));
     setLogUploader({});
     testenv::drainEvents();
