@@ -21,6 +21,7 @@
 #include "app/frame/settings/views/settings_pages.h"
 #include "app/frame/settings/views/settings_services.h"
 #include "app/frame/startup/app_services.h"
+#include "app/frame/startup/log_sharing_setup.h"
 #include "app/frame/updates/views/auto_update_tile.h"
 #include "app/frame/views/app_root.h"
 #include "app/frame/views/page_table.h"
@@ -136,7 +137,8 @@ std::shared_ptr<const SettingsServices> settingsServices(AppRootState& state, st
     services->debugLogPage = [](const SettingsPlace& place, QWidget* parent) -> QWidget* {
         const logs::DebugLogCore core{[] { return core_control::coreController()->restartIfConnected(); },
             [] { return core_control::debugLogsDirectory(); }};
-        return new logs::DebugLogPage(*preferenceStore(), core,
+        const auto ask = [](QWidget* parent, const QString& title) { return nodes::showTextInputDialog(parent, title, {}, 10); };
+        return new logs::DebugLogPage(*preferenceStore(), core, debugLogActions(ask),
             place.standalone ? settingsPageAppBar(settingItemTitle(SettingItem::debugLog), place.back, nullptr) : nullptr,
             parent);
     };

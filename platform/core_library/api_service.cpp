@@ -3,6 +3,7 @@
 #include "platform/core_library/call_gate.h"
 #include "platform/core_library/direct_download.h"
 #include "platform/core_library/geo_files.h"
+#include "platform/core_library/log_upload.h"
 #include "platform/core_library/rtt_test.h"
 #include "platform/core_library/share_links/share_text_decoder.h"
 #include "platform/core_library/subscription_update.h"
@@ -267,7 +268,13 @@ grpc::Status ApiService::GenerateCert(Context* context, const zuel::api::Generat
 
 grpc::Status ApiService::UploadLog(Context* context, const zuel::api::UploadLogRequest* request, zuel::api::UploadLogResponse*)
 {
-    DEVCORE_NOT_SUPPORTED("UploadLog");
+    DEVCORE_ENTER("UploadLog");
+    try {
+        postLogUpload(*request);
+    } catch (const std::exception& e) {
+        return grpc::Status(grpc::StatusCode::UNAVAILABLE, e.what());
+    }
+    return grpc::Status::OK;
 }
 
 #undef DEVCORE_ENTER

@@ -3,6 +3,7 @@
 #include "platform/core_library/call_script.h"
 #include "platform/core_library/key_script.h"
 #include "platform/core_library/mutual_tls_server.h"
+#include "platform/core_library/run_logs.h"
 
 #include <google/protobuf/message.h>
 #include <grpcpp/grpcpp.h>
@@ -14,14 +15,18 @@ namespace kaliro::devcore {
 
 // The common start of every gRPC method: the peer must have presented the client
 // certificate the server was given; the call is recorded; a scripted hold waits and
-// a scripted failure becomes the call's status.
+// a scripted failure becomes the call's status (and a line of the run's error output);
+// a run at DEBUG notes the call in its debug log.
 inline std::optional<grpc::Status> enterCall(const grpc::ServerContext& context, const std::string& clientCertPem,
                                              const std::string& method, const google::protobuf::Message& request)
 {
     if (!peerPresented(context, clientCertPem))
         return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "client certificate does not match");
-    if (auto failure = CallScript::instance().enter(method, request.SerializeAsString()))
+    RunLogs::instance().served(method);
+    if (auto failure = CallScript::instance().enter(method, request.SerializeAsString())) {
+        RunLogs::instance().error(method + ": " + failure->message);
         return grpc::Status(static_cast<grpc::StatusCode>(failure->code), failure->message);
+    }
     return std::nullopt;
 }
 

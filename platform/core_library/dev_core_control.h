@@ -42,6 +42,9 @@ DEVCORE_EXPORT int32_t DevCoreLastRequest(const char* method, void* buffer, int3
 // Sends a serialized CommunicateMessage / UserLogMessage to every open stream of the
 // running core; returns how many streams received it, -1 when it does not parse.
 DEVCORE_EXPORT int32_t DevCoreEmitCommunicate(const void* message, int32_t length);
+// A line "ERR <text>" in the running core's error output (its redirectStdErr), as the
+// core's own failures write it; nothing while no run has one.
+DEVCORE_EXPORT void DevCoreWriteError(const char* text);
 DEVCORE_EXPORT int32_t DevCoreEmitUserLog(const void* message, int32_t length);
 // The running core ends on its own: its server stops before this returns, and the exit
 // callback of an in-process run receives `message` from a library thread.

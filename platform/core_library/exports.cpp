@@ -6,6 +6,7 @@
 #include "platform/core_library/dev_core_control.h"
 #include "platform/core_library/direct_download.h"
 #include "platform/core_library/key_script.h"
+#include "platform/core_library/run_logs.h"
 #include "platform/core_library/running_core.h"
 #include "platform/core_library/service/service_state.h"
 #include "platform/core_library/tls_material.h"
@@ -173,6 +174,11 @@ DEVCORE_EXPORT void DevCoreReset(void)
     kaliro::devcore::RunningCore::instance().resetExitCallbacks();
     kaliro::devcore::resetAllocationCounts();
     kaliro::devcore::setDownloadDeadline({});
+}
+
+DEVCORE_EXPORT void DevCoreWriteError(const char* text)
+{
+    kaliro::devcore::RunLogs::instance().error(text ? text : "");
 }
 
 DEVCORE_EXPORT void DevCoreSetDownloadDeadline(int32_t milliseconds)

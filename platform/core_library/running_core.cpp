@@ -1,5 +1,7 @@
 #include "platform/core_library/running_core.h"
 
+#include "platform/core_library/run_logs.h"
+
 #include "platform/core_library/allocations.h"
 #include "platform/core_library/mutual_tls_server.h"
 
@@ -35,6 +37,7 @@ std::string RunningCore::start(const zuel::ElvoConfig& config, CoreExitCallback 
     }
     m_service = std::move(service);
     m_onExit = onExit;
+    RunLogs::instance().begin(config);
     if (config.has_tun()) {
         m_tun.emplace(config.tun().device().name());
         // The run goes on without it: the interface carries nothing, and a name held by
@@ -54,6 +57,7 @@ std::string RunningCore::stop()
     m_delivered.wait(lock, [this] { return m_delivering == 0; });
     m_onExit = nullptr;
     shutDownLocked();
+    RunLogs::instance().end();
     return {};
 }
 

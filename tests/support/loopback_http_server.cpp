@@ -68,6 +68,18 @@ std::string pemOf(X509* cert)
 
 }  // namespace
 
+LoopbackCertificate loopbackTestCertificate()
+{
+    auto [key, cert] = selfSignedLoopbackCertificate();
+    BIO* bio = BIO_new(BIO_s_mem());
+    require(PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "key PEM");
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    std::string keyPem(data, static_cast<size_t>(size));
+    BIO_free(bio);
+    return {pemOf(cert.get()), std::move(keyPem)};
+}
+
 LoopbackHttpServer::LoopbackHttpServer(const std::function<void(httplib::Server&)>& routes, Scheme scheme) : m_scheme(scheme)
 {
     if (scheme == Scheme::https) {

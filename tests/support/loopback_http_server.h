@@ -11,6 +11,15 @@
 
 namespace kaliro::testenv {
 
+// A fresh P-256 key and a certificate for 127.0.0.1 that is its own CA (a day long), in
+// PEM form: for a server of another library (the fake back-end) that a test's client
+// must trust.
+struct LoopbackCertificate {
+    std::string certificatePem;
+    std::string privateKeyPem;
+};
+LoopbackCertificate loopbackTestCertificate();
+
 // A cpp-httplib server on 127.0.0.1 at a free port, answering on a thread of its own
 // from the routes `routes` sets up, until it is destroyed. Declare it after whatever
 // its handlers use: it must stop before that goes.

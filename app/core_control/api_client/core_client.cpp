@@ -168,6 +168,12 @@ QFuture<int> CoreClient::rttTest(const zuel::api::RttTestRequest& request)
         .then([](const zuel::api::RttTestResponse& response) { return static_cast<int>(response.ping()); });
 }
 
+QFuture<void> CoreClient::uploadLog(const zuel::api::UploadLogRequest& request)
+{
+    return call<zuel::api::UploadLogResponse>(request, [](auto* async, auto... args) { async->UploadLog(args...); })
+        .then([](const zuel::api::UploadLogResponse&) {});
+}
+
 QFuture<zuel::api::DecodeResponse> CoreClient::decode(const QString& data)
 {
     const std::string text = data.toStdString();

@@ -52,6 +52,8 @@ public:
     QFuture<zuel::api::GeoIPResponse> geoIP(const zuel::api::GeoIPRequest& request);
     QFuture<int> rttTest(const zuel::api::RttTestRequest& request);
     QFuture<zuel::api::DecodeResponse> decode(const QString& data);
+    // The core posts the signed log upload; fails with the call's error.
+    QFuture<void> uploadLog(const zuel::api::UploadLogRequest& request);
     // Opens the speed test stream once ready; a failed start fails the stream.
     std::shared_ptr<ServerStream<zuel::api::SpeedTestResponse>> speedTest(const zuel::api::SpeedTestRequest& request, QObject* context,
                                                                           ServerStream<zuel::api::SpeedTestResponse>::Handlers handlers);

@@ -1,6 +1,9 @@
 #include "app/frame/backend/fake_backend.h"
 
+#include "app/logs/upload/log_upload_payload.h"
+
 #include <httplib.h>
+#include <openssl/pem.h>
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -61,6 +64,26 @@ QString bearer(const httplib::Request& request)
     return header.startsWith(QStringLiteral("Bearer ")) ? header.mid(7) : QString();
 }
 
+std::unique_ptr<httplib::Server> makeServer(const FakeBackend::Options& options)
+{
+    if (options.certificatePem.empty() || options.privateKeyPem.empty())
+        return std::make_unique<httplib::Server>();
+    BIO* certBio = BIO_new_mem_buf(options.certificatePem.data(), int(options.certificatePem.size()));
+    X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    BIO_free(certBio);
+    BIO* keyBio = BIO_new_mem_buf(options.privateKeyPem.data(), int(options.privateKeyPem.size()));
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    BIO_free(keyBio);
+    std::unique_ptr<httplib::Server> server;
+    if (cert && key)
+        server = std::make_unique<httplib::SSLServer>(cert, key);  // it keeps references of its own
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (!server || !server->is_valid())
+        throw std::runtime_error("the fake back-end cannot use its certificate");
+    return server;
+}
+
 }  // namespace
 
 struct FakeBackend::State {
@@ -91,6 +114,7 @@ struct FakeBackend::State {
     std::vector<Session> sessions;
     QString lastEmailedCode;
     QString lastChallenge;
+    std::vector<UploadedLog> uploadedLogs;
 
     QString userId(const QString& email)
     {
@@ -123,8 +147,19 @@ struct FakeBackend::State {
 };
 
 FakeBackend::FakeBackend(Options options, const QString& host, int port)
-    : m_options(std::move(options)), m_state(std::make_unique<State>()), m_server(std::make_unique<httplib::Server>())
+    : m_options(std::move(options)), m_state(std::make_unique<State>()), m_server(makeServer(m_options))
 {
+    const bool https = !m_options.certificatePem.empty();
+    // The log upload the core posts: the signature covers the body's first 1024 UTF-16 units.
+    route("POST", "/api/upload-logs", fixed(Endpoint::uploadLogs), false,
+          [this](State& state, Endpoint, const httplib::Request& request, httplib::Response& response) {
+              const QString body = QString::fromStdString(request.body);
+              const QString signature = fromStd(request.get_header_value("X-Log-Signature"));
+              if (m_options.logUploadKey.isEmpty() || signature != logs::logUploadSignature(body, m_options.logUploadKey))
+                  return refuse(response, 401, QStringLiteral("Invalid signature"));
+              state.uploadedLogs.push_back({body, fromStd(request.get_header_value("X-App-Version"))});
+              answer(response, 200, QJsonObject{});
+          });
     route("POST", "/auth/v1/otp", fixed(Endpoint::otp), true, [this](State& state, Endpoint, const httplib::Request&, httplib::Response& response) {
         const Request& sent = state.requests[Endpoint::otp];
         const QString email = sent.body.value(QStringLiteral("email")).toString();
@@ -214,7 +249,7 @@ FakeBackend::FakeBackend(Options options, const QString& host, int port)
     const int bound = port == 0 ? m_server->bind_to_any_port(address) : (m_server->bind_to_port(address, port) ? port : -1);
     if (bound <= 0)
         throw std::runtime_error("the fake back-end cannot listen on " + address + ":" + std::to_string(port));
-    m_url = QStringLiteral("http://%1:%2").arg(host).arg(bound);
+    m_url = QStringLiteral("%1://%2:%3").arg(https ? QStringLiteral("https") : QStringLiteral("http"), host).arg(bound);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())
         std::this_thread::yield();  // this httplib has no wait for readiness
@@ -304,6 +339,12 @@ bool FakeBackend::hasUser(const QString& email) const
 {
     std::lock_guard lock(m_mutex);
     return m_state->users.count(email) > 0;
+}
+
+std::vector<FakeBackend::UploadedLog> FakeBackend::uploadedLogs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state->uploadedLogs;
 }
 
 int FakeBackend::liveSessions() const

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,24 +16,35 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+}  // namespace httplib
 
 namespace kaliro::frame {
 
-// A stand-in for the hosted back-end on plain http: the endpoints the client uses,
+// A stand-in for the hosted back-end on plain http or https: the endpoints the client uses,
 // with the e-mailed codes, browser sign-in codes, sessions and refresh tokens it
 // issued, failures a test scripts per endpoint, and what each endpoint was last sent.
 // The tests start it on a loopback port; tools/fake_backend.cpp runs it for a
 // developer. Thread-safe: the server answers on threads of its own.
 class FakeBackend {
 public:
-    enum class Endpoint { otp, verify, authorize, exchange, refresh, logout, function };
+    enum class Endpoint { otp, verify, authorize, exchange, refresh, logout, function, uploadLogs };
 
     struct Options {
         QString publicKey;  // the key every request but the browser's must carry
         qint64 expiresInSeconds = 3600;
         // Called for each e-mailed code with the address, the code and the sign-in link.
         std::function<void(const QString& email, const QString& code, const QString& link)> onCodeSent;
+        // Both set: it listens over https with this certificate and key (PEM).
+        std::string certificatePem{};
+        std::string privateKeyPem{};
+        // The key the log upload's signature is checked with.
+        QByteArray logUploadKey{};
+    };
+
+    // A log upload whose signature held.
+    struct UploadedLog {
+        QString body;
+        QString version;
     };
 
     // What an endpoint was last sent.
@@ -65,6 +77,8 @@ public:
     bool hasUser(const QString& email) const;
     // Sessions issued and not yet ended by a sign-out or a renewal.
     int liveSessions() const;
+    // Every accepted log upload, in the order received.
+    std::vector<UploadedLog> uploadedLogs() const;
 
 private:
     struct State;

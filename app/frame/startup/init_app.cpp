@@ -12,6 +12,7 @@
 #include "app/frame/startup/check_running_as_admin.h"
 #include "app/base/future_steps.h"
 #include "app/frame/startup/launch_at_startup.h"
+#include "app/frame/startup/log_sharing_setup.h"
 #include "app/frame/startup/start_core_client.h"
 #include "app/frame/startup/shutdown_notice.h"
 #include "app/frame/updates/auto_update_service.h"
@@ -125,7 +126,10 @@ QFuture<void> initApp(AppServices& services, StartupEnvironment environment)
             app->setStartOnBootFacility(env->startOnBoot);
         }),
         // 6. Diagnostic log sharing, from the stored choice.
-        [] { return logs::initLogSharing(); },
+        [app] {
+            logs::setLogSharingEnvironment(logSharingEnvironment(packageInfo(), [app] { return app->coreController(); }));
+            return logs::initLogSharing();
+        },
         // 7. The support directory, below which every application file lives.
         now([app] { makeSupportDirectory(*app); }),
         // 8. The secure storage options.
@@ -143,6 +147,7 @@ QFuture<void> initApp(AppServices& services, StartupEnvironment environment)
         // needed by the geo data manager, made with it.
         now([app] {
             app->makeGeoDataManager();
+            connectLogUploads(app->coreClient());
             appLogger().debug(QStringLiteral("geoDataManager created"));
         }),
         // 11. Started, not awaited.

@@ -1,6 +1,7 @@
 #include "app/logs/log_sharing.h"
 
 #include "app/base/preference_store.h"
+#include "app/logs/diagnostics/diagnostic_logger.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ protected:
     void SetUp() override
     {
         qputenv("XDG_CONFIG_HOME", profile.path().toUtf8());
+        qputenv("XDG_DATA_HOME", profile.path().toUtf8());
         ASSERT_EQ(failureOf(initPreferences()), QString());
     }
     QTemporaryDir profile;
@@ -39,6 +41,10 @@ TEST_F(LogSharingTest, AbsentPreferenceEnablesSharingWithoutWritingIt)
     ASSERT_EQ(failureOf(logs::initLogSharing()), QString());
     EXPECT_TRUE(logs::logSharingEnabled());
     EXPECT_TRUE(preferenceStore()->shareLog());
+    EXPECT_TRUE(logs::diagnosticLogger()->isOpen());
+    ASSERT_NE(logs::logUploadService(), nullptr);
+    EXPECT_TRUE(logs::logUploadService()->periodicUploadActive());
+    ASSERT_EQ(failureOf(logs::setLogSharing(false)), QString());
 }
 
 TEST_F(LogSharingTest, StoredFalseDisablesAndSetLogSharingStoresFirst)
@@ -53,4 +59,7 @@ TEST_F(LogSharingTest, StoredFalseDisablesAndSetLogSharingStoresFirst)
     ASSERT_EQ(failureOf(logs::setLogSharing(false)), QString());
     EXPECT_FALSE(preferenceStore()->shareLog());
     EXPECT_FALSE(logs::logSharingEnabled());
+    EXPECT_FALSE(logs::diagnosticLogger()->isOpen());
+    EXPECT_EQ(logs::logUploadService(), nullptr);
+    testenv::drainEvents();
 }

@@ -74,6 +74,7 @@ public:
         f(method.c_str(), bytes.data(), length);
         return bytes;
     }
+    void writeError(const std::string& text) { get<void (*)(const char*)>("DevCoreWriteError")(text.c_str()); }
     int emitCommunicate(const std::string& serialized)
     {
         return get<int32_t (*)(const void*, int32_t)>("DevCoreEmitCommunicate")(serialized.data(), static_cast<int32_t>(serialized.size()));

@@ -271,6 +271,39 @@ TEST_F(DevCoreTest, RunningCoreStreamsAndHolds)
     reader->Finish();
 }
 
+TEST_F(DevCoreTest, ARunWritesItsErrorsAndAtDebugItsCallsIntoTheConfiguredFiles)
+{
+    QTemporaryDir logs;
+    const std::string errors = logs.filePath(QStringLiteral("tunnel.txt")).toStdString();
+    const std::string debug = logs.filePath(QStringLiteral("debug.txt")).toStdString();
+    const int port = freeLoopbackPort();
+    zuel::ElvoConfig config;
+    config.mutable_grpc()->set_port(static_cast<uint32_t>(port));
+    config.mutable_grpc()->set_clientcert(certificate.certificate());
+    config.set_redirectstderr(errors);
+    config.mutable_log()->set_loglevel(zuel::LogLevel::DEBUG);
+    config.mutable_log()->set_filepath(debug);
+    startCore(runner, QByteArray::fromStdString(config.SerializeAsString()), nullptr);
+    auto stub = zuel::clientgrpc::ClientService::NewStub(createCoreChannel(QStringLiteral("127.0.0.1"), port, certificate));
+    core.fail("ClientService.ChangeSelector", "no such selector", 1, 5);
+    grpc::ClientContext context;
+    zuel::clientgrpc::ChangeSelectorResponse response;
+    EXPECT_FALSE(stub->ChangeSelector(&context, zuel::clientgrpc::ChangeSelectorRequest(), &response).ok());
+    core.writeError("asked by the test");
+    stopCore(runner);
+    core.writeError("after the run");  // no run, no error output
+
+    const auto read = [](const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QStringList errorLines = read(errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(errorLines.size(), 2);
+    EXPECT_TRUE(errorLines[0].endsWith(QStringLiteral(" ERR ClientService.ChangeSelector: no such selector")));
+    EXPECT_TRUE(errorLines[1].endsWith(QStringLiteral(" ERR asked by the test")));
+    EXPECT_TRUE(read(debug).contains(QStringLiteral(" DEBUG served ClientService.ChangeSelector\n")));
+}
+
 namespace {
 
 // Why this process cannot create TUN interfaces; empty when it can.

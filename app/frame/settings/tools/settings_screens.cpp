@@ -1,6 +1,6 @@
 // Draws the settings list, the wide split page and every settings page this directory
 // builds (General, language, privacy, contact, open-source notice, a licence as page and
-// as dialog, the debug-log page), offscreen, in English and Chinese, 480 and 1280 wide
+// as dialog, the debug-log page off, on and uploading), offscreen, in English and Chinese, 480 and 1280 wide
 // (the split page also at 520, the least a wide window leaves it beside the rail), light
 // and dark, with preferences in a temporary directory, and writes them as PNGs.
 // Usage: settings_screens <output directory>
@@ -21,7 +21,11 @@
 #include "app/frame/settings/views/settings_services.h"
 #include "app/frame/settings/views/settings_split_page.h"
 #include "app/frame/settings/views/show_license_text.h"
+#include "app/logs/upload/log_upload_service.h"
 #include "app/logs/views/debug_log_page.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QTemporaryDir>
 
@@ -97,6 +101,29 @@ int run(const QString& outDir)
     prefs.setPingMode(PingMode::Rtt);
     prefs.setAlwaysOn(true);
     shoot(QStringLiteral("page-general-rtt"), standalone(SettingItem::general), {480}, 800);
+    // The debug-log page switched on, and while an upload runs (it never ends here).
+    prefs.setEnableDebugLog(true);
+    shoot(QStringLiteral("page-debugLog-on"), standalone(SettingItem::debugLog), {480, 1280}, 800);
+    const QString debugLogs = dir.filePath(QStringLiteral("debug_logs"));
+    QDir().mkpath(debugLogs);
+    QFile log(debugLogs + QStringLiteral("/core.log"));
+    log.open(QIODevice::WriteOnly);
+    log.write("ERR the core did not start\n");
+    log.close();
+    Completer<void> neverSent;
+    logs::LogUploadEnvironment neverEnding;
+    neverEnding.upload = [&neverSent](const logs::LogUploadRequest&) { return neverSent.future(); };
+    logs::LogUploadService uploads(debugLogs, debugLogs, {QStringLiteral("https://backend.invalid/api/upload-logs"), "key", {}}, neverEnding);
+    logs::DebugLogActions uploading;
+    uploading.askDescription = [](QWidget*, const QString&) { return std::optional<QString>(QStringLiteral("no connection")); };
+    uploading.uploadService = [&uploads]() -> logs::LogUploadService& { return uploads; };
+    shoot(QStringLiteral("page-debugLog-uploading"), [&] {
+        auto page = std::make_unique<logs::DebugLogPage>(prefs, logs::DebugLogCore{[] { return doneFuture(); }, [debugLogs] { return debugLogs; }},
+            uploading, settingsPageAppBar(settingItemTitle(SettingItem::debugLog), [] {}, nullptr));
+        page->uploadLogs();
+        return page;
+    }, {480, 1280}, 800);
+    prefs.setEnableDebugLog(false);
     shoot(QStringLiteral("language"), [&] { return std::make_unique<LanguagePage>(prefs, navigator); }, {480, 1280}, 400);
     shoot(QStringLiteral("licence-page"), [&] { return std::make_unique<LicenseTextPage>(QStringLiteral("Qt"), licence, navigator); },
         {480}, 800);

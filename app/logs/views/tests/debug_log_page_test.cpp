@@ -34,11 +34,12 @@ protected:
     DebugLogCore core()
     {
         return DebugLogCore{[this] {
-            ++restarts;
-            if (restartFails)
-                return failedFuture(Error(QStringLiteral("the core did not start again")));
-            return restart.future();
-        }, [this] { return logs; }};
+                                ++restarts;
+                                if (restartFails)
+                                    return failedFuture(Error(QStringLiteral("the core did not start again")));
+                                return restart.future();
+                            },
+                            [this] { return logs; }};
     }
     void toggle(DebugLogPage& page)
     {
