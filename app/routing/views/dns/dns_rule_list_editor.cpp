@@ -100,7 +100,7 @@ DnsRuleListEditor::DnsRuleListEditor(ShowDnsRuleForm showForm, OnChanged onChang
     m_list->setItemDelegate(new DnsRuleDelegate(m_list));
     m_list->setModel(m_model);
     frameLayout->addWidget(m_list);
-    layout->addWidget(m_frame, 1);
+    layout->addWidget(m_frame);
     connect(m_list, &RouterRuleListView::editRequested, this, &DnsRuleListEditor::editRule);
     connect(m_list, &RouterRuleListView::deleteRequested, this, &DnsRuleListEditor::deleteRule);
     connect(m_list, &RouterRuleListView::moveRequested, this, &DnsRuleListEditor::moveRule);
@@ -120,8 +120,8 @@ void DnsRuleListEditor::showRules()
 {
     m_model->setRules(&m_mode.dnsRules);
     m_frame->setVisible(m_mode.dnsRules.rules_size() > 0);
-    // Short lists take the room of their rows, long ones scroll inside the frame.
-    m_list->setMinimumHeight(std::min(m_mode.dnsRules.rules_size(), 8) * RouterRuleDelegate::kRowHeight);
+    // Up to eight rows take their room; more scroll inside the frame.
+    m_list->setFixedHeight(std::min(m_mode.dnsRules.rules_size(), 8) * RouterRuleDelegate::kRowHeight);
 }
 
 QFuture<void> DnsRuleListEditor::commit(store::CustomRouteMode changed)

@@ -16,6 +16,8 @@
 namespace kaliro::routing {
 namespace {
 
+constexpr int kHeaderHeight = 24;
+
 // The server's name in one line, elided to the width it gets, whole in its tooltip.
 class ServerName : public QWidget {
 public:
@@ -28,8 +30,9 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setAccessibleName(name);
     }
-    QSize sizeHint() const override { return QSize(fontMetrics().horizontalAdvance(m_name), fontMetrics().height()); }
-    QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
+    // As high as the delete button, so tiles with and without it line up.
+    QSize sizeHint() const override { return QSize(fontMetrics().horizontalAdvance(m_name), kHeaderHeight); }
+    QSize minimumSizeHint() const override { return QSize(0, kHeaderHeight); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -101,7 +104,6 @@ QWidget* newDnsServerBody(const zuel::DnsServerConfig& config, QWidget* parent)
 DnsServerTile::DnsServerTile(const store::DnsServer& server, std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent)
     : Card(parent), m_onEdit(std::move(onEdit))
 {
-    setObjectName(QStringLiteral("dnsServerTile"));
     body()->setContentsMargins(12, 10, 8, 12);
     body()->setSpacing(6);
     auto* header = new QHBoxLayout;
@@ -111,15 +113,13 @@ DnsServerTile::DnsServerTile(const store::DnsServer& server, std::function<void(
         m_delete = new QToolButton(this);
         m_delete->setObjectName(QStringLiteral("deleteDnsServer"));
         m_delete->setProperty("variant", QStringLiteral("plainIcon"));
-        m_delete->setIcon(themedIcon(QStringLiteral("nodes/delete"), palette().color(QPalette::PlaceholderText), 20));
-        m_delete->setIconSize(QSize(20, 20));
+        m_delete->setIcon(themedIcon(QStringLiteral("close"), palette().color(QPalette::Text), 18));
+        m_delete->setIconSize(QSize(18, 18));
+        m_delete->setFixedSize(kHeaderHeight, kHeaderHeight);
         m_delete->setCursor(Qt::PointingHandCursor);
         m_delete->setToolTip(tr2(QStringLiteral("Delete"), QStringLiteral("删除")));
         connect(m_delete, &QToolButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
         header->addWidget(m_delete, 0, Qt::AlignTop);
-    } else {
-        // The same height as a tile with the button, so defaults and user tiles line up.
-        header->addSpacing(4);
     }
     body()->addLayout(header);
     body()->addWidget(plainLabel(dnsServerTypeName(dnsServerTypeOf(server.dnsServer)), "secondary", this));

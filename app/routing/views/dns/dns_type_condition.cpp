@@ -88,8 +88,8 @@ void DnsTypeCondition::redraw()
     for (int i = 0; i < 2; ++i)
         entries[i]->setChecked(hasType(m_rule, types[i]));
     const bool any = m_rule.includedtypes_size() > 0;
-    setIcon(themedIcon(any ? QStringLiteral("selectors/chosen") : QStringLiteral("selectors/none_chosen"), palette().color(QPalette::Text),
-                       18));
+    setIcon(themedIcon(any ? QStringLiteral("routing/dns_type_chosen") : QStringLiteral("routing/dns_type_none"),
+                       palette().color(QPalette::Text), 18));
 }
 
 }  // namespace kaliro::routing

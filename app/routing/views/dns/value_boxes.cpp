@@ -36,8 +36,12 @@ int ValueBoxes::arrange(int width, QList<QRect>* boxes, QStringList* shown) cons
         }
         if (boxes)
             boxes->append(QRect(x, y, boxWidth, boxHeight));
+        // Elided only when it does not fit: elidedText measures a little wider than
+        // horizontalAdvance and would cut texts that do.
         if (shown)
-            shown->append(metrics.elidedText(text, Qt::ElideMiddle, boxWidth - 2 * kPadding));
+            shown->append(metrics.horizontalAdvance(text) <= boxWidth - 2 * kPadding
+                              ? text
+                              : metrics.elidedText(text, Qt::ElideMiddle, boxWidth - 2 * kPadding));
         x += boxWidth + kGap;
     }
     return m_texts.isEmpty() ? 0 : y + boxHeight;
@@ -70,7 +74,7 @@ void ValueBoxes::paintEvent(QPaintEvent*)
         painter.setPen(QPen(palette().color(QPalette::Mid), 1));
         painter.drawRoundedRect(box, 4, 4);
         painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(boxes[i].adjusted(kPadding, 0, -kPadding, 0), Qt::AlignVCenter | Qt::AlignLeft, shown[i]);
+        painter.drawText(boxes[i].adjusted(kPadding, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shown[i]);
     }
 }
 

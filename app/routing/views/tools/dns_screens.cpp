@@ -114,6 +114,7 @@ int run(const QString& outDir)
     // A form at 599 is the page's body; wide, it is shown in its dialog.
     const auto shootForm = [&](const QString& stem, int height, const std::function<QWidget*()>& make,
                                const std::function<void(QWidget&)>& prepare) {
+        const bool ruleForm = stem.startsWith(QStringLiteral("dns-rule-form"));
         forEachLook({ThemeMode::light}, {599, 1000}, [&](const ScreenLook& look) {
             QWidget* form = make();
             QWidget window;
@@ -128,7 +129,8 @@ int run(const QString& outDir)
                 window.show();
                 FormDialogRequest request;
                 request.form = form;
-                request.title = tr2(QStringLiteral("Add DNS Server"), QStringLiteral("添加DNS服务器"));
+                request.title = ruleForm ? tr2(QStringLiteral("Add DNS Rule"), QStringLiteral("添加DNS规则"))
+                                         : tr2(QStringLiteral("Add DNS Server"), QStringLiteral("添加DNS服务器"));
                 request.save = [](QWidget*, const FormCloser&) {};
                 (void)showFormDialog({&window, &formLayout, nullptr}, std::move(request));
             }
@@ -159,7 +161,7 @@ int run(const QString& outDir)
     };
     for (const FormCase& c : formCases) {
         shootForm(
-            QString::fromLatin1(c.stem), 420, [] { return new DnsServerForm(std::nullopt); },
+            QString::fromLatin1(c.stem), 520, [] { return new DnsServerForm(std::nullopt); },
             [&c](QWidget& widget) {
                 auto& form = static_cast<DnsServerForm&>(widget);
                 form.chooseType(c.type);
