@@ -3,6 +3,7 @@
 #include "app/base/error.h"
 #include "app/base/futures.h"
 #include "app/base/localization.h"
+#include "app/base/views/compact_layout.h"
 #include "app/base/views/result_form.h"
 #include "app/routing/control/router_rule_edits.h"
 #include "app/routing/views/dns/dns_rule_form.h"
@@ -13,6 +14,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace kaliro::routing {
@@ -97,7 +99,8 @@ DnsRuleListEditor::DnsRuleListEditor(ShowDnsRuleForm showForm, OnChanged onChang
     m_model = new DnsRuleListModel(this);
     m_list = new RouterRuleListView(m_frame);
     m_list->setObjectName(QStringLiteral("dnsRuleList"));
-    m_list->setItemDelegate(new DnsRuleDelegate(m_list));
+    m_delegate = new DnsRuleDelegate(m_list);
+    m_list->setItemDelegate(m_delegate);
     m_list->setModel(m_model);
     frameLayout->addWidget(m_list);
     layout->addWidget(m_frame);
@@ -116,12 +119,28 @@ void DnsRuleListEditor::setMode(const store::CustomRouteMode& mode)
         showRules();
 }
 
+void DnsRuleListEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    followLayout();
+}
+
+void DnsRuleListEditor::followLayout()
+{
+    const bool stacked = isCompactLayout(*this);
+    if (stacked == m_delegate->isStacked())
+        return;
+    m_delegate->setStacked(stacked);
+    showRules();
+}
+
 void DnsRuleListEditor::showRules()
 {
     m_model->setRules(&m_mode.dnsRules);
     m_frame->setVisible(m_mode.dnsRules.rules_size() > 0);
     // Up to eight rows take their room; more scroll inside the frame.
-    m_list->setFixedHeight(std::min(m_mode.dnsRules.rules_size(), 8) * RouterRuleDelegate::kRowHeight);
+    const int rowHeight = m_delegate->isStacked() ? RouterRuleDelegate::kStackedRowHeight : RouterRuleDelegate::kRowHeight;
+    m_list->setFixedHeight(std::min(m_mode.dnsRules.rules_size(), 8) * rowHeight);
 }
 
 QFuture<void> DnsRuleListEditor::commit(store::CustomRouteMode changed)

@@ -15,6 +15,7 @@ class QFrame;
 namespace kaliro::routing {
 
 class DnsRuleListModel;
+class RouterRuleDelegate;
 class RouterRuleListView;
 
 // Writes the mode with the rule the form built; fails with the error's text when it
@@ -47,7 +48,12 @@ public:
     void deleteRule(int position);
     void moveRule(int from, int to);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Stacked rows (title over badge) in a compact layout.
+    void followLayout();
     QFuture<void> commit(store::CustomRouteMode changed);
     void showRules();
 
@@ -57,6 +63,7 @@ private:
     DnsRuleListModel* m_model;
     QFrame* m_frame;
     RouterRuleListView* m_list;
+    RouterRuleDelegate* m_delegate;
 };
 
 }  // namespace kaliro::routing

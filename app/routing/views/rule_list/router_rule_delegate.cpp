@@ -56,11 +56,17 @@ void RouterRuleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(row, palette.color(QPalette::Highlight).lighter(190));
 
-    paintBadge(painter, row.adjusted(kPadding, 0, 0, 0), option, index);
-
     const QRect remove = deleteButtonRect(row);
-    const QRect title(row.left() + kPadding + kBadgeWidth + kGap, row.top(),
+    QRect title;
+    if (m_stacked) {
+        const int half = row.height() / 2;
+        paintBadge(painter, QRect(row.left() + kPadding, row.top() + half, kBadgeWidth, half - 4), option, index);
+        title = QRect(row.left() + kPadding, row.top() + 4, remove.left() - kGap - row.left() - kPadding, half - 4);
+    } else {
+        paintBadge(painter, row.adjusted(kPadding, 0, 0, 0), option, index);
+        title = QRect(row.left() + kPadding + kBadgeWidth + kGap, row.top(),
                       remove.left() - kGap - (row.left() + kPadding + kBadgeWidth + kGap), row.height());
+    }
     painter->setPen(palette.color(QPalette::Text));
     painter->setFont(option.font);
     painter->drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
@@ -84,6 +90,9 @@ void RouterRuleDelegate::paintBadge(QPainter* painter, const QRect& area, const 
     paintChip(painter, area, ruleTargetBadge(model->rule(index.row()), model->nodeName(index.row())), option.font);
 }
 
-QSize RouterRuleDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return QSize(0, kRowHeight); }
+QSize RouterRuleDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return QSize(0, m_stacked ? kStackedRowHeight : kRowHeight);
+}
 
 }  // namespace kaliro::routing

@@ -18,6 +18,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static constexpr int kRowHeight = 44;
+    // A stacked row (a compact layout's): the title above, the badge under it.
+    static constexpr int kStackedRowHeight = 56;
+    void setStacked(bool stacked) { m_stacked = stacked; }
+    bool isStacked() const { return m_stacked; }
     // Where the delete button of the row in `rowRect` is.
     static QRect deleteButtonRect(const QRect& rowRect);
 
@@ -33,6 +37,7 @@ protected:
 
 private:
     QIcon m_deleteIcon;
+    bool m_stacked = false;
 };
 
 }  // namespace kaliro::routing

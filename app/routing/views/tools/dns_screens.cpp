@@ -4,7 +4,6 @@
 // its errors, and a mode's DNS rules under its router rules; writes them as PNGs.
 // Usage: dns_screens <output directory>
 #include "app/base/views/choice_chip.h"
-#include "app/base/views/form_dialog.h"
 #include "app/base/views/screenshot_tool.h"
 #include "app/nodes/views/tools/screenshot_store.h"
 #include "app/routing/rules/built_in_rules.h"
@@ -12,9 +11,9 @@
 #include "app/routing/views/dns/dns_server_form.h"
 #include "app/routing/views/dns/dns_server_list.h"
 #include "app/routing/views/modes/route_modes_view.h"
+#include "app/routing/views/tools/form_screens.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -115,36 +114,11 @@ int run(const QString& outDir)
     const auto shootForm = [&](const QString& stem, int height, const std::function<QWidget*()>& make,
                                const std::function<void(QWidget&)>& prepare) {
         const bool ruleForm = stem.startsWith(QStringLiteral("dns-rule-form"));
-        forEachLook({ThemeMode::light}, {599, 1000}, [&](const ScreenLook& look) {
-            QWidget* form = make();
-            QWidget window;
-            window.resize(look.width, height + 160);
-            LayoutModel formLayout{double(look.width)};
-            std::unique_ptr<QWidget> page;
-            if (look.width < 600) {
-                page.reset(form);
-                form->resize(look.width, height);
-                form->show();
-            } else {
-                window.show();
-                FormDialogRequest request;
-                request.form = form;
-                request.title = ruleForm ? tr2(QStringLiteral("Add DNS Rule"), QStringLiteral("添加DNS规则"))
-                                         : tr2(QStringLiteral("Add DNS Server"), QStringLiteral("添加DNS服务器"));
-                request.save = [](QWidget*, const FormCloser&) {};
-                (void)showFormDialog({&window, &formLayout, nullptr}, std::move(request));
-            }
-            settleBeforeGrab(300);
-            prepare(*form);
-            settleBeforeGrab(300);
-            QWidget* shown = page ? page.get() : static_cast<QWidget*>(window.findChild<QDialog*>());
-            if (!page)
-                shown->resize(shown->width(), height);
-            settleBeforeGrab(200);
-            ok &= savePicture(shown->grab(), QStringLiteral("%1/%2-%3.png").arg(outDir, stem, look.name()));
-            if (!page)
-                delete shown;
-        });
+        const auto title = [ruleForm] {
+            return ruleForm ? tr2(QStringLiteral("Add DNS Rule"), QStringLiteral("添加DNS规则"))
+                            : tr2(QStringLiteral("Add DNS Server"), QStringLiteral("添加DNS服务器"));
+        };
+        ok &= shootFormLooks(outDir, stem, title, height, make, prepare);
     };
     struct FormCase {
         const char* stem;
