@@ -4,6 +4,7 @@
 // bin/dns_section_bench.
 #include "app/base/app_directories.h"
 #include "app/routing/views/dns/dns_server_list.h"
+#include "app/routing/views/dns/dns_server_views.h"
 #include "app/routing/views/dns/masonry_layout.h"
 #include "app/store/init_database.h"
 
@@ -70,17 +71,23 @@ Store& shared()
     return store;
 }
 
+// Shows the section 1200 wide once its rows are read and placed.
+void showRead(routing::DnsServerList& list)
+{
+    list.resize(1200, 800);
+    list.show();
+    while (list.model().isLoading())
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
 // From the section made to all its tiles placed, the read of the table included.
 void BM_DnsSectionLaidOut(benchmark::State& state)
 {
     Store& s = shared();
     for (auto _ : state) {
         routing::DnsServerList list(store::managers(*s.db), FormDialogHost{});
-        list.resize(1200, 800);
-        list.show();
-        while (list.model().isLoading())
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
+        showRead(list);
         list.grid().activate();
         benchmark::DoNotOptimize(list.tiles().back()->geometry());
         state.PauseTiming();
@@ -91,16 +98,26 @@ void BM_DnsSectionLaidOut(benchmark::State& state)
 }
 BENCHMARK(BM_DnsSectionLaidOut)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The read of the table alone (the model the section shows), for the share of the
+// first figure that is not widgets.
+void BM_DnsServersRead(benchmark::State& state)
+{
+    Store& s = shared();
+    for (auto _ : state) {
+        routing::DnsServerListModel model(store::managers(*s.db));
+        while (model.isLoading())
+            QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(model.servers().size());
+    }
+}
+BENCHMARK(BM_DnsServersRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A width that changes the number of columns (3 and 4), every tile placed again.
 void BM_DnsSectionRelaidOnResize(benchmark::State& state)
 {
     Store& s = shared();
     routing::DnsServerList list(store::managers(*s.db), FormDialogHost{});
-    list.resize(1200, 800);
-    list.show();
-    while (list.model().isLoading())
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
+    showRead(list);
     int width = 1200;
     for (auto _ : state) {
         width = width == 1200 ? 950 : 1200;

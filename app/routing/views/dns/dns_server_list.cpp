@@ -87,10 +87,14 @@ void DnsServerList::rebuild()
     showError(m_error,
               error ? tr2(QStringLiteral("Failed to load DNS servers: "), QStringLiteral("加载DNS服务器失败：")) + *error : QString());
 
+    // Tiles made and shown under a hidden grid are polished and placed in one pass
+    // when it shows again, not one layout request per tile.
+    const bool shown = !m_content->isHidden();
+    m_content->hide();
     while (QLayoutItem* item = m_grid->takeAt(0))
         delete item;
     QHash<qint64, DnsServerTile*> tiles;
-    QHash<qint64, QByteArray> shown;
+    QHash<qint64, QByteArray> contents;
     const QList<store::DnsServer>& servers = m_model->servers();
     for (int i = 0; i < servers.size(); ++i) {
         const qint64 key = tileKey(servers[i], i);
@@ -105,11 +109,13 @@ void DnsServerList::rebuild()
         m_grid->addWidget(tile);
         tile->show();
         tiles.insert(key, tile);
-        shown.insert(key, std::move(content));
+        contents.insert(key, std::move(content));
     }
     qDeleteAll(m_tiles);
     m_tiles = std::move(tiles);
-    m_shownContent = std::move(shown);
+    m_shownContent = std::move(contents);
+    if (shown)
+        m_content->show();
 }
 
 void DnsServerList::addServer()

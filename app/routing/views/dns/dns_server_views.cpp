@@ -4,55 +4,20 @@
 #include "app/base/views/theme_icons.h"
 #include "app/routing/rules/dns_servers.h"
 #include "app/routing/views/dns/value_boxes.h"
-#include "app/routing/views/rule_form/form_labels.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <QLayout>
 
 namespace kaliro::routing {
 namespace {
 
+constexpr int kLeft = 12;
+constexpr int kRight = 8;
+constexpr int kTop = 10;
+constexpr int kBottom = 12;
 constexpr int kHeaderHeight = 24;
-
-// The server's name in one line, elided to the width it gets, whole in its tooltip.
-class ServerName : public QWidget {
-public:
-    ServerName(const QString& name, QWidget* parent) : QWidget(parent), m_name(name)
-    {
-        QFont bold = font();
-        bold.setBold(true);
-        setFont(bold);
-        setToolTip(name);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setAccessibleName(name);
-    }
-    // As high as the delete button, so tiles with and without it line up.
-    QSize sizeHint() const override { return QSize(fontMetrics().horizontalAdvance(m_name), kHeaderHeight); }
-    QSize minimumSizeHint() const override { return QSize(0, kHeaderHeight); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_name, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_name;
-};
-
-QVBoxLayout* column(QWidget* widget)
-{
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    return layout;
-}
+constexpr int kSpacing = 6;
 
 QStringList texts(const google::protobuf::RepeatedPtrField<std::string>& values)
 {
@@ -62,83 +27,142 @@ QStringList texts(const google::protobuf::RepeatedPtrField<std::string>& values)
     return list;
 }
 
+QFont boldFont(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+QFont smallFont(QFont font)
+{
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    return font;
+}
+
 }  // namespace
 
-FakeDnsPoolView::FakeDnsPoolView(const zuel::FakeDnsServer& server, QWidget* parent) : QWidget(parent)
+FakeDnsPoolView::FakeDnsPoolView(const zuel::FakeDnsServer& server)
 {
-    QVBoxLayout* layout = column(this);
-    layout->addWidget(plainLabel(QStringLiteral("Pool"), "secondary", this));
-    QStringList cidrs;
+    label = QStringLiteral("Pool");
     for (const zuel::FakeDnsServer::PoolConfig& pool : server.poolconfigs())
-        cidrs << QString::fromStdString(pool.cidr());
-    layout->addWidget(new ValueBoxes(cidrs, this));
+        boxes << QString::fromStdString(pool.cidr());
 }
 
-DefaultNicDnsView::DefaultNicDnsView(const QStringList& addresses, bool useDefaultDns, QWidget* parent) : QWidget(parent)
+DefaultNicDnsView::DefaultNicDnsView(const QStringList& addresses, bool useDefaultDns)
 {
-    QVBoxLayout* layout = column(this);
-    layout->addWidget(plainLabel(tr2(QStringLiteral("Address"), QStringLiteral("地址")), "secondary", this));
+    label = tr2(QStringLiteral("Address"), QStringLiteral("地址"));
     if (useDefaultDns)
-        layout->addWidget(plainLabel(tr2(QStringLiteral("Use DNS servers of default NIC. If unable to get the servers, use the following:"),
-                                         QStringLiteral("使用物理网卡的DNS服务器。如无法获取到物理网卡的DNS服务器，使用以下服务器：")),
-                                     "small", this));
-    layout->addWidget(new ValueBoxes(addresses, this));
+        note = tr2(QStringLiteral("Use DNS servers of default NIC. If unable to get the servers, use the following:"),
+                   QStringLiteral("使用物理网卡的DNS服务器。如无法获取到物理网卡的DNS服务器，使用以下服务器："));
+    boxes = addresses;
 }
 
-QWidget* newDnsServerBody(const zuel::DnsServerConfig& config, QWidget* parent)
+std::optional<DnsServerBody> dnsServerBody(const zuel::DnsServerConfig& config)
 {
     switch (config.serverKind_case()) {
-    case zuel::DnsServerConfig::kFakeDnsServer: return new FakeDnsPoolView(config.fakednsserver(), parent);
+    case zuel::DnsServerConfig::kFakeDnsServer: return FakeDnsPoolView(config.fakednsserver());
     case zuel::DnsServerConfig::kPlainDnsServer:
-        return new DefaultNicDnsView(texts(config.plaindnsserver().addresses()), config.plaindnsserver().usedefaultdns(), parent);
-    case zuel::DnsServerConfig::kTlsDnsServer: return new DefaultNicDnsView(texts(config.tlsdnsserver().addresses()), false, parent);
-    case zuel::DnsServerConfig::kDohDnsServer:
-        return new DefaultNicDnsView({QString::fromStdString(config.dohdnsserver().url())}, false, parent);
-    case zuel::DnsServerConfig::kQuicDnsServer:
-        return new DefaultNicDnsView({QString::fromStdString(config.quicdnsserver().address())}, false, parent);
+        return DefaultNicDnsView(texts(config.plaindnsserver().addresses()), config.plaindnsserver().usedefaultdns());
+    case zuel::DnsServerConfig::kTlsDnsServer: return DefaultNicDnsView(texts(config.tlsdnsserver().addresses()), false);
+    case zuel::DnsServerConfig::kDohDnsServer: return DefaultNicDnsView({QString::fromStdString(config.dohdnsserver().url())}, false);
+    case zuel::DnsServerConfig::kQuicDnsServer: return DefaultNicDnsView({QString::fromStdString(config.quicdnsserver().address())}, false);
     case zuel::DnsServerConfig::SERVERKIND_NOT_SET: break;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 DnsServerTile::DnsServerTile(const store::DnsServer& server, std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent)
-    : Card(parent), m_onEdit(std::move(onEdit))
+    : Card(parent), m_name(server.name), m_type(dnsServerTypeName(dnsServerTypeOf(server.dnsServer))),
+      m_body(dnsServerBody(server.dnsServer)), m_clientIp(QString::fromStdString(server.dnsServer.clientip())), m_onEdit(std::move(onEdit)),
+      m_onDelete(std::move(onDelete))
 {
-    body()->setContentsMargins(12, 10, 8, 12);
-    body()->setSpacing(6);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(new ServerName(server.name, this), 1);
-    if (onDelete) {
-        m_delete = new QToolButton(this);
-        m_delete->setObjectName(QStringLiteral("deleteDnsServer"));
-        m_delete->setProperty("variant", QStringLiteral("plainIcon"));
-        m_delete->setIcon(themedIcon(QStringLiteral("close"), palette().color(QPalette::Text), 18));
-        m_delete->setIconSize(QSize(18, 18));
-        m_delete->setFixedSize(kHeaderHeight, kHeaderHeight);
-        m_delete->setCursor(Qt::PointingHandCursor);
-        m_delete->setToolTip(tr2(QStringLiteral("Delete"), QStringLiteral("删除")));
-        connect(m_delete, &QToolButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
-        header->addWidget(m_delete, 0, Qt::AlignTop);
-    }
-    body()->addLayout(header);
-    body()->addWidget(plainLabel(dnsServerTypeName(dnsServerTypeOf(server.dnsServer)), "secondary", this));
-    if (QWidget* serverBody = newDnsServerBody(server.dnsServer, this))
-        body()->addWidget(serverBody);
-    if (const QString clientIp = QString::fromStdString(server.dnsServer.clientip()); !clientIp.isEmpty()) {
-        body()->addWidget(plainLabel(QStringLiteral("Client IP"), "secondary", this));
-        body()->addWidget(new ValueBoxes({clientIp}, this));
-    }
+    // The tile paints its content: the card's column would only hide its height for a width.
+    delete layout();
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setToolTip(m_name);
+    setAccessibleName(m_name);
     if (m_onEdit)
         setCursor(Qt::PointingHandCursor);
 }
 
-int DnsServerTile::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+QRect DnsServerTile::deleteButtonRect() const
+{
+    if (!m_onDelete)
+        return {};
+    return QRect(width() - kRight - kHeaderHeight, kTop, kHeaderHeight, kHeaderHeight);
+}
+
+int DnsServerTile::heightForWidth(int width) const { return arrange(width, nullptr); }
+
+int DnsServerTile::arrange(int width, QPainter* painter) const
+{
+    const int inner = std::max(1, width - kLeft - kRight);
+    const QFont base = font();
+    const QFontMetrics metrics(base);
+    const QFontMetrics small(smallFont(base));
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    int y = kTop;
+    const auto line = [&](const QString& text, const QFont& font, const QColor& color, int height,
+                          int flags = Qt::AlignVCenter | Qt::AlignLeft) {
+        if (painter) {
+            painter->setFont(font);
+            painter->setPen(color);
+            const QFontMetrics fm(font);
+            const QString shown = flags & Qt::TextWordWrap
+                                      ? text
+                                      : fm.elidedText(text, Qt::ElideRight, inner - (y == kTop && m_onDelete ? kHeaderHeight : 0));
+            painter->drawText(QRect(kLeft, y, inner, height), flags, shown);
+        }
+        y += height + kSpacing;
+    };
+    const auto boxes = [&](const QStringList& values) {
+        if (painter) {
+            painter->setFont(base);
+            y += paintValueBoxes(*painter, palette(), values, QPoint(kLeft, y), inner) + kSpacing;
+        } else {
+            y += arrangeValueBoxes(values, metrics, inner) + kSpacing;
+        }
+    };
+    line(m_name, boldFont(base), palette().color(QPalette::WindowText), kHeaderHeight);
+    line(m_type, base, secondary, metrics.height());
+    if (m_body) {
+        line(m_body->label, base, secondary, metrics.height());
+        if (!m_body->note.isEmpty()) {
+            const int height = small.boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, m_body->note).height();
+            line(m_body->note, smallFont(base), secondary, height, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+        }
+        boxes(m_body->boxes);
+    }
+    if (!m_clientIp.isEmpty()) {
+        line(QStringLiteral("Client IP"), base, secondary, metrics.height());
+        boxes({m_clientIp});
+    }
+    return y - kSpacing + kBottom;
+}
+
+void DnsServerTile::paintEvent(QPaintEvent* event)
+{
+    Card::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    arrange(width(), &painter);
+    if (m_onDelete) {
+        static const QIcon icon = themedIcon(QStringLiteral("close"), palette().color(QPalette::Text), 18);
+        icon.paint(&painter, deleteButtonRect().adjusted(3, 3, -3, -3));
+    }
+}
 
 void DnsServerTile::mouseReleaseEvent(QMouseEvent* event)
 {
     Card::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && m_onEdit && rect().contains(event->position().toPoint()))
+    const QPoint at = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || !rect().contains(at))
+        return;
+    if (m_onDelete && deleteButtonRect().contains(at))
+        m_onDelete();
+    else if (m_onEdit)
         m_onEdit();
 }
 

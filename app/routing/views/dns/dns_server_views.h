@@ -4,32 +4,36 @@
 #include "app/store/rows.h"
 
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
+#include <optional>
 
-class QToolButton;
+class QPainter;
 
 namespace kaliro::routing {
 
-// The body of a fake server's tile: "Pool" and a box per pool's CIDR.
-class FakeDnsPoolView : public QWidget {
-public:
-    explicit FakeDnsPoolView(const zuel::FakeDnsServer& server, QWidget* parent = nullptr);
+// What a tile shows under a server's kind: a label, an optional note and the boxes.
+struct DnsServerBody {
+    QString label;
+    QString note;
+    QStringList boxes;
 };
 
-// The body of a plain, tls, doh or quic server's tile: "Address", the default-NIC note
-// when `useDefaultDns`, then a box per address.
-class DefaultNicDnsView : public QWidget {
-public:
-    DefaultNicDnsView(const QStringList& addresses, bool useDefaultDns, QWidget* parent = nullptr);
+// A fake server's body: "Pool" and a box per pool's CIDR.
+struct FakeDnsPoolView : DnsServerBody {
+    explicit FakeDnsPoolView(const zuel::FakeDnsServer& server);
 };
-
-// The body a server's tile shows for its kind; none for a config without a case.
-QWidget* newDnsServerBody(const zuel::DnsServerConfig& config, QWidget* parent);
+// A plain, tls, doh or quic server's body: "Address", the default-NIC note when
+// `useDefaultDns`, then a box per address.
+struct DefaultNicDnsView : DnsServerBody {
+    DefaultNicDnsView(const QStringList& addresses, bool useDefaultDns);
+};
+// The body of the config's kind; none for a config without a case.
+std::optional<DnsServerBody> dnsServerBody(const zuel::DnsServerConfig& config);
 
 // One server of the DNS section: its name in bold, its kind, its body and its client
-// IP. A user's server (`onEdit` given) opens for editing when tapped and carries a
+// IP, painted by the tile itself (one widget however much it shows: the section holds
+// hundreds). A user's server (`onEdit` given) opens for editing when tapped and has a
 // delete button in its top-right corner; a default one does neither.
 class DnsServerTile : public Card {
     Q_OBJECT
@@ -38,14 +42,26 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
-    QToolButton* deleteButton() const { return m_delete; }
+    QSize sizeHint() const override { return QSize(300, heightForWidth(300)); }
+    QSize minimumSizeHint() const override { return QSize(60, heightForWidth(60)); }
+    bool hasDeleteButton() const { return bool(m_onDelete); }
+    // Where the delete button is; empty for a default server.
+    QRect deleteButtonRect() const;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Paints (with a painter) or only measures; the height used at `width`.
+    int arrange(int width, QPainter* painter) const;
+
+    QString m_name;
+    QString m_type;
+    std::optional<DnsServerBody> m_body;
+    QString m_clientIp;
     std::function<void()> m_onEdit;
-    QToolButton* m_delete = nullptr;
+    std::function<void()> m_onDelete;
 };
 
 }  // namespace kaliro::routing

@@ -1,7 +1,8 @@
 #include "app/routing/views/dns/value_boxes.h"
 
+#include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPalette>
 
 #include <algorithm>
 
@@ -13,23 +14,15 @@ constexpr int kGap = 4;
 
 }  // namespace
 
-ValueBoxes::ValueBoxes(QStringList texts, QWidget* parent) : QWidget(parent), m_texts(std::move(texts))
+int arrangeValueBoxes(const QStringList& texts, const QFontMetrics& metrics, int width, QList<QRect>* boxes, QStringList* shown)
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    setToolTip(m_texts.join(QLatin1Char('\n')));
-}
-
-int ValueBoxes::arrange(int width, QList<QRect>* boxes, QStringList* shown) const
-{
-    const QFontMetrics metrics = fontMetrics();
     const int boxHeight = metrics.height() + 4;
     const int limit = std::max(2 * kPadding + 1, width);
     int x = 0;
     int y = 0;
-    for (const QString& text : m_texts) {
-        int boxWidth = std::min(limit, metrics.horizontalAdvance(text) + 2 * kPadding);
+    for (const QString& text : texts) {
+        const int advance = metrics.horizontalAdvance(text);
+        const int boxWidth = std::min(limit, advance + 2 * kPadding);
         if (x > 0 && x + boxWidth > limit) {
             x = 0;
             y += boxHeight + kGap;
@@ -39,43 +32,25 @@ int ValueBoxes::arrange(int width, QList<QRect>* boxes, QStringList* shown) cons
         // Elided only when it does not fit: elidedText measures a little wider than
         // horizontalAdvance and would cut texts that do.
         if (shown)
-            shown->append(metrics.horizontalAdvance(text) <= boxWidth - 2 * kPadding
-                              ? text
-                              : metrics.elidedText(text, Qt::ElideMiddle, boxWidth - 2 * kPadding));
+            shown->append(advance <= boxWidth - 2 * kPadding ? text : metrics.elidedText(text, Qt::ElideMiddle, boxWidth - 2 * kPadding));
         x += boxWidth + kGap;
     }
-    return m_texts.isEmpty() ? 0 : y + boxHeight;
+    return texts.isEmpty() ? 0 : y + boxHeight;
 }
 
-int ValueBoxes::heightForWidth(int width) const { return arrange(width, nullptr, nullptr); }
-
-QSize ValueBoxes::sizeHint() const
-{
-    const QFontMetrics metrics = fontMetrics();
-    int width = 0;
-    for (const QString& text : m_texts)
-        width += metrics.horizontalAdvance(text) + 2 * kPadding + kGap;
-    width = std::min(width, 280);
-    return QSize(width, heightForWidth(width));
-}
-
-QSize ValueBoxes::minimumSizeHint() const { return QSize(2 * kPadding + 1, heightForWidth(2 * kPadding + 1)); }
-
-void ValueBoxes::paintEvent(QPaintEvent*)
+int paintValueBoxes(QPainter& painter, const QPalette& palette, const QStringList& texts, QPoint origin, int width)
 {
     QList<QRect> boxes;
     QStringList shown;
-    arrange(width(), &boxes, &shown);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    const int height = arrangeValueBoxes(texts, painter.fontMetrics(), width, &boxes, &shown);
     for (qsizetype i = 0; i < boxes.size(); ++i) {
-        const QRectF box = QRectF(boxes[i]).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-        painter.drawRoundedRect(box, 4, 4);
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(boxes[i].adjusted(kPadding, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shown[i]);
+        const QRect box = boxes[i].translated(origin);
+        painter.setPen(QPen(palette.color(QPalette::Mid), 1));
+        painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        painter.setPen(palette.color(QPalette::Text));
+        painter.drawText(box.adjusted(kPadding, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shown[i]);
     }
+    return height;
 }
 
 }  // namespace kaliro::routing

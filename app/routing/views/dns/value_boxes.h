@@ -1,31 +1,21 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QStringList>
-#include <QWidget>
+
+class QFontMetrics;
+class QPainter;
+class QPalette;
 
 namespace kaliro::routing {
 
-// Texts in small bordered boxes, left to right, wrapping onto further lines; a text
-// wider than the whole line is elided in its box and shown whole in the tooltip. One
-// painted widget, however many boxes.
-class ValueBoxes : public QWidget {
-public:
-    explicit ValueBoxes(QStringList texts, QWidget* parent = nullptr);
-
-    const QStringList& texts() const { return m_texts; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    // The box of every text at this width (with the text it shows); returns the height.
-    int arrange(int width, QList<QRect>* boxes, QStringList* shown) const;
-
-    QStringList m_texts;
-};
+// Texts in small bordered boxes, left to right from `origin`, wrapping onto further
+// lines within `width`; a text wider than the whole line is elided in its box. Returns
+// the height used (0 for none) and, when asked, each box and the text it shows.
+int arrangeValueBoxes(const QStringList& texts, const QFontMetrics& metrics, int width, QList<QRect>* boxes = nullptr,
+                      QStringList* shown = nullptr);
+// Paints them with their top left at `origin`; the height used.
+int paintValueBoxes(QPainter& painter, const QPalette& palette, const QStringList& texts, QPoint origin, int width);
 
 }  // namespace kaliro::routing

@@ -144,7 +144,7 @@ TEST_F(DnsSectionTest, DefaultsAloneCanNeitherBeEditedNorDeleted)
     const QList<DnsServerTile*> tiles = list->tiles();
     ASSERT_EQ(tiles.size(), 3);
     for (DnsServerTile* tile : tiles) {
-        EXPECT_FALSE(tile->deleteButton());
+        EXPECT_FALSE(tile->hasDeleteButton());
         QTest::mouseClick(tile, Qt::LeftButton);
     }
     testenv::drainEvents();
@@ -178,7 +178,7 @@ TEST_F(DnsSectionTest, AddKeepsTheTypedServerOnARefusedName)
     ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
     EXPECT_EQ(storedNames(), QStringList({"quad nine"}));
     ASSERT_EQ(list->tiles().size(), 4);
-    EXPECT_TRUE(list->tiles()[3]->deleteButton());
+    EXPECT_TRUE(list->tiles()[3]->hasDeleteButton());
     EXPECT_EQ(list->model().servers()[3].dnsServer.plaindnsserver().addresses(0), "9.9.9.9:53");
 }
 
@@ -207,7 +207,7 @@ TEST_F(DnsSectionTest, TapEditsAndTheButtonDeletesAUserServer)
     EXPECT_EQ(storedNames(), QStringList({"first", "renamed"}));
     EXPECT_EQ(list->model().servers()[4].name, QStringLiteral("renamed")) << "in its place";
 
-    QTest::mouseClick(list->tiles()[3]->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(list->tiles()[3], Qt::LeftButton, {}, list->tiles()[3]->deleteButtonRect().center());
     ASSERT_TRUE(waitUntil([&] { return list->tiles().size() == 4; }));
     EXPECT_EQ(storedNames(), QStringList({"renamed"}));
     EXPECT_FALSE(formWindow.findChild<QWidget*>(QStringLiteral("formDialog")) &&
