@@ -7,6 +7,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHash>
 #include <QLayout>
 
 namespace kaliro::routing {
@@ -149,8 +150,13 @@ void DnsServerTile::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     arrange(width(), &painter);
     if (m_onDelete) {
-        static const QIcon icon = themedIcon(QStringLiteral("close"), palette().color(QPalette::Text), 18);
-        icon.paint(&painter, deleteButtonRect().adjusted(3, 3, -3, -3));
+        // One icon per text colour, shared by every tile (a theme change brings another).
+        static QHash<QRgb, QIcon> icons;
+        const QColor color = palette().color(QPalette::Text);
+        auto icon = icons.find(color.rgba());
+        if (icon == icons.end())
+            icon = icons.insert(color.rgba(), themedIcon(QStringLiteral("close"), color, 18));
+        icon->paint(&painter, deleteButtonRect().adjusted(3, 3, -3, -3));
     }
 }
 
