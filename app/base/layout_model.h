@@ -23,4 +23,8 @@ bool isNarrowWindow(const LayoutModel& layoutModel);
 // isNarrowWindow, a width that is not a number is not compact.
 bool isCompactWidth(QSizeF size);
 
+// The columns of a tile grid (the selectors page, the DNS servers): one per full 300
+// units, and one on a narrower page.
+int selectorGridColumns(int width);
+
 }  // namespace kaliro

@@ -2,6 +2,7 @@
 
 #include "app/core_control/config/config_exception.h"
 #include "app/routing/rules/built_in_rules.h"
+#include "app/routing/rules/dns_servers.h"
 
 #include <set>
 
@@ -12,11 +13,8 @@ zuel::DnsServerConfig fakeDnsServer()
 {
     zuel::DnsServerConfig server;
     server.set_name(routing::kFakeDnsServerName);
-    for (const char* cidr : {"198.18.0.0/15", "fc00::/18"}) {
-        zuel::FakeDnsServer::PoolConfig* pool = server.mutable_fakednsserver()->add_poolconfigs();
-        pool->set_cidr(cidr);
-        pool->set_lrusize(65535);
-    }
+    for (const zuel::FakeDnsServer::PoolConfig& pool : routing::defaultFakeDnsPools())
+        *server.mutable_fakednsserver()->add_poolconfigs() = pool;
     return server;
 }
 
@@ -67,8 +65,7 @@ void addCustomModeDns(zuel::DnsConfig& dns, const ConfigSources& sources)
         if (name == routing::kFakeDnsServerName) {
             *dns.add_dnsservers() = fakeDnsServer();
         } else if (name == routing::kDefaultProxyDnsServerName) {
-            *dns.add_dnsservers() =
-                plainDnsServer(routing::kDefaultProxyDnsServerName, {"1.1.1.1:53", "8.8.8.8:53"}, false);
+            *dns.add_dnsservers() = plainDnsServer(routing::kDefaultProxyDnsServerName, {"1.1.1.1:53", "8.8.8.8:53"}, false);
         } else if (name == routing::kDefaultDirectDnsServerName) {
             *dns.add_dnsservers() = defaultDirectDnsServer();
         } else {

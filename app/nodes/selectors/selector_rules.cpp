@@ -1,7 +1,5 @@
 #include "app/nodes/selectors/selector_rules.h"
 
-#include <algorithm>
-
 namespace kaliro::nodes::selectors {
 
 zuel::SelectorConfig newSelectorConfig(const QString& tag)
@@ -12,15 +10,7 @@ zuel::SelectorConfig newSelectorConfig(const QString& tag)
     return selector;
 }
 
-bool usesBalanceStrategy(zuel::SelectorStrategy strategy)
-{
-    return strategy != zuel::LEAST_PING && strategy != zuel::MOST_THROUGHPUT;
-}
-
-int selectorGridColumns(int width)
-{
-    return std::max(1, width / 300);
-}
+bool usesBalanceStrategy(zuel::SelectorStrategy strategy) { return strategy != zuel::LEAST_PING && strategy != zuel::MOST_THROUGHPUT; }
 
 QList<qint64> landHandlerIds(const zuel::SelectorConfig& selector)
 {

@@ -15,9 +15,6 @@ zuel::SelectorConfig newSelectorConfig(const QString& tag);
 // picked nodes: not for LEAST_PING and MOST_THROUGHPUT, which pick one.
 bool usesBalanceStrategy(zuel::SelectorStrategy strategy);
 
-// The columns of the selectors grid: one per full 300 units, and one on a narrower page.
-int selectorGridColumns(int width);
-
 // The landing chain as node ids, in chain order.
 QList<qint64> landHandlerIds(const zuel::SelectorConfig& selector);
 void setLandHandlerIds(zuel::SelectorConfig& selector, const QList<qint64>& ids);

@@ -1,26 +1,27 @@
 #include "app/routing/control/router_rule_edits.h"
 
 namespace kaliro::routing {
+namespace {
 
-void insertRuleAtTop(zuel::RouterConfig& config, zuel::RuleConfig rule)
+template <typename Rule>
+void insertAtTop(google::protobuf::RepeatedPtrField<Rule>* rules, Rule rule)
 {
-    auto* rules = config.mutable_rules();
     *rules->Add() = std::move(rule);
     for (int i = rules->size() - 1; i > 0; --i)
         rules->SwapElements(i, i - 1);
 }
 
-void removeRule(zuel::RouterConfig& config, int position)
+template <typename Rule>
+void removeAt(google::protobuf::RepeatedPtrField<Rule>* rules, int position)
 {
-    auto* rules = config.mutable_rules();
     if (position < 0 || position >= rules->size())
         return;
     rules->DeleteSubrange(position, 1);
 }
 
-void moveRule(zuel::RouterConfig& config, int from, int to)
+template <typename Rule>
+void move(google::protobuf::RepeatedPtrField<Rule>* rules, int from, int to)
 {
-    auto* rules = config.mutable_rules();
     if (from < 0 || from >= rules->size() || to < 0 || to > rules->size())
         return;
     // The gap before `to` is, once the rule is out of the list, one place higher
@@ -32,5 +33,15 @@ void moveRule(zuel::RouterConfig& config, int from, int to)
     for (int i = from; i > to; --i)
         rules->SwapElements(i, i - 1);
 }
+
+}  // namespace
+
+void insertRuleAtTop(zuel::RouterConfig& config, zuel::RuleConfig rule) { insertAtTop(config.mutable_rules(), std::move(rule)); }
+void removeRule(zuel::RouterConfig& config, int position) { removeAt(config.mutable_rules(), position); }
+void moveRule(zuel::RouterConfig& config, int from, int to) { move(config.mutable_rules(), from, to); }
+
+void insertRuleAtTop(zuel::DnsRules& rules, zuel::DnsRuleConfig rule) { insertAtTop(rules.mutable_rules(), std::move(rule)); }
+void removeRule(zuel::DnsRules& rules, int position) { removeAt(rules.mutable_rules(), position); }
+void moveRule(zuel::DnsRules& rules, int from, int to) { move(rules.mutable_rules(), from, to); }
 
 }  // namespace kaliro::routing

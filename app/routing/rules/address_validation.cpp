@@ -103,14 +103,19 @@ std::optional<int> portNumber(const QString& text)
 
 bool isValidPort(const QString& text) { return portNumber(text).has_value(); }
 
-bool isValidHostPort(const QString& text)
+bool isValidHostPort(const QString& text) { return normalizedHostPort(text).has_value(); }
+
+std::optional<QString> normalizedHostPort(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 2)
-        return false;
+        return std::nullopt;
     if (!isValidIpAddress(parts[0]) && !isValidDomain(parts[0]))
-        return false;
-    return isValidPort(parts[1]);
+        return std::nullopt;
+    const std::optional<int> port = portNumber(parts[1]);
+    if (!port)
+        return std::nullopt;
+    return parts[0] + QLatin1Char(':') + QString::number(*port);
 }
 
 }  // namespace kaliro::routing

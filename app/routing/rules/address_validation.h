@@ -40,4 +40,8 @@ bool isValidPort(const QString& text);
 // passes: its colons make more than two parts.
 bool isValidHostPort(const QString& text);
 
+// A host and port that isValidHostPort accepts as the core reads it: the host as typed,
+// ":", the port in decimal ("1.1.1.1:+53" gives "1.1.1.1:53"). None for any other text.
+std::optional<QString> normalizedHostPort(const QString& text);
+
 }  // namespace kaliro::routing

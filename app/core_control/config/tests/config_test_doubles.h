@@ -114,7 +114,7 @@ public:
             return std::nullopt;
         return it->second;
     }
-    std::vector<DnsServerRow> dnsServers() override { return servers; }
+    std::vector<DnsServerRow> dnsServers() override { return dnsServerSource ? dnsServerSource->dnsServers() : servers; }
     std::vector<zuel::Record> dnsRecords() override { return records; }
     SetRows setRows() override { return sets; }
     std::optional<SelectorRow> selector(const QString& name) override
@@ -136,6 +136,8 @@ public:
     std::map<QString, CustomRouteModeRow> customModes;
     // When set, the custom modes come from here (a real store) instead of customModes.
     std::shared_ptr<ConfigStoreReader> customModeSource;
+    // When set, the DNS servers come from here (a real store) instead of servers.
+    std::shared_ptr<ConfigStoreReader> dnsServerSource;
     std::vector<DnsServerRow> servers;
     std::vector<zuel::Record> records;
     SetRows sets;

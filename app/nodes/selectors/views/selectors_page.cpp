@@ -1,5 +1,6 @@
 #include "app/nodes/selectors/views/selectors_page.h"
 
+#include "app/base/layout_model.h"
 #include "app/base/localization.h"
 #include "app/nodes/selectors/selector_rules.h"
 #include "app/nodes/selectors/views/selector_card.h"
@@ -27,12 +28,8 @@ SelectorsPage::AskName SelectorsPage::defaultAskName()
     };
 }
 
-SelectorsPage::SelectorsPage(SelectorViewContext context, SelectorPushes pushes, CardFactory proxyCard, AskName askName,
-                             QWidget* parent)
-    : QWidget(parent),
-      m_context(std::move(context)),
-      m_proxyCard(std::move(proxyCard)),
-      m_askName(std::move(askName)),
+SelectorsPage::SelectorsPage(SelectorViewContext context, SelectorPushes pushes, CardFactory proxyCard, AskName askName, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_proxyCard(std::move(proxyCard)), m_askName(std::move(askName)),
       m_list(new SelectorList(m_context.selectors, std::move(pushes), this))
 {
     setObjectName(QStringLiteral("selectorsPage"));
@@ -96,8 +93,8 @@ QWidget* SelectorsPage::makeCard(const zuel::SelectorConfig& selector)
 {
     if (selector.tag() == routing::kProxySelectorTag)
         return m_proxyCard ? m_proxyCard(m_grid) : nullptr;
-    return new SelectorCard(m_context, selector, pushingCallbacks(m_list->pushes()),
-                            [this](const QString& tag) { m_list->deleteSelector(tag); }, m_grid);
+    return new SelectorCard(
+        m_context, selector, pushingCallbacks(m_list->pushes()), [this](const QString& tag) { m_list->deleteSelector(tag); }, m_grid);
 }
 
 void SelectorsPage::showAll()

@@ -55,7 +55,7 @@ void waitFor(const QFuture<void>& future)
 routing::RouteModesContext context(const LayoutModel& layout)
 {
     return {store::managers(*catalogue().db), [](const core_control::ProxyStateEvent&) {},
-            [](const QString&, const std::optional<zuel::RuleConfig>&, routing::StoreRule) {}, &layout};
+            [](const QString&, const std::optional<zuel::RuleConfig>&, routing::StoreRule) {}, &layout, FormDialogHost{}};
 }
 
 // From choosing the custom mode's chip to the section painted with its rule list.

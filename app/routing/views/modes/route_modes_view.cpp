@@ -8,6 +8,7 @@
 #include "app/routing/control/node_name_lookup.h"
 #include "app/routing/rules/routing_display_names.h"
 #include "app/routing/views/modes/default_mode_rules_view.h"
+#include "app/routing/views/dns/dns_rule_list_editor.h"
 #include "app/routing/views/rule_list/router_rule_list_editor.h"
 
 #include <QLabel>
@@ -85,6 +86,11 @@ RouteModesView::RouteModesView(RouteModesContext context, AskNewMode askNewMode,
     m_editor = new RouterRuleListEditor(
         *m_nodes, m_context.showRuleForm, [this](const store::CustomRouteMode& mode) { return m_model->saveCustomMode(mode); }, rules);
     m_editor->setContentsMargins(0, 0, 0, kBottomSpace);
+    m_dnsRules = new DnsRuleListEditor(
+        showDnsRuleForm(m_context.formHost, m_context.managers),
+        [this](const store::CustomRouteMode& mode) { return m_editor->changeMode(mode); }, m_editor);
+    m_editor->dnsRulesSlot()->addWidget(m_dnsRules);
+    connect(m_editor, &RouterRuleListEditor::modeChanged, m_dnsRules, &DnsRuleListEditor::setMode);
     rules->addWidget(m_editor);
     column->addWidget(rules, 1);
     m_stack->addWidget(content);

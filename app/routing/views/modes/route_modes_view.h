@@ -2,6 +2,7 @@
 
 #include "app/base/layout_model.h"
 #include "app/base/replay_stream.h"
+#include "app/base/views/form_dialog.h"
 #include "app/routing/control/route_modes_model.h"
 #include "app/routing/views/modes/add_route_mode_dialog.h"
 #include "app/routing/views/rule_list/show_rule_form.h"
@@ -17,6 +18,7 @@ class QStackedWidget;
 
 namespace kaliro::routing {
 
+class DnsRuleListEditor;
 class NodeNameLookup;
 class RouterRuleListEditor;
 
@@ -26,6 +28,8 @@ struct RouteModesContext {
     RouteModesModel::SendEvent sendEvent;
     ShowRuleForm showRuleForm;
     const LayoutModel* layout = nullptr;
+    // Where the DNS forms (servers and rules) are shown.
+    FormDialogHost formHost;
 };
 
 // Whether the window of this layout is below 600 wide; not while its width is unknown.
@@ -61,6 +65,7 @@ private:
     QHBoxLayout* m_chips;
     QScrollArea* m_builtInArea;
     RouterRuleListEditor* m_editor;
+    DnsRuleListEditor* m_dnsRules;
     std::optional<DefaultRouteMode> m_builtInShown;
     StreamSubscription m_subscription;
 };

@@ -1,6 +1,7 @@
 #include "app/routing/views/route_page/route_page.h"
 
 #include "app/base/localization.h"
+#include "app/routing/views/dns/dns_server_list.h"
 #include "app/routing/views/route_page/section_placeholder.h"
 
 #include <QHBoxLayout>
@@ -71,11 +72,7 @@ RoutePage::RoutePage(RoutePageContext context, QWidget* parent)
     sets->setObjectName(QStringLiteral("setsSection"));
     m_sections->addWidget(sets);
     m_sections->addWidget(m_context.makeSelectorsPage ? m_context.makeSelectorsPage(m_sections) : new QWidget(m_sections));
-    QLabel* dns = newSectionPlaceholder(
-        QStringLiteral("DNS"),
-        tr2(QStringLiteral("Coming with geo data and DNS (issue 35)"), QStringLiteral("将随Geo数据和DNS功能加入（议题 35）")), m_sections);
-    dns->setObjectName(QStringLiteral("dnsSection"));
-    m_sections->addWidget(dns);
+    m_sections->addWidget(new DnsServerList(m_context.modes.managers, m_context.modes.formHost, m_sections));
     m_forms->addWidget(m_sections);
     page->addWidget(m_forms, 1);
     refresh();

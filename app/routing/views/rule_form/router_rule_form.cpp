@@ -11,6 +11,7 @@
 #include "app/routing/views/conditions/inbound_condition_editor.h"
 #include "app/routing/views/conditions/ip_condition_editor.h"
 #include "app/routing/views/rule_form/condition_panel.h"
+#include "app/routing/views/rule_form/form_labels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,38 +19,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace kaliro::routing {
 
 namespace {
-
-QLabel* errorLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setProperty("textStyle", QStringLiteral("error"));
-    label->hide();
-    return label;
-}
-
-void showError(QLabel* label, const QString& text)
-{
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
-}
-
-QLabel* plainLabel(const QString& text, const char* style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (style)
-        label->setProperty("textStyle", QString::fromLatin1(style));
-    return label;
-}
 
 // A picker over a list model: no widget per entry, and its width is not measured over
 // every entry (10,000 nodes open at once).
@@ -86,18 +61,8 @@ RouterRuleForm::RouterRuleForm(const std::optional<zuel::RuleConfig>& rule, cons
 {
     setObjectName(QStringLiteral("routerRuleForm"));
     setMinimumWidth(400);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 8, 0);
-    column->setSpacing(10);
+    QVBoxLayout* column = scrollingFormColumn(this);
+    QWidget* content = column->parentWidget();
 
     m_name = new QLineEdit(m_model.name(), content);
     m_name->setObjectName(QStringLiteral("ruleNameField"));

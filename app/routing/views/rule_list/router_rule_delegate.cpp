@@ -14,27 +14,30 @@ namespace {
 constexpr int kPadding = 12;
 constexpr int kChipPadding = 6;
 constexpr int kChipHeight = 20;
-constexpr int kChipMaxWidth = 160;
 constexpr int kGap = 10;
 
-void paintChip(QPainter* painter, const QRect& area, const ChipStyle& style, const QFont& font)
+}  // namespace
+
+void RouterRuleDelegate::paintChip(QPainter* painter, const QRect& area, const ChipStyle& style, const QFont& font, const QColor& outline)
 {
     QFont chipFont = font;
     chipFont.setPointSizeF(8.5);
     chipFont.setWeight(QFont::Medium);
     const QFontMetrics metrics(chipFont);
-    const QString text = metrics.elidedText(style.label, Qt::ElideRight, kChipMaxWidth - 2 * kChipPadding);
+    const QString text = metrics.elidedText(style.label, Qt::ElideRight, kBadgeWidth - 2 * kChipPadding);
     const int width = metrics.horizontalAdvance(text) + 2 * kChipPadding;
     const QRect chip(area.left(), area.center().y() - kChipHeight / 2, width, kChipHeight);
     QPainterPath path;
     path.addRoundedRect(chip, 5, 5);
     painter->fillPath(path, style.background);
+    if (outline.isValid()) {
+        painter->setPen(QPen(outline, 1));
+        painter->drawRoundedRect(QRectF(chip).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    }
     painter->setPen(style.foreground);
     painter->setFont(chipFont);
     painter->drawText(chip, Qt::AlignCenter, text);
 }
-
-}  // namespace
 
 RouterRuleDelegate::RouterRuleDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
@@ -45,7 +48,7 @@ QRect RouterRuleDelegate::deleteButtonRect(const QRect& rowRect)
 
 void RouterRuleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto* model = static_cast<const RouterRuleListModel*>(index.model());
+    const QAbstractItemModel* model = index.model();
     const QRect row = option.rect;
     const QPalette& palette = option.palette;
     painter->save();
@@ -53,12 +56,17 @@ void RouterRuleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(row, palette.color(QPalette::Highlight).lighter(190));
 
-    const zuel::RuleConfig& rule = model->rule(index.row());
-    paintChip(painter, row.adjusted(kPadding, 0, 0, 0), ruleTargetBadge(rule, model->nodeName(index.row())), option.font);
-
     const QRect remove = deleteButtonRect(row);
-    const QRect title(row.left() + kPadding + kChipMaxWidth + kGap, row.top(),
-                      remove.left() - kGap - (row.left() + kPadding + kChipMaxWidth + kGap), row.height());
+    QRect title;
+    if (m_stacked) {
+        const int half = row.height() / 2;
+        paintBadge(painter, QRect(row.left() + kPadding, row.top() + half, kBadgeWidth, half - 4), option, index);
+        title = QRect(row.left() + kPadding, row.top() + 4, remove.left() - kGap - row.left() - kPadding, half - 4);
+    } else {
+        paintBadge(painter, row.adjusted(kPadding, 0, 0, 0), option, index);
+        title = QRect(row.left() + kPadding + kBadgeWidth + kGap, row.top(),
+                      remove.left() - kGap - (row.left() + kPadding + kBadgeWidth + kGap), row.height());
+    }
     painter->setPen(palette.color(QPalette::Text));
     painter->setFont(option.font);
     painter->drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
@@ -75,6 +83,16 @@ void RouterRuleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
-QSize RouterRuleDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return QSize(0, kRowHeight); }
+void RouterRuleDelegate::paintBadge(QPainter* painter, const QRect& area, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const
+{
+    const auto* model = static_cast<const RouterRuleListModel*>(index.model());
+    paintChip(painter, area, ruleTargetBadge(model->rule(index.row()), model->nodeName(index.row())), option.font);
+}
+
+QSize RouterRuleDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return QSize(0, m_stacked ? kStackedRowHeight : kRowHeight);
+}
 
 }  // namespace kaliro::routing

@@ -55,10 +55,12 @@ void RouterRuleListEditor::setMode(const store::CustomRouteMode& mode)
     // the list keeps its scroll position).
     if (mode.id == m_mode.id && mode.routerConfig.SerializeAsString() == m_mode.routerConfig.SerializeAsString()) {
         m_mode = mode;
+        emit modeChanged(m_mode);
         return;
     }
     m_mode = mode;
     showRules();
+    emit modeChanged(m_mode);
 }
 
 void RouterRuleListEditor::showRules()
@@ -71,6 +73,14 @@ QFuture<void> RouterRuleListEditor::commit(store::CustomRouteMode changed)
 {
     m_mode = std::move(changed);
     showRules();
+    emit modeChanged(m_mode);
+    return m_onChanged(m_mode);
+}
+
+QFuture<void> RouterRuleListEditor::changeMode(store::CustomRouteMode changed)
+{
+    m_mode = std::move(changed);
+    emit modeChanged(m_mode);
     return m_onChanged(m_mode);
 }
 

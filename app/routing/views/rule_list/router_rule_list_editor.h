@@ -36,7 +36,15 @@ public:
 
     // Where the mode's DNS rule list goes, under the router rules.
     QVBoxLayout* dnsRulesSlot() const { return m_dnsSlot; }
+    // A change of the mode made under the router rules (its DNS rules): held and handed
+    // to onChanged like the editor's own.
+    QFuture<void> changeMode(store::CustomRouteMode changed);
 
+signals:
+    // The mode held now, after setMode and after every change.
+    void modeChanged(const store::CustomRouteMode& mode);
+
+public:
     void addRule();
     void editRule(int position);
     void deleteRule(int position);

@@ -37,7 +37,7 @@ protected:
                                  [this](const QString& title, const std::optional<zuel::RuleConfig>& rule, StoreRule store) {
                                      forms.push_back({title, rule, std::move(store)});
                                  },
-                                 &layout};
+                                 &layout, FormDialogHost{&formWindow, &layout, nullptr}};
     }
     qint64 storeNode(const char* tag)
     {
@@ -59,6 +59,8 @@ protected:
     }
 
     LayoutModel layout{800};
+    // The parent of the DNS forms' dialogs.
+    QWidget formWindow;
     std::deque<RecordedRuleForm> forms;
 };
 

@@ -104,7 +104,7 @@ int run(const QString& outDir)
     };
     const auto page = [&]() -> std::unique_ptr<QWidget> {
         RouteModesContext modes{managers, [](const core_control::ProxyStateEvent&) {},
-                                [](const QString&, const std::optional<zuel::RuleConfig>&, StoreRule) {}, &layout};
+                                [](const QString&, const std::optional<zuel::RuleConfig>&, StoreRule) {}, &layout, FormDialogHost{}};
         return std::make_unique<RoutePage>(
             RoutePageContext{&prefs, modes, [](QWidget* parent) { return new QLabel(QStringLiteral("(selectors page)"), parent); }});
     };
@@ -147,7 +147,7 @@ int run(const QString& outDir)
         }));
         shoot(QStringLiteral("mode-failed-load"), 400, [&]() -> std::unique_ptr<QWidget> {
             RouteModesContext modes{store::DatabaseManagers(broken), [](const core_control::ProxyStateEvent&) {},
-                                    [](const QString&, const std::optional<zuel::RuleConfig>&, StoreRule) {}, &layout};
+                                    [](const QString&, const std::optional<zuel::RuleConfig>&, StoreRule) {}, &layout, FormDialogHost{}};
             return std::make_unique<RouteModesView>(modes);
         });
     }

@@ -3,7 +3,6 @@
 // (the page a narrow window shows) and 1000 wide (the dialog), over a store in a
 // temporary directory with the default sets and a few nodes, and writes PNGs.
 // Usage: rule_form_screens <output directory>
-#include "app/base/views/form_dialog.h"
 #include "app/base/views/screenshot_tool.h"
 #include "app/nodes/views/tools/screenshot_store.h"
 #include "app/routing/views/conditions/app_condition_editor.h"
@@ -11,9 +10,9 @@
 #include "app/routing/views/conditions/inbound_condition_editor.h"
 #include "app/routing/views/conditions/ip_condition_editor.h"
 #include "app/routing/views/rule_form/router_rule_form.h"
+#include "app/routing/views/tools/form_screens.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -77,36 +76,13 @@ int run(const QString& outDir)
     // The form at 599 is the page's body; wide, it is shown in its dialog.
     const auto shootForm = [&](const QString& stem, const std::optional<zuel::RuleConfig>& rule,
                                const std::function<void(RouterRuleForm&)>& prepare, int height) {
-        forEachLook({ThemeMode::light}, {599, 1000}, [&](const ScreenLook& look) {
-            auto* form = new RouterRuleForm(rule, managers);
-            QWidget window;
-            window.resize(look.width, height + 160);
-            LayoutModel layout{double(look.width)};
-            std::unique_ptr<QWidget> page;
-            if (look.width < 600) {
-                page.reset(form);
-                form->resize(look.width, height);
-                form->show();
-            } else {
-                window.show();
-                FormDialogRequest request;
-                request.form = form;
-                request.title = rule ? tr2(QStringLiteral("Edit Rule"), QStringLiteral("编辑规则"))
-                                     : tr2(QStringLiteral("Add Router Rule"), QStringLiteral("添加路由规则"));
-                request.save = resultFormSave<zuel::RuleConfig>(*form);
-                (void)showFormDialog({&window, &layout, nullptr}, std::move(request));
-            }
-            settleBeforeGrab(300);
-            prepare(*form);
-            settleBeforeGrab(400);
-            QWidget* shown = page ? page.get() : static_cast<QWidget*>(window.findChild<QDialog*>());
-            if (!page)
-                shown->resize(shown->width(), height);
-            settleBeforeGrab(200);
-            ok &= savePicture(shown->grab(), QStringLiteral("%1/%2-%3.png").arg(outDir, stem, look.name()));
-            if (!page)
-                delete shown;
-        });
+        const auto title = [&rule] {
+            return rule ? tr2(QStringLiteral("Edit Rule"), QStringLiteral("编辑规则"))
+                        : tr2(QStringLiteral("Add Router Rule"), QStringLiteral("添加路由规则"));
+        };
+        ok &= shootFormLooks(
+            outDir, stem, title, height, [&] { return new RouterRuleForm(rule, managers); },
+            [&](QWidget& form) { prepare(static_cast<RouterRuleForm&>(form)); });
     };
     shootForm(
         QStringLiteral("rule-form-empty"), std::nullopt, [](RouterRuleForm&) {}, 760);

@@ -1,0 +1,197 @@
+#include "app/routing/views/dns/dns_rule_list_editor.h"
+
+#include "app/base/error.h"
+#include "app/base/futures.h"
+#include "app/base/localization.h"
+#include "app/base/views/compact_layout.h"
+#include "app/base/views/result_form.h"
+#include "app/routing/control/router_rule_edits.h"
+#include "app/routing/views/dns/dns_rule_form.h"
+#include "app/routing/views/rule_list/router_rule_delegate.h"
+#include "app/routing/views/rule_list/router_rule_list_view.h"
+
+#include <QAbstractListModel>
+#include <QFrame>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace kaliro::routing {
+
+// The DNS rules of one mode as list rows, painted from the rules themselves.
+class DnsRuleListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRules(const zuel::DnsRules* rules)
+    {
+        beginResetModel();
+        m_rules = rules;
+        endResetModel();
+    }
+    const zuel::DnsRuleConfig& rule(int row) const { return m_rules->rules(row); }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() || !m_rules ? 0 : m_rules->rules_size(); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return QString::fromStdString(rule(index.row()).rulename());
+        return {};
+    }
+
+private:
+    const zuel::DnsRules* m_rules = nullptr;
+};
+
+namespace {
+
+// A DNS rule row: the server's name as stored in a small bordered badge, then the rule's name.
+class DnsRuleDelegate : public RouterRuleDelegate {
+public:
+    using RouterRuleDelegate::RouterRuleDelegate;
+
+protected:
+    void paintBadge(QPainter* painter, const QRect& area, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto* model = static_cast<const DnsRuleListModel*>(index.model());
+        const QColor text = option.palette.color(QPalette::Text);
+        paintChip(painter, area, ChipStyle{QString::fromStdString(model->rule(index.row()).dnsservername()), Qt::transparent, text},
+                  option.font, option.palette.color(QPalette::Mid));
+    }
+};
+
+QString changedText() { return tr2(QStringLiteral("The rule list has changed"), QStringLiteral("规则列表已改变")); }
+
+}  // namespace
+
+ShowDnsRuleForm showDnsRuleForm(FormDialogHost host, store::DatabaseManagers managers)
+{
+    return [host, managers](const QString& title, const std::optional<zuel::DnsRuleConfig>& rule, StoreDnsRule store) {
+        auto* form = new DnsRuleForm(rule, managers);
+        FormDialogRequest request;
+        request.form = form;
+        request.title = title;
+        request.save = resultFormSave<zuel::DnsRuleConfig>(*form, std::move(store));
+        (void)showFormDialog(host, std::move(request));
+    };
+}
+
+DnsRuleListEditor::DnsRuleListEditor(ShowDnsRuleForm showForm, OnChanged onChanged, QWidget* parent)
+    : QWidget(parent), m_showForm(std::move(showForm)), m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("dnsRuleListEditor"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* add = new QPushButton(tr2(QStringLiteral("Add DNS Rule"), QStringLiteral("添加DNS规则")), this);
+    add->setObjectName(QStringLiteral("addDnsRule"));
+    add->setProperty("variant", QStringLiteral("tonal"));
+    connect(add, &QPushButton::clicked, this, &DnsRuleListEditor::addRule);
+    layout->addWidget(add, 0, Qt::AlignLeft);
+
+    m_frame = new QFrame(this);
+    m_frame->setObjectName(QStringLiteral("dnsRuleListFrame"));
+    m_frame->setStyleSheet(QStringLiteral("QFrame#dnsRuleListFrame { border: 1px solid palette(mid); border-radius: 10px; }"));
+    auto* frameLayout = new QVBoxLayout(m_frame);
+    frameLayout->setContentsMargins(1, 1, 1, 1);
+    m_model = new DnsRuleListModel(this);
+    m_list = new RouterRuleListView(m_frame);
+    m_list->setObjectName(QStringLiteral("dnsRuleList"));
+    m_delegate = new DnsRuleDelegate(m_list);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setModel(m_model);
+    frameLayout->addWidget(m_list);
+    layout->addWidget(m_frame);
+    connect(m_list, &RouterRuleListView::editRequested, this, &DnsRuleListEditor::editRule);
+    connect(m_list, &RouterRuleListView::deleteRequested, this, &DnsRuleListEditor::deleteRule);
+    connect(m_list, &RouterRuleListView::moveRequested, this, &DnsRuleListEditor::moveRule);
+    showRules();
+}
+
+void DnsRuleListEditor::setMode(const store::CustomRouteMode& mode)
+{
+    // The mode as stored after this editor's own change: nothing to show again.
+    const bool same = mode.id == m_mode.id && mode.dnsRules.SerializeAsString() == m_mode.dnsRules.SerializeAsString();
+    m_mode = mode;
+    if (!same)
+        showRules();
+}
+
+void DnsRuleListEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    followLayout();
+}
+
+void DnsRuleListEditor::followLayout()
+{
+    const bool stacked = isCompactLayout(*this);
+    if (stacked == m_delegate->isStacked())
+        return;
+    m_delegate->setStacked(stacked);
+    showRules();
+}
+
+void DnsRuleListEditor::showRules()
+{
+    m_model->setRules(&m_mode.dnsRules);
+    m_frame->setVisible(m_mode.dnsRules.rules_size() > 0);
+    // Up to eight rows take their room; more scroll inside the frame.
+    const int rowHeight = m_delegate->isStacked() ? RouterRuleDelegate::kStackedRowHeight : RouterRuleDelegate::kRowHeight;
+    m_list->setFixedHeight(std::min(m_mode.dnsRules.rules_size(), 8) * rowHeight);
+}
+
+QFuture<void> DnsRuleListEditor::commit(store::CustomRouteMode changed)
+{
+    m_mode = std::move(changed);
+    showRules();
+    return m_onChanged(m_mode);
+}
+
+void DnsRuleListEditor::addRule()
+{
+    m_showForm(tr2(QStringLiteral("Add DNS Rule"), QStringLiteral("添加DNS规则")), std::nullopt,
+               [this, guard = QPointer<DnsRuleListEditor>(this), id = m_mode.id](const zuel::DnsRuleConfig& rule) -> QFuture<void> {
+                   if (!guard || m_mode.id != id)
+                       return failedFuture(Error(changedText()));
+                   store::CustomRouteMode changed = m_mode;
+                   insertRuleAtTop(changed.dnsRules, rule);
+                   return commit(std::move(changed));
+               });
+}
+
+void DnsRuleListEditor::editRule(int position)
+{
+    if (position < 0 || position >= m_mode.dnsRules.rules_size())
+        return;
+    const qint64 id = m_mode.id;
+    m_showForm(tr2(QStringLiteral("Edit Rule"), QStringLiteral("编辑规则")), m_mode.dnsRules.rules(position),
+               [this, guard = QPointer<DnsRuleListEditor>(this), id, position](const zuel::DnsRuleConfig& rule) -> QFuture<void> {
+                   // The editor went, or shows another mode or fewer rules by now.
+                   if (!guard || m_mode.id != id || position >= m_mode.dnsRules.rules_size())
+                       return failedFuture(Error(changedText()));
+                   store::CustomRouteMode changed = m_mode;
+                   *changed.dnsRules.mutable_rules(position) = rule;
+                   return commit(std::move(changed));
+               });
+}
+
+void DnsRuleListEditor::deleteRule(int position)
+{
+    if (position < 0 || position >= m_mode.dnsRules.rules_size())
+        return;
+    store::CustomRouteMode changed = m_mode;
+    removeRule(changed.dnsRules, position);
+    (void)commit(std::move(changed));
+}
+
+void DnsRuleListEditor::moveRule(int from, int to)
+{
+    store::CustomRouteMode changed = m_mode;
+    routing::moveRule(changed.dnsRules, from, to);
+    (void)commit(std::move(changed));
+}
+
+}  // namespace kaliro::routing
