@@ -43,6 +43,10 @@ DEVCORE_EXPORT int32_t DevCoreLastRequest(const char* method, void* buffer, int3
 // running core; returns how many streams received it, -1 when it does not parse.
 DEVCORE_EXPORT int32_t DevCoreEmitCommunicate(const void* message, int32_t length);
 DEVCORE_EXPORT int32_t DevCoreEmitUserLog(const void* message, int32_t length);
+// The running core's connection-log switches: -1 without a run, else bit 0 the log
+// (userLog) and bit 1 the app ids (logAppId), as the configuration set them and
+// ToggleUserLog / ToggleLogAppId changed them.
+DEVCORE_EXPORT int32_t DevCoreUserLogSwitches(void);
 // The running core ends on its own: its server stops before this returns, and the exit
 // callback of an in-process run receives `message` from a library thread.
 DEVCORE_EXPORT void DevCoreExit(const char* message);
