@@ -52,6 +52,9 @@ public:
         m_grid->setHorizontalSpacing(12);
         m_grid->setColumnStretch(1, 1);
         area->setWidget(content);
+        // The rows sit on the dialog's own background.
+        area->viewport()->setAutoFillBackground(false);
+        content->setAutoFillBackground(false);
         outer->addWidget(area, 1);
     }
     QLabel* add(const QString& title, const QString& value, const std::function<QFuture<bool>(QObject*)>& addAction = {})
@@ -62,7 +65,7 @@ public:
         m_grid->addWidget(name, row, 0, Qt::AlignTop);
         QLabel* text = plainLabel(value, m_grid->parentWidget());
         text->setObjectName(QStringLiteral("detailValue"));
-        m_grid->addWidget(text, row, 1);
+        m_grid->addWidget(text, row, 1, Qt::AlignTop);
         if (addAction)
             m_grid->addWidget(addButton(addAction), row, 2, Qt::AlignTop);
         return text;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QToolButton>
 
@@ -23,6 +24,21 @@ namespace {
 
 constexpr int kOneRowWidth = 600;
 constexpr int kAreaWidth = 600;
+
+// A magnifier in the text colour, drawn: the icon set has no search glyph.
+QIcon searchIcon(const QColor& color)
+{
+    QPixmap picture(QSize(40, 40));
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 3.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawEllipse(QRectF(8, 8, 17, 17));
+    painter.drawLine(QPointF(22.5, 22.5), QPointF(31, 31));
+    painter.end();
+    picture.setDevicePixelRatio(2);
+    return QIcon(picture);
+}
 
 QToolButton* iconButton(const QString& name, const QString& glyph, const QString& tip, QWidget* parent)
 {
@@ -71,7 +87,9 @@ LogPage::LogPage(LogSource& controller, LogRuleStore& rules, QWidget* parent)
     m_search->setObjectName(QStringLiteral("logSearch"));
     m_search->setFixedHeight(40);
     m_search->setMaximumWidth(360);
-    m_search->setPlaceholderText(QStringLiteral("\U0001F50D"));
+    m_search->setPlaceholderText(tr2(QStringLiteral("Search"), QStringLiteral("搜索")));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(searchIcon(palette().color(QPalette::PlaceholderText)), QLineEdit::LeadingPosition);
     m_search->setText(controller.state().filter.search);
     m_chips = new QWidget(m_body);
     auto* chips = new QHBoxLayout(m_chips);
@@ -103,6 +121,7 @@ LogPage::LogPage(LogSource& controller, LogRuleStore& rules, QWidget* parent)
     m_list = new LogListView(*m_model, m_body);
     body->addWidget(m_list, 1);
     column->addWidget(m_body, 1);
+    column->addStretch(0);  // keeps the title at the top while the log is off
     layoutHeader(true);
 
     connect(m_switch, &ToggleSwitch::clicked, this, [this](bool on) { m_controller.add(LogEnableChangedEvent{on}); });

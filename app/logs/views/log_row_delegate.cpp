@@ -75,8 +75,11 @@ int LogRowDelegate::drawLabel(QPainter* painter, const Label& label, int x, cons
 int LogRowDelegate::drawBox(QPainter* painter, const QString& text, const QColor& background, const QColor& foreground, int x,
                             const QRect& row, int minWidth, int maxWidth) const
 {
-    const QFontMetrics metrics(m_labelFont);
-    int width = std::max(minWidth, metrics.horizontalAdvance(text) + 2 * kLabelPadding);
+    painter->setFont(m_labelFont);
+    const QFontMetrics metrics = painter->fontMetrics();
+    // One pixel more than the rounded advance, so that a text that fits is never elided.
+    const int wanted = metrics.horizontalAdvance(text) + 2 * kLabelPadding + 1;
+    int width = std::max(minWidth, wanted);
     if (maxWidth > 0)
         width = std::min(width, maxWidth);
     const QRect box(x, row.center().y() - 11, width, 22);
@@ -86,7 +89,7 @@ int LogRowDelegate::drawBox(QPainter* painter, const QString& text, const QColor
     painter->setPen(foreground);
     painter->setFont(m_labelFont);
     painter->drawText(box.adjusted(kLabelPadding, 0, -kLabelPadding, 0), Qt::AlignCenter,
-                      metrics.elidedText(text, Qt::ElideRight, width - 2 * kLabelPadding));
+                      width < wanted ? metrics.elidedText(text, Qt::ElideRight, width - 2 * kLabelPadding) : text);
     return box.right() + 1;
 }
 
@@ -102,7 +105,7 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         painter->fillRect(row, option.palette.color(QPalette::AlternateBase));
     painter->setFont(m_font);
     painter->setPen(m_text);
-    const QFontMetrics metrics(m_font);
+    const QFontMetrics metrics = painter->fontMetrics();
     const QString time = entry->time.toString(m_narrow ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
     int x = row.x() + 4;
     painter->drawText(QRect(x, row.y(), row.width(), row.height()), Qt::AlignVCenter | Qt::AlignLeft, time);

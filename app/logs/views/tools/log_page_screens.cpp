@@ -117,9 +117,12 @@ int main(int argc, char** argv)
                 window.resize(look.width, 640);
                 auto* layout = new QVBoxLayout(&window);
                 layout->setContentsMargins(0, 0, 0, 0);
+                // The window takes the width asked for, as the shell's page area does.
+                layout->setSizeConstraint(QLayout::SetNoConstraint);
                 auto* page = new LogPage(log, rules, &window);
                 layout->addWidget(page);
                 window.show();
+                window.resize(look.width, 640);
                 save(window, QString::fromLatin1(scene.stem), look);
             }
             auto full = connection(22);
