@@ -145,6 +145,24 @@ TEST_F(LogControllerTest, FollowsTheCoreAndConvertsRecordsInOrder)
     EXPECT_EQ(statusLines(*controllerLog.state().buffer).mid(3), (QStringList{"S:disconnecting", "S:disconnected"}));
 }
 
+// A burst longer than the buffer arrives whole and in order: the newest 1000 stay.
+TEST_F(LogControllerTest, BurstKeepsTheNewestInArrivalOrder)
+{
+    LogController& controllerLog = makeLog(true);
+    connect();
+    ASSERT_TRUE(emitWhenOpen(route("d0.example", "direct", 1)));
+    for (int i = 1; i < 1500; ++i)
+        emitRecord(route("d" + std::to_string(i) + ".example", i % 2 ? "7" : "direct", static_cast<quint32>(i + 1)));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto last = controllerLog.state().buffer->last();
+        return last && last->get() && last->connection() && last->connection()->destination == "d1499.example";
+    }));
+    QStringList expected;
+    for (int i = 500; i < 1500; ++i)
+        expected << QStringLiteral("C:d%1.example>%2").arg(i).arg(i % 2 ? "7" : "direct");
+    EXPECT_EQ(lines(*controllerLog.state().buffer), expected);
+}
+
 // A core started with the log off is told to switch it on before the stream opens;
 // switching off stops the stream and tells the core so, without a reconnect.
 TEST_F(LogControllerTest, SwitchingOnWhileConnectedTurnsTheCoreLogOn)
