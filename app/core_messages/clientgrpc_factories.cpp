@@ -11,10 +11,10 @@ zuel::clientgrpc::RemoveInboundRequest makeRemoveInboundRequest()
     return request;
 }
 
-zuel::clientgrpc::ToggleUserLogRequest makeToggleUserLogRequest()
+zuel::clientgrpc::ToggleUserLogRequest makeToggleUserLogRequest(bool enable)
 {
     zuel::clientgrpc::ToggleUserLogRequest request;
-    request.set_enable(false);
+    request.set_enable(enable);
     return request;
 }
 

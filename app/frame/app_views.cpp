@@ -24,6 +24,7 @@
 #include "app/frame/startup/log_sharing_setup.h"
 #include "app/frame/updates/views/auto_update_tile.h"
 #include "app/frame/views/app_root.h"
+#include "app/frame/views/log_pages.h"
 #include "app/frame/views/page_table.h"
 #include "app/frame/views/rebuilt_view.h"
 #include "app/frame/views/router_outlet.h"
@@ -257,6 +258,7 @@ ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointe
     addPages(pages, settingsPages(settingsServices(state, root, coreControl, services), coreControl));
     addPages(pages, nodesPages(state, root, services));
     addPages(pages, routingPages(state, root));
+    addPages(pages, logPages(state));
     return ShellViewFactories{
         [&state](Size size, bool raised, QWidget* parent) -> QWidget* {
             return new ConnectionButton(

@@ -53,6 +53,8 @@ AppRoot* runRootApp(embedding::AppEntryContext& context, AppServices& services)
         [offers](const SubscriptionOffer& offer) { return offers->confirm(offer); },
         [backend](const QUrl& link) { return backend->exchangeCodeFromLink(link); },
         backend,
+        &services.runner(),
+        &coreController,
     });
     ShellViewFactories factories = appViewFactories(*state, rootRef, services);
     auto* root = new AppRoot(context.parentWidget(), std::move(state), std::move(factories), routeConfig(), appRouter());

@@ -46,7 +46,7 @@ int32_t probedDown(const zuel::HandlerConfig& handler)
     if (!hop)
         return 0;
     try {
-        probeTcp(hop->address(), portOf(*hop));
+        probeTcp(hop->address(), portOf(*hop), 5000, tagOf(handler));
         return kNominalDown;
     } catch (const std::exception&) {
         return 0;
@@ -124,7 +124,7 @@ grpc::Status ApiService::HandlerUsable(Context* context, const zuel::api::Handle
     if (auto scripted = scriptedAnswer("Api.HandlerUsable", hop->address(), response))
         return *scripted;
     try {
-        const ProbeResult probe = probeTcp(hop->address(), portOf(*hop));
+        const ProbeResult probe = probeTcp(hop->address(), portOf(*hop), 5000, tagOf(request->handler()));
         response->set_ping(static_cast<int32_t>(probe.milliseconds));
         response->set_ip(probe.peerAddress);
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "platform/core_library/call_gate.h"
 #include "platform/core_library/rtt_test.h"
+#include "platform/core_library/user_log_feed.h"
 
 namespace kaliro::devcore {
 
@@ -100,12 +101,14 @@ grpc::Status ClientService::SetAutoSubscriptionUpdate(Context* context, const Se
 grpc::Status ClientService::ToggleLogAppId(Context* context, const ToggleLogAppIdRequest* request, ToggleLogAppIdResponse*)
 {
     DEVCORE_ENTER("ToggleLogAppId");
+    UserLogFeed::instance().setLogAppId(request->enable());
     return grpc::Status::OK;
 }
 
 grpc::Status ClientService::ToggleUserLog(Context* context, const ToggleUserLogRequest* request, ToggleUserLogResponse*)
 {
     DEVCORE_ENTER("ToggleUserLog");
+    UserLogFeed::instance().setUserLog(request->enable());
     return grpc::Status::OK;
 }
 

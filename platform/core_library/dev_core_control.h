@@ -46,6 +46,10 @@ DEVCORE_EXPORT int32_t DevCoreEmitCommunicate(const void* message, int32_t lengt
 // core's own failures write it; nothing while no run has one.
 DEVCORE_EXPORT void DevCoreWriteError(const char* text);
 DEVCORE_EXPORT int32_t DevCoreEmitUserLog(const void* message, int32_t length);
+// The running core's connection-log switches: -1 without a run, else bit 0 the log
+// (userLog) and bit 1 the app ids (logAppId), as the configuration set them and
+// ToggleUserLog / ToggleLogAppId changed them.
+DEVCORE_EXPORT int32_t DevCoreUserLogSwitches(void);
 // The running core ends on its own: its server stops before this returns, and the exit
 // callback of an in-process run receives `message` from a library thread.
 DEVCORE_EXPORT void DevCoreExit(const char* message);

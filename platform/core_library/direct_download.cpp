@@ -1,5 +1,7 @@
 #include "platform/core_library/direct_download.h"
 
+#include "platform/core_library/user_log_feed.h"
+
 #include <httplib.h>
 
 #include <atomic>
@@ -82,6 +84,18 @@ void fetch(const std::string& url, const std::function<bool(const char*, size_t)
     httplib::Client client(origin);
     if (!client.is_valid())
         throw std::runtime_error("download failed: the URL has no valid host");
+    // The log names the host and port only: a path or query may carry a token.
+    std::string hostPort = origin.substr(schemeEnd + 3);
+    if (hostPort.find(':', hostPort.rfind(']') == std::string::npos ? 0 : hostPort.rfind(']')) == std::string::npos)
+        hostPort += scheme == "https" ? ":443" : ":80";
+    LoggedConnection logged(hostPort, "direct");
+    // The bytes sent are those of the request line and its Host header, a lower bound.
+    const uint64_t requestBytes = 4 + path.size() + 11 + 6 + hostPort.size() + 4;
+    uint64_t received = 0;
+    auto counted = [&receive, &received](const char* data, size_t length) {
+        received += length;
+        return receive(data, length);
+    };
     client.set_follow_location(true);
     client.set_connection_timeout(kConnectSeconds);
     client.set_read_timeout(kReadSeconds);
@@ -94,15 +108,21 @@ void fetch(const std::string& url, const std::function<bool(const char*, size_t)
             status = response.status;
             return status == 200;
         },
-        receive);
+        counted);
+    logged.count(requestBytes, received);
     // A request the watchdog stopped has no result; one that completed just before it
     // fired keeps its answer.
+    std::string failure;
     if (watchdog.finish() && !result)
-        throw std::runtime_error("download failed: no complete answer within " + durationText(deadline));
-    if (status != 0 && status != 200)
-        throw std::runtime_error("download failed: " + std::to_string(status));
-    if (!result)
-        throw std::runtime_error("download failed: " + httplib::to_string(result.error()));
+        failure = "download failed: no complete answer within " + durationText(deadline);
+    else if (status != 0 && status != 200)
+        failure = "download failed: " + std::to_string(status);
+    else if (!result)
+        failure = "download failed: " + httplib::to_string(result.error());
+    if (!failure.empty()) {
+        logged.fail(failure);
+        throw std::runtime_error(failure);
+    }
 }
 
 }  // namespace

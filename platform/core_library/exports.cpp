@@ -10,6 +10,7 @@
 #include "platform/core_library/running_core.h"
 #include "platform/core_library/service/service_state.h"
 #include "platform/core_library/tls_material.h"
+#include "platform/core_library/user_log_feed.h"
 
 #include "platform/core_abi/core_library_abi.h"
 #include "zuel/tls.pb.h"
@@ -251,6 +252,11 @@ DEVCORE_EXPORT int32_t DevCoreEmitUserLog(const void* message, int32_t length)
     if (length < 0 || !parsed.ParseFromArray(message, length))
         return -1;
     return kaliro::devcore::RunningCore::instance().emitUserLog(parsed);
+}
+
+DEVCORE_EXPORT int32_t DevCoreUserLogSwitches(void)
+{
+    return kaliro::devcore::UserLogFeed::instance().switches();
 }
 
 DEVCORE_EXPORT void DevCoreExit(const char* message)

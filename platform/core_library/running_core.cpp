@@ -4,6 +4,7 @@
 
 #include "platform/core_library/allocations.h"
 #include "platform/core_library/mutual_tls_server.h"
+#include "platform/core_library/user_log_feed.h"
 
 #include <chrono>
 #include <cstdio>
@@ -38,6 +39,7 @@ std::string RunningCore::start(const zuel::ElvoConfig& config, CoreExitCallback 
     m_service = std::move(service);
     m_onExit = onExit;
     RunLogs::instance().begin(config);
+    UserLogFeed::instance().startRun(&m_service->userLogHub(), config.log().userlog(), config.log().logappid());
     if (config.has_tun()) {
         m_tun.emplace(config.tun().device().name());
         // The run goes on without it: the interface carries nothing, and a name held by
@@ -71,6 +73,7 @@ void RunningCore::shutDownLocked()
 {
     if (!m_server)
         return;
+    UserLogFeed::instance().endRun();
     m_service->closeStreams();
     m_server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
     m_server->Wait();

@@ -1,5 +1,7 @@
 #include "platform/core_library/tcp_probe.h"
 
+#include "platform/core_library/user_log_feed.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -53,17 +55,21 @@ int connectWithin(const addrinfo* candidate, int timeoutMs)
 
 }  // namespace
 
-ProbeResult probeTcp(const std::string& host, uint32_t port, int timeoutMs)
+ProbeResult probeTcp(const std::string& host, uint32_t port, int timeoutMs, const std::string& outboundTag)
 {
     if (host.empty() || port == 0 || port > 65535)
         throw std::runtime_error("invalid address " + host + ":" + std::to_string(port));
+    // A probe sends and receives nothing: its line shows 0 bytes both ways.
+    LoggedConnection logged((host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port), outboundTag);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const std::string service = std::to_string(port);
-    if (const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0)
+    if (const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0) {
+        logged.fail(std::string("cannot resolve: ") + gai_strerror(rc));
         throw std::runtime_error("cannot resolve " + host + ": " + gai_strerror(rc));
+    }
 
     int lastError = 0;
     ProbeResult result;
@@ -79,8 +85,10 @@ ProbeResult probeTcp(const std::string& host, uint32_t port, int timeoutMs)
         }
     }
     freeaddrinfo(found);
-    if (!connected)
+    if (!connected) {
+        logged.fail(std::strerror(lastError));
         throw std::runtime_error("cannot connect to " + host + ":" + service + ": " + std::strerror(lastError));
+    }
     return result;
 }
 

@@ -12,6 +12,7 @@ struct ProbeResult {
 
 // Opens a TCP connection to host:port and times it. Throws std::runtime_error with
 // the reason when the name does not resolve or no address accepts within the timeout.
-ProbeResult probeTcp(const std::string& host, uint32_t port, int timeoutMs = 5000);
+// A run's connection log records it as a connection through `outboundTag`.
+ProbeResult probeTcp(const std::string& host, uint32_t port, int timeoutMs = 5000, const std::string& outboundTag = "direct");
 
 }  // namespace kaliro::devcore

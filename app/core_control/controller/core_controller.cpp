@@ -122,8 +122,9 @@ QFuture<void> CoreController::setAutoSubscriptionUpdate(bool enable) { return m_
 QFuture<void> CoreController::reportHandlerSpeed(const QString& tag, int speed) { return m_parts->pushes.reportHandlerSpeed(tag, speed); }
 QFuture<void> CoreController::toggleLogAppId(bool enable) { return m_parts->pushes.toggleLogAppId(enable); }
 QFuture<void> CoreController::disableUserLog() { return m_parts->pushes.disableUserLog(); }
-std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>> CoreController::userLogStream(
-    QObject* context, StreamHandlers<zuel::userlogger::UserLogMessage> handlers)
+QFuture<void> CoreController::enableUserLog() { return m_parts->pushes.enableUserLog(); }
+std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>>
+CoreController::userLogStream(QObject* context, StreamHandlers<zuel::userlogger::UserLogMessage> handlers)
 {
     return m_parts->pushes.userLogStream(context, std::move(handlers));
 }

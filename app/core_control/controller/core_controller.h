@@ -162,6 +162,9 @@ public:
     QFuture<void> reportHandlerSpeed(const QString& tag, int speed);
     QFuture<void> toggleLogAppId(bool enable);
     QFuture<void> disableUserLog();
+    // Switches a connected core's log on: a core started with it off sends no record
+    // until told. Not awaited, like disableUserLog; does nothing unless connected.
+    QFuture<void> enableUserLog();
     // The connection log's stream; no state check.
     std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>> userLogStream(
         QObject* context, StreamHandlers<zuel::userlogger::UserLogMessage> handlers);

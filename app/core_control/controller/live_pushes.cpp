@@ -7,6 +7,7 @@
 #include "app/core_control/controller/stream_opening.h"
 #include "app/base/app_logger.h"
 #include "app/base/flow.h"
+#include "app/core_messages/clientgrpc_factories.h"
 #include "app/routing/rules/built_in_rules.h"
 
 namespace kaliro::core_control {
@@ -262,11 +263,12 @@ QFuture<void> LivePushes::setAutoSubscriptionUpdate(bool enable)
     return pushQueued<Receipt>(Push::autoSubscriptionUpdate, request, KALIRO_CALL(SetAutoSubscriptionUpdate));
 }
 
-QFuture<void> LivePushes::disableUserLog()
+QFuture<void> LivePushes::disableUserLog() { return toggleUserLog(false); }
+QFuture<void> LivePushes::enableUserLog() { return toggleUserLog(true); }
+
+QFuture<void> LivePushes::toggleUserLog(bool enable)
 {
-    ToggleUserLogRequest request;
-    request.set_enable(false);
-    return pushQueued<ToggleUserLogResponse>(Push::userLog, request, KALIRO_CALL(ToggleUserLog));
+    return pushQueued<ToggleUserLogResponse>(Push::userLog, core_messages::makeToggleUserLogRequest(enable), KALIRO_CALL(ToggleUserLog));
 }
 
 // Only a connected core in automatic selection takes node speeds; it is not waited for.

@@ -49,6 +49,7 @@ public:
     QFuture<void> reportHandlerSpeed(const QString& tag, int speed);
     QFuture<void> toggleLogAppId(bool enable);
     QFuture<void> disableUserLog();
+    QFuture<void> enableUserLog();
     // The set tables changed: the running core gets the rebuilt geo sets.
     void pushGeo();
     std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>>
@@ -58,6 +59,7 @@ public:
     QFuture<QStringList> activeSelectorTags();
 
 private:
+    QFuture<void> toggleUserLog(bool enable);
     using Send = std::function<QFuture<void>()>;
     // `work` once the core's status has settled, if it is connected; success otherwise.
     QFuture<void> ifConnected(std::function<QFuture<void>()> work);

@@ -132,7 +132,8 @@ std::vector<FactoryCase> factoryCases()
          },
          R"(sshConfig { address: "203.0.113.7" } interval: 5)"},
         {"RemoveInboundRequest", [] { return boxed(makeRemoveInboundRequest()); }, R"(tag: "proxyShare")"},
-        {"ToggleUserLogRequest", [] { return boxed(makeToggleUserLogRequest()); }, ""},
+        {"ToggleUserLogRequest", [] { return boxed(makeToggleUserLogRequest(false)); }, ""},
+        {"ToggleUserLogRequest switching the log on", [] { return boxed(makeToggleUserLogRequest(true)); }, "enable: true"},
         {"HandlerConfig with both members keeps the chain",
          [] {
              zuel::ChainHandlerConfig chain;

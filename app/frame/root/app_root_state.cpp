@@ -57,7 +57,9 @@ AppRootState::AppRootState(AppRootServices services, QObject* parent)
     m_exitListener = new ExitListener(this);
     m_deployments = std::make_unique<servers::DeploymentTracker>();
     // Made at once: the connection log is kept from the start, not from its page's first showing.
-    m_log = std::make_unique<logs::LogController>(services.prefs);
+    if (services.runner && services.coreController)
+        m_log = std::make_unique<logs::LogController>(services.prefs, *services.runner, *services.coreController,
+                                                      store::OutboundHandlerDao(services.database));
     if (services.authBackend) {
         m_authRepository = std::make_unique<AuthRepository>(*services.authBackend);
         m_authController = std::make_unique<AuthController>(*m_authRepository);
@@ -69,6 +71,15 @@ AppRootState::~AppRootState()
     m_deepLinks.reset();
     m_nodeList->close();
     m_subscriptions->close();
+    if (m_log)
+        m_log->close();
+}
+
+logs::LogController& AppRootState::logController()
+{
+    if (!m_log)
+        throw std::logic_error("the root has no connection log");
+    return *m_log;
 }
 
 core_control::ProxyStateController& AppRootState::proxyStateController()

@@ -26,6 +26,8 @@ class BinaryMessenger;
 }
 namespace kaliro::core_control {
 class CoreClient;
+class CoreController;
+class ElvoWindowsPlatform;
 class ProxyStateController;
 }
 namespace kaliro::nodes {
@@ -79,6 +81,10 @@ struct AppRootServices {
     // The back-end the app-wide sign-in runs over (the back-end client initApp made);
     // none: there is no sign-in (authRepository() and authController() throw).
     AuthBackend* authBackend = nullptr;
+    // The core's runner and controller the connection log follows; without both the
+    // root has no connection log (logController() throws).
+    core_control::ElvoWindowsPlatform* runner = nullptr;
+    core_control::CoreController* coreController = nullptr;
 };
 
 // The root's state, widget-free: the language and theme the views show, the node list
@@ -116,7 +122,8 @@ public:
     nodes::NodeListController& nodeList() { return *m_nodeList; }
     nodes::SubscriptionsController& subscriptions() { return *m_subscriptions; }
     servers::DeploymentTracker& deploymentTracker() { return *m_deployments; }
-    logs::LogController& logController() { return *m_log; }
+    // std::logic_error when the root was made without the core's runner and controller.
+    logs::LogController& logController();
     // Made on the first call (its constructor loads the stored choices); throws what
     // making it throws.
     core_control::ProxyStateController& proxyStateController();

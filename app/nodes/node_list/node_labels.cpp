@@ -2,6 +2,7 @@
 
 #include "app/core_messages/message_error.h"
 #include "app/core_messages/proxy_protocol.h"
+#include "app/store/dao/node_values.h"
 
 #include <QStringList>
 
@@ -76,12 +77,7 @@ QString joinHops(const zuel::ChainHandlerConfig& chain, Text text)
 
 }  // namespace
 
-QString nodeName(const store::OutboundHandler& node)
-{
-    if (node.config->has_chain())
-        return QString::fromStdString(node.config->chain().tag());
-    return QString::fromStdString(node.config->outbound().tag());
-}
+QString nodeName(const store::OutboundHandler& node) { return store::nodeDisplayName(node); }
 
 QString protocolLabel(const store::OutboundHandler& node)
 {

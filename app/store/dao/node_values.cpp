@@ -4,6 +4,13 @@
 
 namespace kaliro::store {
 
+QString nodeDisplayName(const OutboundHandler& node)
+{
+    if (node.config->has_chain())
+        return QString::fromStdString(node.config->chain().tag());
+    return QString::fromStdString(node.config->outbound().tag());
+}
+
 QString nodeSni(const HandlerConfig& config)
 {
     if (!config.has_outbound())

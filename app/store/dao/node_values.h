@@ -12,6 +12,9 @@ namespace kaliro::store {
 // (REALITY) and a Hysteria2 node (whose TLS sits in its protocol settings).
 QString nodeSni(const HandlerConfig& config);
 
+// The node's display name: the tag of its outbound or chain configuration.
+QString nodeDisplayName(const OutboundHandler& node);
+
 // The value set that stores a node row: selected, country code, sni, speed, ping,
 // ok, server IP, config and subscription id present; id and the test times and IPv6
 // results absent, so an insert takes their defaults and an update keeps them.

@@ -83,6 +83,8 @@ public:
     {
         return get<int32_t (*)(const void*, int32_t)>("DevCoreEmitUserLog")(serialized.data(), static_cast<int32_t>(serialized.size()));
     }
+    // -1 without a run; else bit 0 userLog, bit 1 logAppId.
+    int userLogSwitches() { return get<int32_t (*)()>("DevCoreUserLogSwitches")(); }
     void exit(const std::string& message) { get<void (*)(const char*)>("DevCoreExit")(message.c_str()); }
     int exitCallbacks() { return get<int32_t (*)()>("DevCoreExitCallbacks")(); }
 
