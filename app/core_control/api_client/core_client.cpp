@@ -168,6 +168,13 @@ QFuture<int> CoreClient::rttTest(const zuel::api::RttTestRequest& request)
         .then([](const zuel::api::RttTestResponse& response) { return static_cast<int>(response.ping()); });
 }
 
+QFuture<zuel::api::ParseClashRuleFileResponse> CoreClient::parseClashRuleFile(const QByteArray& content)
+{
+    zuel::api::ParseClashRuleFileRequest request;
+    request.set_content(content.constData(), std::size_t(content.size()));
+    return call<zuel::api::ParseClashRuleFileResponse>(request, [](auto* async, auto... args) { async->ParseClashRuleFile(args...); });
+}
+
 QFuture<zuel::api::DecodeResponse> CoreClient::decode(const QString& data)
 {
     const std::string text = data.toStdString();

@@ -52,6 +52,8 @@ public:
     QFuture<zuel::api::GeoIPResponse> geoIP(const zuel::api::GeoIPRequest& request);
     QFuture<int> rttTest(const zuel::api::RttTestRequest& request);
     QFuture<zuel::api::DecodeResponse> decode(const QString& data);
+    // The core reads a rule file's bytes into domains, networks and applications.
+    QFuture<zuel::api::ParseClashRuleFileResponse> parseClashRuleFile(const QByteArray& content);
     // Opens the speed test stream once ready; a failed start fails the stream.
     std::shared_ptr<ServerStream<zuel::api::SpeedTestResponse>> speedTest(const zuel::api::SpeedTestRequest& request, QObject* context,
                                                                           ServerStream<zuel::api::SpeedTestResponse>::Handlers handlers);

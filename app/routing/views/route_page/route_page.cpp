@@ -60,7 +60,7 @@ RoutePage::RoutePage(RoutePageContext context, QWidget* parent)
     page->addLayout(top);
 
     m_forms = new QStackedWidget(this);
-    m_simple = new SimpleRouteForm(m_forms);
+    m_simple = new SimpleRouteForm(m_context.setLists, m_forms);
     m_forms->addWidget(m_simple);
     m_sections = new QStackedWidget(m_forms);
     m_modes = new RouteModesView(m_context.modes, AddRouteModeDialog::ask, m_sections);

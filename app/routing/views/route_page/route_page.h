@@ -21,6 +21,8 @@ struct RoutePageContext {
     PreferenceStore* preferences = nullptr;
     RouteModesContext modes;
     std::function<QWidget*(QWidget* parent)> makeSelectorsPage;
+    // The Simple form's lists; none: the form stays empty.
+    std::optional<SetListServices> setLists = std::nullopt;
 };
 
 // The page of "/route": the Simple form (the user's own proxy and direct lists) or
