@@ -36,6 +36,7 @@
 #include "app/nodes/subscriptions_controller.h"
 #include "app/nodes/views/nodes_page.h"
 #include "app/nodes/views/text_input_dialog.h"
+#include "app/routing/geo/geo_data_manager.h"
 #include "app/routing/views/route_page/route_page.h"
 #include "app/routing/views/rule_list/router_rule_form_dialog.h"
 #include "app/store/init_database.h"
@@ -78,10 +79,9 @@ nodes::ImportServices importServices(const std::shared_ptr<QPointer<AppRoot>>& r
         .decode = [&coreClient](const QString& text) { return coreClient.decode(text); },
         .askText = [window](const QString& title) { return nodes::showTextInputDialog(window(), title); },
         .postNodeEvent = [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); },
-        .addSubscription =
-            [&subscriptions](const QString& name, const QString& link) {
-                subscriptions.add(nodes::AddSubscriptionEvent{name, link});
-            },
+        .addSubscription = [&subscriptions](const QString& name, const QString& link) {
+            subscriptions.add(nodes::AddSubscriptionEvent{name, link});
+        },
         .showFailedNodes = [window](const QStringList& lines) { nodes::showFailedNodesDialog(window(), lines); },
     };
 }
@@ -93,18 +93,14 @@ QWidget* addNodesButton(AppRootState& state, const std::shared_ptr<QPointer<AppR
 {
     auto& nodeList = state.nodeList();
     auto& subscriptions = state.subscriptions();
-    return new AddNodesButton(
-        filled, importServices(root, nodeList, subscriptions, services.coreClient()),
-        [root, &nodeList, &subscriptions] {
-            // A chain's hops are picked from the groups as the list shows them now.
-            nodes::editor::addNodesManually(
-                {store::outboundHandlerDao(), nodeList.state().groups}, showNodeEditor(root),
-                [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); },
-                [&subscriptions](const QString& name, const QString& link) {
-                    subscriptions.add(nodes::AddSubscriptionEvent{name, link});
-                });
-        },
-        parent);
+    return new AddNodesButton(filled, importServices(root, nodeList, subscriptions, services.coreClient()), [root, &nodeList, &subscriptions] {
+        // A chain's hops are picked from the groups as the list shows them now.
+        nodes::editor::addNodesManually({store::outboundHandlerDao(), nodeList.state().groups}, showNodeEditor(root),
+            [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); },
+            [&subscriptions](const QString& name, const QString& link) {
+                subscriptions.add(nodes::AddSubscriptionEvent{name, link});
+            });
+    }, parent);
 }
 
 // The selectors page (the routing page's "Selector" section); the proxy selector's
@@ -113,11 +109,10 @@ QWidget* selectorsPage(AppRootState& state, QWidget* parent)
 {
     auto& nodeList = state.nodeList();
     const nodes::selectors::SelectorViewContext context{&store::appDatabase(), [&nodeList] { return nodeList.state().groups; }};
-    return new nodes::selectors::SelectorsPage(
-        context, nodes::selectors::corePushes(*core_control::coreController()),
+    return new nodes::selectors::SelectorsPage(context, nodes::selectors::corePushes(*core_control::coreController()),
         [context, &state, &nodeList](QWidget* cardParent) -> QWidget* {
-            return new NodeSelectionCard(state.proxyStateController(), context, &nodeList, NodeSelectionCard::Placement::selectorsPage,
-                                         cardParent);
+            return new NodeSelectionCard(state.proxyStateController(), context, &nodeList,
+                                         NodeSelectionCard::Placement::selectorsPage, cardParent);
         },
         nodes::selectors::SelectorsPage::defaultAskName(), parent);
 }
@@ -128,37 +123,35 @@ std::shared_ptr<const SettingsServices> settingsServices(AppRootState& state, st
                                                          std::shared_ptr<SettingsCoreControl> coreControl, AppServices& app)
 {
     auto services = std::make_shared<SettingsServices>(SettingsServices{
-        app.preferences(), appRouter(), [root]() -> PageNavigator* { return *root ? &(*root)->routerOutlet() : nullptr; },
-        desktopUrlLauncher(), *app.startOnBootFacility(), logs::setLogSharing, [] { return QtFuture::makeReadyFuture(packageInfo()); }});
+        app.preferences(), appRouter(),
+        [root]() -> PageNavigator* { return *root ? &(*root)->routerOutlet() : nullptr; },
+        desktopUrlLauncher(), *app.startOnBootFacility(), logs::setLogSharing,
+        [] { return QtFuture::makeReadyFuture(packageInfo()); }});
     const bool elevated = treatedAsElevated(app.runningAsAdmin().value_or(false));
     services->accountPage = [&state, root, elevated](const SettingsPlace& place, QWidget* parent) -> QWidget* {
-        const AccountViewContext context{state.authRepository(),
-                                         state.authController(),
-                                         state.layoutModel(),
-                                         [root]() -> PageNavigator* { return *root ? &(*root)->routerOutlet() : nullptr; },
-                                         appRouter(),
-                                         desktopUrlLauncher(),
-                                         elevated};
+        const AccountViewContext context{state.authRepository(), state.authController(),
+            state.layoutModel(), [root]() -> PageNavigator* { return *root ? &(*root)->routerOutlet() : nullptr; }, appRouter(),
+            desktopUrlLauncher(), elevated};
         return new AccountPage(context, place.standalone, place.back, parent);
     };
     services->debugLogPage = [](const SettingsPlace& place, QWidget* parent) -> QWidget* {
         const logs::DebugLogCore core{[] { return core_control::coreController()->restartIfConnected(); },
-                                      [] { return core_control::debugLogsDirectory(); }};
-        return new logs::DebugLogPage(
-            *preferenceStore(), core,
-            place.standalone ? settingsPageAppBar(settingItemTitle(SettingItem::debugLog), place.back, nullptr) : nullptr, parent);
+            [] { return core_control::debugLogsDirectory(); }};
+        return new logs::DebugLogPage(*preferenceStore(), core,
+            place.standalone ? settingsPageAppBar(settingItemTitle(SettingItem::debugLog), place.back, nullptr) : nullptr,
+            parent);
     };
     services->advancedPage = [services = services.get(), coreControl](const SettingsPlace& place, QWidget* parent) -> QWidget* {
         PageNavigator* navigator = place.navigator ? place.navigator : services->rootNavigator();
         if (!navigator)
             return nullptr;
-        return new AdvancedSettingsPage({*preferenceStore(), *coreControl, *navigator, place.back}, place.standalone, parent);
+        return new AdvancedSettingsPage({*preferenceStore(), *coreControl, *navigator, place.back}, place.standalone,
+                                        parent);
     };
     // One `autoUpdate` key serves both refreshes: the tile's switch also runs the
     // subscription switch's steps.
     services->autoUpdateTile = [&subscriptions = state.subscriptions(), updates = app.autoUpdateService()](QWidget* parent) {
-        return new AutoUpdateTile(
-            *updates, [&subscriptions](bool on) { subscriptions.switchAutoUpdate(on); }, parent);
+        return new AutoUpdateTile(*updates, [&subscriptions](bool on) { subscriptions.switchAutoUpdate(on); }, parent);
     };
     // The root follows the stored language and theme, and rebuilds the views.
     services->appearanceChanged = [root] {
@@ -188,22 +181,19 @@ nodes::SubscriptionsPanelContext subscriptionsPanelContext(AppRootState& state, 
 PageTable settingsPages(std::shared_ptr<const SettingsServices> settings, std::shared_ptr<SettingsCoreControl> coreControl)
 {
     PageTable rows;
-    for (const PageId id :
-         {PageId::settingsSplitPage, PageId::settingsListPage, PageId::accountPage, PageId::generalSettingsPage, PageId::privacyPolicyPage,
-          PageId::contactUsPage, PageId::openSourceNoticePage, PageId::advancedSettingsPage, PageId::debugLogPage})
+    for (const PageId id : {PageId::settingsSplitPage, PageId::settingsListPage, PageId::accountPage,
+             PageId::generalSettingsPage, PageId::privacyPolicyPage, PageId::contactUsPage, PageId::openSourceNoticePage,
+             PageId::advancedSettingsPage, PageId::debugLogPage})
         rows.emplace(id, [settings](const Page& page, bool standalone, QWidget* parent) {
             return makeSettingsRoutePage(*settings, page, standalone, parent);
         });
     rows.emplace(PageId::proxySharePage,
-                 rebuiltOnAppearanceChange([coreControl](const Page&, bool standalone, QWidget* parent) -> QWidget* {
-                     return new ProxySharePage(
-                         *preferenceStore(), *coreControl, standalone,
-                         [](QWidget*) {
-                             if (appRouter().state().canPop())
-                                 appRouter().pop();
-                         },
-                         parent);
-                 }));
+        rebuiltOnAppearanceChange([coreControl](const Page&, bool standalone, QWidget* parent) -> QWidget* {
+            return new ProxySharePage(*preferenceStore(), *coreControl, standalone, [](QWidget*) {
+                if (appRouter().state().canPop())
+                    appRouter().pop();
+            }, parent);
+        }));
     return rows;
 }
 
@@ -212,21 +202,20 @@ PageTable nodesPages(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> roo
 {
     PageTable rows;
     rows.emplace(PageId::nodesPage, rebuiltOnAppearanceChange([&state, root, &services](const Page&, bool, QWidget* parent) -> QWidget* {
-                     auto& nodeList = state.nodeList();
-                     auto addButton = [&state, root, &services](bool filled, QWidget* buttonParent) -> QWidget* {
-                         return addNodesButton(state, root, services, filled, buttonParent);
-                     };
-                     nodes::NodeListActions actions = nodes::controllerActions(nodeList);
-                     actions.editNode = [root, &nodeList](nodes::NodeRow row) {
-                         nodes::editor::editNode(*row, {store::outboundHandlerDao(), nodeList.state().groups}, showNodeEditor(root),
-                                                 [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); });
-                     };
-                     auto* nodesPage =
-                         new nodes::NodesPage(std::move(actions), nodeList.stream(), state.proxyStateController().stateStream(),
-                                              state.layoutModel(), addButton, nodes::NodesPage::defaultAskText(), parent);
-                     nodesPage->showSubscriptions(subscriptionsPanelContext(state, root, addButton));
-                     return nodesPage;
-                 }));
+        auto& nodeList = state.nodeList();
+        auto addButton = [&state, root, &services](bool filled, QWidget* buttonParent) -> QWidget* {
+            return addNodesButton(state, root, services, filled, buttonParent);
+        };
+        nodes::NodeListActions actions = nodes::controllerActions(nodeList);
+        actions.editNode = [root, &nodeList](nodes::NodeRow row) {
+            nodes::editor::editNode(*row, {store::outboundHandlerDao(), nodeList.state().groups}, showNodeEditor(root),
+                [&nodeList](nodes::NodeListEvent event) { nodeList.add(std::move(event)); });
+        };
+        auto* nodesPage = new nodes::NodesPage(std::move(actions), nodeList.stream(), state.proxyStateController().stateStream(),
+            state.layoutModel(), addButton, nodes::NodesPage::defaultAskText(), parent);
+        nodesPage->showSubscriptions(subscriptionsPanelContext(state, root, addButton));
+        return nodesPage;
+    }));
     return rows;
 }
 
@@ -235,20 +224,21 @@ PageTable routingPages(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> r
 {
     PageTable rows;
     rows.emplace(PageId::routePage, rebuiltOnAppearanceChange([&state, root, &services](const Page&, bool, QWidget* parent) -> QWidget* {
-                     auto& proxyState = state.proxyStateController();
-                     const routing::RouteModesContext modes{
-                         store::managers(store::appDatabase()),
-                         [&proxyState](const core_control::ProxyStateEvent& event) { proxyState.add(event); },
-                         routing::showRouterRuleForm(formHost(*root), store::managers(store::appDatabase())), &state.layoutModel()};
-                     routing::SetListServices setLists{store::managers(store::appDatabase()),
-                                                       routing::coreSetEntries(*core_control::coreController()),
-                                                       {routing::coreRuleFileParser(services.coreClient())},
-                                                       {}};
-                     return new routing::RoutePage({preferenceStore(), modes,
-                                                    [&state](QWidget* sectionParent) { return selectorsPage(state, sectionParent); },
-                                                    std::move(setLists)},
-                                                   parent);
-                 }));
+        auto& proxyState = state.proxyStateController();
+        const routing::RouteModesContext modes{store::managers(store::appDatabase()),
+            [&proxyState](const core_control::ProxyStateEvent& event) { proxyState.add(event); },
+            routing::showRouterRuleForm(formHost(*root), store::managers(store::appDatabase())), &state.layoutModel()};
+        // The Simple form's lists and the Set section; rule files are fetched after a set's save.
+        routing::SetListServices setLists{store::managers(store::appDatabase()),
+            routing::coreSetEntries(*core_control::coreController()), {routing::coreRuleFileParser(services.coreClient())}, {}};
+        routing::MakeGeoDataAvailable geoData = [&services] {
+            return services.geoDataManager() ? services.geoDataManager()->makeGeoDataAvailable() : QtFuture::makeReadyFuture();
+        };
+        routing::SetsPageServices sets{std::move(setLists), std::move(geoData), formHost(*root), {}};
+        return new routing::RoutePage({preferenceStore(), modes, [&state](QWidget* sectionParent) {
+            return selectorsPage(state, sectionParent);
+        }, std::move(sets)}, parent);
+    }));
     return rows;
 }
 
@@ -263,19 +253,15 @@ ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointe
     addPages(pages, routingPages(state, root, services));
     return ShellViewFactories{
         [&state](Size size, bool raised, QWidget* parent) -> QWidget* {
-            return new ConnectionButton(
-                size, raised, core_control::coreController()->statusStream(),
+            return new ConnectionButton(size, raised, core_control::coreController()->statusStream(),
                 [&state](const core_control::ProxyStateEvent& event) { state.proxyStateController().add(event); }, parent);
         },
         [&state](QWidget* parent) -> QWidget* {
-            return new RebuiltView(
-                [&state](QWidget* holder) -> QWidget* {
-                    auto& nodeList = state.nodeList();
-                    return new HomePanel(
-                        state.proxyStateController(), store::appDatabase(), &nodeList, [&nodeList] { return nodeList.state().groups; },
-                        holder);
-                },
-                parent);
+            return new RebuiltView([&state](QWidget* holder) -> QWidget* {
+                auto& nodeList = state.nodeList();
+                return new HomePanel(state.proxyStateController(), store::appDatabase(), &nodeList,
+                                     [&nodeList] { return nodeList.state().groups; }, holder);
+            }, parent);
         },
         pageFactoryOf(std::move(pages)),
     };

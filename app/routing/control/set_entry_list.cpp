@@ -7,6 +7,7 @@
 #include "app/store/store_error.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <sqlite3.h>
 
@@ -59,8 +60,14 @@ QFuture<void> explainClash(QFuture<void> write)
 
 SetEntryCore coreSetEntries(core_control::CoreController& controller)
 {
-    return {[&controller](const QString& set, const Domain& domain) { return controller.addGeoDomain(set, domain); },
-            [&controller](const QString& set, const Domain& domain) { return controller.removeGeoDomain(set, domain); }};
+    // A write can finish after the controller went (the process ending): nothing is told then.
+    QPointer<core_control::CoreController> guard(&controller);
+    return {[guard](const QString& set, const Domain& domain) {
+                return guard ? guard->addGeoDomain(set, domain) : QtFuture::makeReadyFuture();
+            },
+            [guard](const QString& set, const Domain& domain) {
+                return guard ? guard->removeGeoDomain(set, domain) : QtFuture::makeReadyFuture();
+            }};
 }
 
 QString importClashText()

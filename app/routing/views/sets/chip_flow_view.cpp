@@ -50,8 +50,8 @@ public:
             return {std::max(option.rect.width(), 100), kRowHeight};
         if (kindOf(index) == EntryItemKind::add)
             return {kChipHeight, kChipHeight};
-        const int text = option.fontMetrics.horizontalAdvance(index.data().toString());
-        return {std::min(text + 2 * kChipPadding, kMaxChipWidth), kChipHeight};
+        const int text = QFontMetrics(chipFont(index)).horizontalAdvance(index.data().toString());
+        return {std::min(text + 2 * kChipPadding + 2, kMaxChipWidth), kChipHeight};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -69,11 +69,9 @@ public:
         QRectF box = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
         path.addRoundedRect(box, 8, 8);
+        painter->setFont(chipFont(index));
         if (kind == EntryItemKind::label) {
             painter->fillPath(path, fill);
-            QFont bold = option.font;
-            bold.setBold(true);
-            painter->setFont(bold);
         } else if (kind == EntryItemKind::add) {
             const ColorScheme theme = colorSchemeFromSeed(option.palette.color(QPalette::Highlight), paletteIsDark(option.palette));
             painter->fillPath(path, theme.secondaryContainer);
@@ -92,12 +90,24 @@ public:
         }
         painter->setPen(ink);
         const QRect textRect = option.rect.adjusted(kChipPadding, 0, -kChipPadding, 0);
-        painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                          option.fontMetrics.elidedText(text, Qt::ElideMiddle, textRect.width()));
+        const QFontMetrics metrics(painter->font());
+        // Only a text longer than the widest chip is shortened.
+        const QString shown = metrics.horizontalAdvance(text) > kMaxChipWidth - 2 * kChipPadding - 2
+                                  ? metrics.elidedText(text, Qt::ElideMiddle, textRect.width())
+                                  : text;
+        painter->drawText(textRect.adjusted(-2, 0, 2, 0), Qt::AlignCenter | Qt::TextSingleLine, shown);
         painter->restore();
     }
 
 private:
+    // The view's font, bold for a group's label.
+    QFont chipFont(const QModelIndex& index) const
+    {
+        QFont font = m_view->font();
+        font.setBold(kindOf(index) == EntryItemKind::label);
+        return font;
+    }
+
     void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const QString& text) const
     {
         const EntryItemKind kind = kindOf(index);

@@ -48,7 +48,7 @@ protected:
                                                                 selectors->setObjectName(QStringLiteral("selectorsPage"));
                                                                 return selectors;
                                                             },
-                                                            SetListServices{store::managers(*database), {}, {}, {}}});
+                                                            SetsPageServices{SetListServices{store::managers(*database), {}, {}, {}}, {}, {}, {}}});
         page->resize(800, 600);
         page->show();
         return *page;
