@@ -271,6 +271,7 @@ AtomicDomainSetForm::AtomicDomainSetForm(const std::optional<store::AtomicDomain
                              model->setItems(domainEntryItems(*outcome.value));
                      });
     }
+    column->addStretch(1);
     rebuildChips();
 }
 
@@ -346,6 +347,7 @@ AtomicIpSetForm::AtomicIpSetForm(const std::optional<store::AtomicIpSet>& set, s
                              model->setItems(cidrEntryItems(*outcome.value));
                      });
     }
+    column->addStretch(1);
     rebuildChips();
 }
 

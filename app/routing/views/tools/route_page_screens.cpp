@@ -1,7 +1,9 @@
 // Draws the routing page offscreen in English and Chinese, 599 and 1000 wide: the
-// Simple form, the Advanced form on each built-in mode, an empty custom mode and one
-// of 5,000 rules with long names, the add-mode dialog, a failed load, and the home
-// panel's routing card with many custom modes; writes them as PNGs.
+// Simple form with its entry lists, the Set section of each family, the add dialogs,
+// a small set form and the app set dialog, the Advanced form on each built-in mode, an
+// empty custom mode and one of 5,000 rules with long names, the add-mode dialog, a
+// failed load, and the home panel's routing card with many custom modes; writes them
+// as PNGs.
 // Usage: route_page_screens <output directory>
 #include "app/base/views/choice_chip.h"
 #include "app/base/views/screenshot_tool.h"
