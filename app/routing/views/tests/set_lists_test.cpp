@@ -331,3 +331,14 @@ TEST_F(SetListsTest, DeliveriesAreAppliedAsDiffs)
     testenv::get(list.entries().addCidrs(parseCidrLines(QStringLiteral("198.51.100.1"))));
     EXPECT_TRUE(waitUntil([&] { return itemTexts(list.entries()) == QStringList{"198.51.100.1"}; }));
 }
+
+// A table the store cannot read shows its failure in place of the list.
+TEST_F(SetListsTest, AFailedLoadShowsInPlaceOfTheList)
+{
+    testenv::waitFor(database->run([](store::Connection& c) { c.execute(QStringLiteral("DROP TABLE cidrs")); }));
+    CustomCidrList list(services(), QStringLiteral("自定义代理"), true, false);
+    list.show();
+    EXPECT_TRUE(waitUntil([&] { return !list.loadErrorText().isEmpty(); }));
+    EXPECT_THAT(list.loadErrorText().toStdString(), ::testing::StartsWith("Failed to load the entries: "));
+    EXPECT_EQ(list.entries().model().rowCount(), 0);
+}

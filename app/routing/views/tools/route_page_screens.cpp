@@ -72,8 +72,8 @@ ChoiceChip* chipNamed(QWidget& parent, const QString& text)
     return nullptr;
 }
 
-// The user's own proxy entries: domains of every type (one very long), apps, networks,
-// and 100,000 domains in a set of their own.
+// The user's own proxy entries: domains of every type (one very long), apps and
+// networks; 100,000 domains in the direct list.
 void storeSetEntries(const store::DatabaseManagers& managers)
 {
     for (const QString& name : {QStringLiteral("自定义代理"), QStringLiteral("自定义直连"), QStringLiteral("GFW")}) {
@@ -126,6 +126,19 @@ void storeSetEntries(const store::DatabaseManagers& managers)
         app.appId = id;
         (void)finished(managers.apps().insertOrIgnore(app));
     }
+    // 100,000 domains in the direct list.
+    QList<store::GeoDomainsCompanion> many;
+    many.reserve(100000);
+    for (int i = 0; i < 100000; ++i) {
+        store::GeoDomainsCompanion row;
+        zuel::common::geo::Domain domain;
+        domain.set_type(i % 2 ? zuel::common::geo::Full : zuel::common::geo::RootDomain);
+        domain.set_value(QStringLiteral("host-%1.example.com").arg(i).toStdString());
+        row.geoDomain = domain;
+        row.domainSetName = QStringLiteral("自定义直连");
+        many << row;
+    }
+    (void)finished(managers.geoDomains().insertAll(many).then([] { return true; }));
     QList<store::CidrsCompanion> cidrs;
     for (const zuel::common::geo::CIDR& cidr : parseCidrLines(QStringLiteral("10.0.0.0/8\n192.0.2.1\n2001:db8::/32"))) {
         store::CidrsCompanion row;
@@ -190,7 +203,14 @@ int run(const QString& outDir)
     storeSetEntries(managers);
     prefs.setAdvanceRouteMode(false);
     shoot(QStringLiteral("simple"), 700, page);
-    shoot(QStringLiteral("simple-direct"), 700, page, showChip(tr2(QStringLiteral("Direct"), QStringLiteral("直连"))));
+    shoot(QStringLiteral("simple-direct"), 700, page, [](QWidget& widget) {
+        static_cast<RoutePage&>(widget).showSimpleSegment(SimpleRoutePageSegment::direct);
+        // The 100,000 domains take a while to arrive in a debug build.
+        waitUntil([&] {
+            auto* list = widget.findChild<CustomDomainList*>();
+            return list && list->isVisible() && list->entries().model().rowCount() > 4;
+        });
+    });
     prefs.setAdvanceRouteMode(true);
     for (const auto& [stem, family] : {std::pair{"sets-domain", RouteCategory::domain}, std::pair{"sets-app", RouteCategory::app},
                                        std::pair{"sets-ip", RouteCategory::ip}})
