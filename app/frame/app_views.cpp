@@ -38,6 +38,7 @@
 #include "app/nodes/subscriptions_controller.h"
 #include "app/nodes/views/nodes_page.h"
 #include "app/nodes/views/text_input_dialog.h"
+#include "app/routing/geo/geo_data_manager.h"
 #include "app/routing/views/route_page/route_page.h"
 #include "app/routing/views/rule_list/router_rule_form_dialog.h"
 #include "app/store/init_database.h"
@@ -234,18 +235,26 @@ PageTable nodesPages(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> roo
 }
 
 // The routing page; its "Selector" section is the selectors page of the nodes.
-PageTable routingPages(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root)
+PageTable routingPages(AppRootState& state, std::shared_ptr<QPointer<AppRoot>> root, AppServices& services)
 {
     PageTable rows;
-    rows.emplace(
-        PageId::routePage, rebuiltOnAppearanceChange([&state, root](const Page&, bool, QWidget* parent) -> QWidget* {
-            auto& proxyState = state.proxyStateController();
-            const routing::RouteModesContext modes{
-                store::managers(store::appDatabase()), [&proxyState](const core_control::ProxyStateEvent& event) { proxyState.add(event); },
-                routing::showRouterRuleForm(formHost(*root), store::managers(store::appDatabase())), &state.layoutModel(), formHost(*root)};
-            return new routing::RoutePage(
-                {preferenceStore(), modes, [&state](QWidget* sectionParent) { return selectorsPage(state, sectionParent); }}, parent);
-        }));
+    rows.emplace(PageId::routePage, rebuiltOnAppearanceChange([&state, root, &services](const Page&, bool, QWidget* parent) -> QWidget* {
+        auto& proxyState = state.proxyStateController();
+        const routing::RouteModesContext modes{store::managers(store::appDatabase()),
+            [&proxyState](const core_control::ProxyStateEvent& event) { proxyState.add(event); },
+            routing::showRouterRuleForm(formHost(*root), store::managers(store::appDatabase())), &state.layoutModel(),
+            formHost(*root)};
+        // The Simple form's lists and the Set section; rule files are fetched after a set's save.
+        routing::SetListServices setLists{store::managers(store::appDatabase()),
+            routing::coreSetEntries(*core_control::coreController()), {routing::coreRuleFileParser(services.coreClient())}, {}};
+        routing::MakeGeoDataAvailable geoData = [&services] {
+            return services.geoDataManager() ? services.geoDataManager()->makeGeoDataAvailable() : QtFuture::makeReadyFuture();
+        };
+        routing::SetsPageServices sets{std::move(setLists), std::move(geoData), formHost(*root), {}};
+        return new routing::RoutePage({preferenceStore(), modes, [&state](QWidget* sectionParent) {
+            return selectorsPage(state, sectionParent);
+        }, std::move(sets)}, parent);
+    }));
     return rows;
 }
 
@@ -257,7 +266,7 @@ ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointe
     PageTable pages;
     addPages(pages, settingsPages(settingsServices(state, root, coreControl, services), coreControl));
     addPages(pages, nodesPages(state, root, services));
-    addPages(pages, routingPages(state, root));
+    addPages(pages, routingPages(state, root, services));
     addPages(pages, logPages(state));
     return ShellViewFactories{
         [&state](Size size, bool raised, QWidget* parent) -> QWidget* {

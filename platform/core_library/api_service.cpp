@@ -221,12 +221,6 @@ grpc::Status ApiService::Decode(Context* context, const zuel::api::DecodeRequest
     return grpc::Status::OK;
 }
 
-grpc::Status ApiService::ParseClashRuleFile(Context* context, const zuel::api::ParseClashRuleFileRequest* request,
-                                            zuel::api::ParseClashRuleFileResponse*)
-{
-    DEVCORE_NOT_SUPPORTED("ParseClashRuleFile");
-}
-
 grpc::Status ApiService::RunRealiScanner(Context* context, const zuel::api::RunRealiScannerRequest* request,
                                          zuel::api::RunRealiScannerResponse*)
 {

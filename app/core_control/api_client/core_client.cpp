@@ -174,6 +174,13 @@ QFuture<void> CoreClient::uploadLog(const zuel::api::UploadLogRequest& request)
         .then([](const zuel::api::UploadLogResponse&) {});
 }
 
+QFuture<zuel::api::ParseClashRuleFileResponse> CoreClient::parseClashRuleFile(const QByteArray& content)
+{
+    zuel::api::ParseClashRuleFileRequest request;
+    request.set_content(content.constData(), std::size_t(content.size()));
+    return call<zuel::api::ParseClashRuleFileResponse>(request, [](auto* async, auto... args) { async->ParseClashRuleFile(args...); });
+}
+
 QFuture<zuel::api::DecodeResponse> CoreClient::decode(const QString& data)
 {
     const std::string text = data.toStdString();

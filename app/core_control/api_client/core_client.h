@@ -54,6 +54,8 @@ public:
     QFuture<zuel::api::DecodeResponse> decode(const QString& data);
     // The core posts the signed log upload; fails with the call's error.
     QFuture<void> uploadLog(const zuel::api::UploadLogRequest& request);
+    // The core reads a rule file's bytes into domains, networks and applications.
+    QFuture<zuel::api::ParseClashRuleFileResponse> parseClashRuleFile(const QByteArray& content);
     // Opens the speed test stream once ready; a failed start fails the stream.
     std::shared_ptr<ServerStream<zuel::api::SpeedTestResponse>> speedTest(const zuel::api::SpeedTestRequest& request, QObject* context,
                                                                           ServerStream<zuel::api::SpeedTestResponse>::Handlers handlers);

@@ -61,16 +61,12 @@ RoutePage::RoutePage(RoutePageContext context, QWidget* parent)
     page->addLayout(top);
 
     m_forms = new QStackedWidget(this);
-    m_simple = new SimpleRouteForm(m_forms);
+    m_simple = new SimpleRouteForm(m_context.sets ? std::optional(m_context.sets->lists) : std::nullopt, m_forms);
     m_forms->addWidget(m_simple);
     m_sections = new QStackedWidget(m_forms);
     m_modes = new RouteModesView(m_context.modes, AddRouteModeDialog::ask, m_sections);
     m_sections->addWidget(m_modes);
-    QLabel* sets = newSectionPlaceholder(
-        tr2(QStringLiteral("Sets"), QStringLiteral("集合")),
-        tr2(QStringLiteral("Coming with the sets (issue 36)"), QStringLiteral("将随集合功能加入（议题 36）")), m_sections);
-    sets->setObjectName(QStringLiteral("setsSection"));
-    m_sections->addWidget(sets);
+    m_sections->addWidget(m_context.sets ? new SetsPage(*m_context.sets, m_sections) : new QWidget(m_sections));
     m_sections->addWidget(m_context.makeSelectorsPage ? m_context.makeSelectorsPage(m_sections) : new QWidget(m_sections));
     m_sections->addWidget(new DnsServerList(m_context.modes.managers, m_context.modes.formHost, m_sections));
     m_forms->addWidget(m_sections);

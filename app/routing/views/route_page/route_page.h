@@ -3,6 +3,7 @@
 #include "app/base/preference_store.h"
 #include "app/routing/views/modes/route_modes_view.h"
 #include "app/routing/views/route_page/simple_route_form.h"
+#include "app/routing/views/sets/sets_page.h"
 
 #include <QWidget>
 
@@ -21,6 +22,8 @@ struct RoutePageContext {
     PreferenceStore* preferences = nullptr;
     RouteModesContext modes;
     std::function<QWidget*(QWidget* parent)> makeSelectorsPage;
+    // The Simple form's lists and the Set section; none: both stay empty.
+    std::optional<SetsPageServices> sets = std::nullopt;
 };
 
 // The page of "/route": the Simple form (the user's own proxy and direct lists) or

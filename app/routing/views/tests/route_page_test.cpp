@@ -42,11 +42,13 @@ class RoutePageTest : public RoutingViewsTest {
 protected:
     RoutePage& makePage()
     {
-        page = std::make_unique<RoutePage>(RoutePageContext{&prefs, modesContext(), [](QWidget* parent) {
+        page = std::make_unique<RoutePage>(RoutePageContext{&prefs, modesContext(),
+                                                            [](QWidget* parent) {
                                                                 auto* selectors = new QLabel(QStringLiteral("the selectors page"), parent);
                                                                 selectors->setObjectName(QStringLiteral("selectorsPage"));
                                                                 return selectors;
-                                                            }});
+                                                            },
+                                                            SetsPageServices{SetListServices{store::managers(*database), {}, {}, {}}, {}, {}, {}}});
         page->resize(800, 600);
         page->show();
         return *page;
@@ -116,8 +118,9 @@ TEST_F(RoutePageTest, SimpleFormIsOneTabbedViewBelow600)
         page->resize(int(width), 600);
         settle();
         EXPECT_EQ(shown("simpleRouteListsView"), width < 600);
+        EXPECT_EQ(shown("simpleRouteLists"), width >= 600);
         for (const char* list : {"customDomainList", "customAppList", "customCidrList"})
-            EXPECT_EQ(shown(list), width >= 600) << list;
+            EXPECT_EQ(page->findChildren<QWidget*>(QString::fromLatin1(list)).size(), 1) << list;
         page.reset();
     }
     // A resize across 600 switches it.

@@ -1,7 +1,9 @@
 // Draws the routing page offscreen in English and Chinese, 599 and 1000 wide: the
-// Simple form, the Advanced form on each built-in mode, an empty custom mode and one
-// of 5,000 rules with long names, the add-mode dialog, a failed load, and the home
-// panel's routing card with many custom modes; writes them as PNGs.
+// Simple form with its entry lists, the Set section of each family, the add dialogs,
+// a small set form and the app set dialog, the Advanced form on each built-in mode, an
+// empty custom mode and one of 5,000 rules with long names, the add-mode dialog, a
+// failed load, and the home panel's routing card with many custom modes; writes them
+// as PNGs.
 // Usage: route_page_screens <output directory>
 #include "app/base/views/choice_chip.h"
 #include "app/base/views/screenshot_tool.h"
@@ -11,6 +13,10 @@
 #include "app/routing/views/route_page/route_page.h"
 #include "app/routing/rules/routing_display_names.h"
 #include "app/routing/views/routing_mode_card.h"
+#include "app/routing/rules/set_entry_text.h"
+#include "app/routing/views/sets/add_entries_dialog.h"
+#include "app/routing/views/sets/set_forms.h"
+#include "app/routing/views/sets/sets_page.h"
 #include "app/store/dao/outbound_handler_dao.h"
 
 #include <QComboBox>
@@ -66,6 +72,83 @@ ChoiceChip* chipNamed(QWidget& parent, const QString& text)
     return nullptr;
 }
 
+// The user's own proxy entries: domains of every type (one very long), apps and
+// networks; 100,000 domains in the direct list.
+void storeSetEntries(const store::DatabaseManagers& managers)
+{
+    for (const QString& name : {QStringLiteral("自定义代理"), QStringLiteral("自定义直连"), QStringLiteral("GFW")}) {
+        store::AtomicDomainSetsCompanion domainSet;
+        domainSet.name = name;
+        (void)finished(managers.atomicDomainSets().insertOrIgnore(domainSet));
+        store::AtomicIpSetsCompanion ipSet;
+        ipSet.name = name;
+        (void)finished(managers.atomicIpSets().insertOrIgnore(ipSet));
+    }
+    for (const QString& name : {QStringLiteral("代理"), QStringLiteral("直连")}) {
+        store::AppSetsCompanion appSet;
+        appSet.name = name;
+        (void)finished(managers.appSets().insertOrIgnore(appSet));
+    }
+    store::GreatDomainSetsCompanion large;
+    large.name = QStringLiteral("黑名单代理");
+    large.oppositeName = std::optional<QString>(QStringLiteral("黑名单直连"));
+    store::GreatDomainSetConfig config;
+    config.set_name("黑名单代理");
+    config.set_oppositename("黑名单直连");
+    config.add_innames("GFW");
+    config.add_innames("自定义代理");
+    config.add_exnames("自定义直连");
+    large.set = config;
+    (void)finished(managers.greatDomainSets().insertOrIgnore(large));
+    QList<store::GeoDomainsCompanion> domains;
+    const std::pair<zuel::common::geo::DomainType, const char*> typed[] = {
+        {zuel::common::geo::Plain, "google"},
+        {zuel::common::geo::RootDomain, "example.com"},
+        {zuel::common::geo::RootDomain, "a-very-long-subdomain-name-for-the-streaming-service.example.org"},
+        {zuel::common::geo::Full, "www.example.net"},
+        {zuel::common::geo::Regex, "^ads?\\..*"}};
+    for (const auto& [type, value] : typed) {
+        store::GeoDomainsCompanion row;
+        zuel::common::geo::Domain domain;
+        domain.set_type(type);
+        domain.set_value(value);
+        row.geoDomain = domain;
+        row.domainSetName = QStringLiteral("自定义代理");
+        domains << row;
+    }
+    (void)finished(managers.geoDomains().insertAll(domains, store::InsertMode::ignore).then([] { return true; }));
+    for (const char* value : {"chrome", "C:\\Program Files\\Docker\\Docker"}) {
+        store::AppsCompanion app;
+        app.appSetName = QStringLiteral("代理");
+        zuel::AppId id;
+        id.set_value(value);
+        id.set_type(value[0] == 'c' ? zuel::Keyword : zuel::Prefix);
+        app.appId = id;
+        (void)finished(managers.apps().insertOrIgnore(app));
+    }
+    // 100,000 domains in the direct list.
+    QList<store::GeoDomainsCompanion> many;
+    many.reserve(100000);
+    for (int i = 0; i < 100000; ++i) {
+        store::GeoDomainsCompanion row;
+        zuel::common::geo::Domain domain;
+        domain.set_type(i % 2 ? zuel::common::geo::Full : zuel::common::geo::RootDomain);
+        domain.set_value(QStringLiteral("host-%1.example.com").arg(i).toStdString());
+        row.geoDomain = domain;
+        row.domainSetName = QStringLiteral("自定义直连");
+        many << row;
+    }
+    (void)finished(managers.geoDomains().insertAll(many).then([] { return true; }));
+    QList<store::CidrsCompanion> cidrs;
+    for (const zuel::common::geo::CIDR& cidr : parseCidrLines(QStringLiteral("10.0.0.0/8\n192.0.2.1\n2001:db8::/32"))) {
+        store::CidrsCompanion row;
+        row.ipSetName = QStringLiteral("自定义代理");
+        row.cidr = cidr;
+        cidrs << row;
+    }
+    (void)finished(managers.cidrs().insertAll(cidrs, store::InsertMode::ignore).then([] { return true; }));
+}
+
 int run(const QString& outDir)
 {
     QTemporaryDir dir;
@@ -105,8 +188,9 @@ int run(const QString& outDir)
     const auto page = [&]() -> std::unique_ptr<QWidget> {
         RouteModesContext modes{managers, [](const core_control::ProxyStateEvent&) {},
                                 [](const QString&, const std::optional<zuel::RuleConfig>&, StoreRule) {}, &layout, FormDialogHost{}};
-        return std::make_unique<RoutePage>(
-            RoutePageContext{&prefs, modes, [](QWidget* parent) { return new QLabel(QStringLiteral("(selectors page)"), parent); }});
+        SetsPageServices sets{SetListServices{managers, {}, {}, {}}, {}, FormDialogHost{nullptr, &layout, nullptr}, {}};
+        return std::make_unique<RoutePage>(RoutePageContext{
+            &prefs, modes, [](QWidget* parent) { return new QLabel(QStringLiteral("(selectors page)"), parent); }, std::move(sets)});
     };
     const auto showChip = [&](const QString& label) {
         return [&, label](QWidget& widget) {
@@ -116,8 +200,48 @@ int run(const QString& outDir)
         };
     };
 
+    storeSetEntries(managers);
     prefs.setAdvanceRouteMode(false);
     shoot(QStringLiteral("simple"), 700, page);
+    shoot(QStringLiteral("simple-direct"), 700, page, [](QWidget& widget) {
+        static_cast<RoutePage&>(widget).showSimpleSegment(SimpleRoutePageSegment::direct);
+        // The 100,000 domains take a while to arrive in a debug build.
+        waitUntil([&] {
+            auto* list = widget.findChild<CustomDomainList*>();
+            return list && list->isVisible() && list->entries().model().rowCount() > 4;
+        });
+    });
+    prefs.setAdvanceRouteMode(true);
+    for (const auto& [stem, family] : {std::pair{"sets-domain", RouteCategory::domain}, std::pair{"sets-app", RouteCategory::app},
+                                       std::pair{"sets-ip", RouteCategory::ip}})
+        shoot(QString::fromLatin1(stem), 1100, page, [&, family](QWidget& widget) {
+            static_cast<RoutePage&>(widget).showAdvancedSegment(AdvancedRoutePageSegment::set);
+            if (auto* sets = widget.findChild<SetsPage*>())
+                sets->showCategory(family);
+        });
+    shoot(QStringLiteral("add-domain-dialog"), 330, [] { return std::make_unique<AddEntriesDialog>(true, AddEntriesServices{}); });
+    shoot(QStringLiteral("add-cidr-dialog-error"), 360, [] {
+        auto dialog = std::make_unique<AddEntriesDialog>(false, AddEntriesServices{});
+        dialog->setText(QStringLiteral("10.0.0.0/24\n10.0.0.0/33"));
+        dialog->add();
+        return dialog;
+    });
+    shoot(QStringLiteral("add-app-dialog"), 330, [] {
+        auto dialog = std::make_unique<AddAppDialog>(AddEntriesServices{});
+        dialog->chooseType(zuel::Exact);
+        return dialog;
+    });
+    shoot(QStringLiteral("small-domain-set-form"), 900, [&]() -> std::unique_ptr<QWidget> {
+        const auto set =
+            finished(managers.atomicDomainSets().where([](const auto& f) { return f.name == QStringLiteral("自定义代理"); }).getOne());
+        return std::make_unique<AtomicDomainSetForm>(set, managers);
+    });
+    shoot(QStringLiteral("app-set-dialog"), 420, [] {
+        store::AppSet set;
+        set.name = QStringLiteral("Browsers");
+        set.clashRuleUrls = QStringList{QStringLiteral("https://rules.example.com/clash-rules/browsers-and-other-long-names.yaml")};
+        return std::make_unique<SetNameDialog>(set, QStringLiteral("Edit App Set"), SetNameDialog::Write{});
+    });
     prefs.setAdvanceRouteMode(true);
     for (const DefaultRouteMode mode : {DefaultRouteMode::black, DefaultRouteMode::white, DefaultRouteMode::proxyAll}) {
         const QString stem =

@@ -1,0 +1,360 @@
+#include "app/routing/control/set_entry_list.h"
+
+#include "app/base/localization.h"
+#include "app/core_control/controller/core_controller.h"
+#include "app/routing/rules/condition_labels.h"
+#include "app/routing/rules/set_entry_text.h"
+#include "app/store/store_error.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace kaliro::routing {
+namespace {
+
+using zuel::common::geo::Domain;
+
+// The colour group of each domain type, in the order the groups are shown.
+constexpr std::array<std::pair<zuel::common::geo::DomainType, int>, 4> kDomainGroups{{
+    {zuel::common::geo::Plain, 0},
+    {zuel::common::geo::RootDomain, 1},
+    {zuel::common::geo::Full, 2},
+    {zuel::common::geo::Regex, 3},
+}};
+constexpr std::array<std::pair<zuel::AppIdType, int>, 3> kAppGroups{{{zuel::Keyword, 0}, {zuel::Prefix, 1}, {zuel::Exact, 2}}};
+
+EntryItem labelItem(const QString& text, int group)
+{
+    EntryItem item;
+    item.kind = EntryItemKind::label;
+    item.group = group;
+    item.text = text;
+    return item;
+}
+
+EntryItem entryItem(qint64 id, const QString& text, int group)
+{
+    EntryItem item;
+    item.id = id;
+    item.text = text;
+    item.group = group;
+    return item;
+}
+
+// An import that clashed with the set or within itself.
+QFuture<void> explainClash(QFuture<void> write)
+{
+    return write.onFailed([](const store::StoreError& error) {
+        if (error.primaryCode() == SQLITE_CONSTRAINT)
+            throw std::runtime_error(importClashText().toStdString());
+        throw error;
+    });
+}
+
+}  // namespace
+
+SetEntryCore coreSetEntries(core_control::CoreController& controller)
+{
+    // A write can finish after the controller went (the process ending): nothing is told then.
+    QPointer<core_control::CoreController> guard(&controller);
+    return {[guard](const QString& set, const Domain& domain) {
+                return guard ? guard->addGeoDomain(set, domain) : QtFuture::makeReadyFuture();
+            },
+            [guard](const QString& set, const Domain& domain) {
+                return guard ? guard->removeGeoDomain(set, domain) : QtFuture::makeReadyFuture();
+            }};
+}
+
+QString importClashText()
+{
+    return tr2(QStringLiteral("Nothing was imported: an entry is already in the set or appears twice in the file"),
+               QStringLiteral("未导入任何条目：有条目已在集合中或在文件中重复"));
+}
+
+QVariant EntryItemModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return {};
+    const EntryItem& item = m_items[index.row()];
+    switch (role) {
+    case Qt::DisplayRole: return item.text;
+    case Qt::ToolTipRole: return item.kind == EntryItemKind::add ? QVariant() : QVariant(item.text);
+    case kindRole: return int(item.kind);
+    case groupRole: return item.group;
+    case idRole: return item.id;
+    case subtitleRole: return item.subtitle;
+    default: return {};
+    }
+}
+
+void EntryItemModel::setItems(QList<EntryItem> items)
+{
+    qsizetype start = 0;
+    const qsizetype common = std::min(items.size(), m_items.size());
+    while (start < common && items[start] == m_items[start])
+        ++start;
+    qsizetype tail = 0;
+    while (tail < common - start && items[items.size() - 1 - tail] == m_items[m_items.size() - 1 - tail])
+        ++tail;
+    const qsizetype removed = m_items.size() - start - tail;
+    const qsizetype inserted = items.size() - start - tail;
+    if (removed > 0) {
+        beginRemoveRows({}, int(start), int(start + removed - 1));
+        m_items.remove(start, removed);
+        endRemoveRows();
+    }
+    if (inserted > 0) {
+        beginInsertRows({}, int(start), int(start + inserted - 1));
+        m_items.insert(start, inserted, EntryItem());
+        std::move(items.begin() + start, items.begin() + start + inserted, m_items.begin() + start);
+        endInsertRows();
+    }
+}
+
+QList<EntryItem> domainEntryItems(const QList<store::GeoDomain>& rows)
+{
+    QList<EntryItem> items;
+    items.reserve(rows.size() + 4);
+    for (const auto& [type, group] : kDomainGroups) {
+        items << labelItem(domainTypeLabel(type), group);
+        for (const store::GeoDomain& row : rows)
+            if (row.geoDomain.type() == type)
+                items << entryItem(row.id, QString::fromStdString(row.geoDomain.value()), group);
+    }
+    // A stored type this version does not know is still listed, marked, so it can go.
+    for (const store::GeoDomain& row : rows)
+        if (!zuel::common::geo::DomainType_IsValid(row.geoDomain.type())) {
+            EntryItem item = entryItem(row.id, QString::fromStdString(row.geoDomain.value()), -1);
+            item.kind = EntryItemKind::marked;
+            items << item;
+        }
+    return items;
+}
+
+QList<EntryItem> appEntryItems(const QList<store::App>& rows, bool grouped)
+{
+    QList<EntryItem> items;
+    items.reserve(rows.size() + 3);
+    if (!grouped) {
+        for (const store::App& row : rows) {
+            EntryItem item = entryItem(row.id, QString::fromStdString(row.appId.value()), -1);
+            item.subtitle = appIdTypeLabel(row.appId.type());
+            items << item;
+        }
+        return items;
+    }
+    for (const auto& [type, group] : kAppGroups) {
+        items << labelItem(appIdTypeLabel(type), group);
+        for (const store::App& row : rows)
+            if (row.appId.type() == type)
+                items << entryItem(row.id, QString::fromStdString(row.appId.value()), group);
+    }
+    for (const store::App& row : rows)
+        if (!zuel::AppIdType_IsValid(row.appId.type())) {
+            EntryItem item = entryItem(row.id, QString::fromStdString(row.appId.value()), -1);
+            item.kind = EntryItemKind::marked;
+            items << item;
+        }
+    return items;
+}
+
+QList<EntryItem> cidrEntryItems(const QList<store::Cidr>& rows)
+{
+    QList<EntryItem> items;
+    items.reserve(rows.size());
+    for (const store::Cidr& row : rows) {
+        const std::optional<QString> text = cidrText(row.cidr);
+        EntryItem item = entryItem(row.id, text.value_or(QString()), -1);
+        if (!text) {
+            item.kind = EntryItemKind::marked;
+            item.text =
+                tr2(QStringLiteral("Unreadable network (%1 bytes)"), QStringLiteral("无法识别的网络（%1字节）")).arg(row.cidr.ip().size());
+        }
+        items << item;
+    }
+    return items;
+}
+
+SetEntryList::SetEntryList(SetEntryFamily family, store::DatabaseManagers managers, SetEntryCore core, QString setName, QObject* parent)
+    : QObject(parent), m_family(family), m_managers(managers), m_core(std::move(core)), m_setName(std::move(setName)),
+      m_model(new EntryItemModel(this))
+{
+    subscribe();
+}
+
+void SetEntryList::setSetName(const QString& name)
+{
+    if (name == m_setName)
+        return;
+    m_setName = name;
+    subscribe();
+}
+
+void SetEntryList::setAppsGrouped(bool grouped)
+{
+    if (grouped == m_appsGrouped)
+        return;
+    m_appsGrouped = grouped;
+    rebuild();
+}
+
+void SetEntryList::setTrailingAdd(bool add)
+{
+    if (add == m_trailingAdd)
+        return;
+    m_trailingAdd = add;
+    rebuild();
+}
+
+void SetEntryList::subscribe()
+{
+    m_subscription = StreamSubscription();
+    m_watch.reset();
+    m_domains.clear();
+    m_apps.clear();
+    m_cidrs.clear();
+    m_delivered = false;
+    m_loadError.reset();
+    rebuild();
+    const QString name = m_setName;
+    switch (m_family) {
+    case SetEntryFamily::domain:
+        follow(m_managers.geoDomains().where([name](const auto& f) { return f.domainSetName == name; }).watch(), m_domains);
+        break;
+    case SetEntryFamily::app:
+        follow(m_managers.apps().where([name](const auto& f) { return f.appSetName == name; }).watch(), m_apps);
+        break;
+    case SetEntryFamily::ip:
+        follow(m_managers.cidrs().where([name](const auto& f) { return f.ipSetName == name; }).watch(), m_cidrs);
+        break;
+    }
+}
+
+template <typename Row>
+void SetEntryList::follow(store::Watch<Row> watch, QList<Row>& rows)
+{
+    // The watch re-runs only while a copy of it exists.
+    auto kept = std::make_shared<store::Watch<Row>>(std::move(watch));
+    m_watch = kept;
+    m_subscription = kept->subscribe(
+        this,
+        [this, &rows](const QList<Row>& delivered) {
+            rows = delivered;
+            m_delivered = true;
+            m_loadError.reset();
+            rebuild();
+        },
+        [this](const store::StoreError& error) {
+            m_loadError = error.message();
+            rebuild();
+        });
+}
+
+void SetEntryList::rebuild()
+{
+    QList<EntryItem> items;
+    if (m_delivered && !m_loadError) {
+        switch (m_family) {
+        case SetEntryFamily::domain: items = domainEntryItems(m_domains); break;
+        case SetEntryFamily::app: items = appEntryItems(m_apps, m_appsGrouped); break;
+        case SetEntryFamily::ip: items = cidrEntryItems(m_cidrs); break;
+        }
+        if (m_trailingAdd) {
+            EntryItem add;
+            add.kind = EntryItemKind::add;
+            add.text = QStringLiteral("+");
+            items << add;
+        }
+    }
+    m_model->setItems(std::move(items));
+    emit changed();
+}
+
+QFuture<void> SetEntryList::addDomain(const Domain& domain)
+{
+    store::GeoDomainsCompanion values;
+    values.geoDomain = domain;
+    values.domainSetName = m_setName;
+    const QString set = m_setName;
+    auto tell = m_core.addGeoDomain;
+    return m_managers.geoDomains().insertOrIgnore(values).then(QCoreApplication::instance(),
+                                                               [tell, set, domain](const std::optional<store::GeoDomain>&) {
+                                                                   if (tell)
+                                                                       (void)tell(set, domain);
+                                                               });
+}
+
+QFuture<void> SetEntryList::addApp(const zuel::AppId& app)
+{
+    store::AppsCompanion values;
+    values.appSetName = m_setName;
+    values.appId = app;
+    return m_managers.apps().insertOrIgnore(values).then([](const std::optional<store::App>&) {});
+}
+
+QFuture<void> SetEntryList::addCidrs(const QList<zuel::common::geo::CIDR>& cidrs)
+{
+    QList<store::CidrsCompanion> rows;
+    rows.reserve(cidrs.size());
+    for (const zuel::common::geo::CIDR& cidr : cidrs) {
+        store::CidrsCompanion values;
+        values.ipSetName = m_setName;
+        values.cidr = cidr;
+        rows << values;
+    }
+    return m_managers.cidrs().insertAll(std::move(rows), store::InsertMode::ignore);
+}
+
+QFuture<void> SetEntryList::importDomains(const QList<Domain>& domains)
+{
+    QList<store::GeoDomainsCompanion> rows;
+    rows.reserve(domains.size());
+    for (const Domain& domain : domains) {
+        store::GeoDomainsCompanion values;
+        values.geoDomain = domain;
+        values.domainSetName = m_setName;
+        rows << values;
+    }
+    return explainClash(m_managers.geoDomains().insertAll(std::move(rows)));
+}
+
+QFuture<void> SetEntryList::importApps(const QList<zuel::AppId>& apps)
+{
+    QList<store::AppsCompanion> rows;
+    rows.reserve(apps.size());
+    for (const zuel::AppId& app : apps) {
+        store::AppsCompanion values;
+        values.appSetName = m_setName;
+        values.appId = app;
+        rows << values;
+    }
+    return explainClash(m_managers.apps().insertAll(std::move(rows)));
+}
+
+QFuture<void> SetEntryList::removeEntry(qint64 id)
+{
+    switch (m_family) {
+    case SetEntryFamily::domain: {
+        std::optional<Domain> domain;
+        for (const store::GeoDomain& row : m_domains)
+            if (row.id == id)
+                domain = row.geoDomain;
+        const QString set = m_setName;
+        auto tell = m_core.removeGeoDomain;
+        return m_managers.geoDomains().removeById(id).then(QCoreApplication::instance(), [tell, set, domain](qint64 removed) {
+            if (removed > 0 && domain && tell)
+                (void)tell(set, *domain);
+        });
+    }
+    case SetEntryFamily::app: return m_managers.apps().removeById(id).then([](qint64) {});
+    case SetEntryFamily::ip: return m_managers.cidrs().removeById(id).then([](qint64) {});
+    }
+    return QtFuture::makeReadyFuture();
+}
+
+}  // namespace kaliro::routing

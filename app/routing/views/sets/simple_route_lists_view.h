@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/routing/views/sets/custom_entry_lists.h"
+
+#include <QWidget>
+
+class QPushButton;
+class QStackedWidget;
+
+namespace kaliro::routing {
+
+enum class RouteCategory { domain, app, ip };
+
+// One Simple segment's three lists as tabs: chips "Domain", "App", "IP" over a stack
+// that keeps all three alive; it starts at Domain.
+class SimpleRouteListsView : public QWidget {
+    Q_OBJECT
+public:
+    SimpleRouteListsView(SetListServices services, const QString& domainSet, const QString& appSet, const QString& ipSet,
+                         QWidget* parent = nullptr);
+
+    RouteCategory category() const { return m_category; }
+    void showCategory(RouteCategory category);
+    CustomEntryList& list(RouteCategory category) const;
+
+private:
+    RouteCategory m_category = RouteCategory::domain;
+    QList<QPushButton*> m_chips;
+    QStackedWidget* m_stack;
+};
+
+}  // namespace kaliro::routing
