@@ -12,6 +12,7 @@
 #include "app/frame/home/views/home_panel.h"
 #include "app/frame/home/views/node_selection_card.h"
 #include "app/frame/root/app_root_state.h"
+#include "app/frame/server_views.h"
 #include "app/frame/router/app_router.h"
 #include "app/frame/settings/advanced/settings_core_control.h"
 #include "app/frame/settings/advanced/views/advanced_settings_page.h"
@@ -243,6 +244,7 @@ ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointe
     addPages(pages, settingsPages(settingsServices(state, root, coreControl, services), coreControl));
     addPages(pages, nodesPages(state, root, services));
     addPages(pages, routingPages(state, root));
+    addPages(pages, serverPages(state, root, services));
     return ShellViewFactories{
         [&state](Size size, bool raised, QWidget* parent) -> QWidget* {
             return new ConnectionButton(size, raised, core_control::coreController()->statusStream(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -65,3 +66,5 @@ inline constexpr qint64 kMaxKeyFileBytes = 1024 * 1024;
 QByteArray readKeyFile(const QString& path);
 
 }  // namespace kaliro::servers
+
+Q_DECLARE_METATYPE(kaliro::servers::CommonSshKeyInput)
