@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 
 namespace kaliro::servers {
 
@@ -68,23 +69,20 @@ protected:
     {
         QFrame::resizeEvent(event);
         // Three lines at most, the last cut with an ellipsis.
-        const QFontMetrics metrics(m_description->font());
         const int width = std::max(10, m_description->width());
-        QString shown;
-        QString rest = m_text;
-        for (int line = 0; line < 3 && !rest.isEmpty(); ++line) {
-            int n = rest.size();
-            while (n > 1 && metrics.horizontalAdvance(rest.left(n)) > width)
-                --n;
-            if (line == 2 && n < rest.size())
-                shown += metrics.elidedText(rest, Qt::ElideRight, width);
-            else
-                shown += rest.left(n);
-            rest = rest.mid(n);
-            if (!rest.isEmpty() && line < 2)
-                shown += QLatin1Char('\n');
+        QTextLayout layout(m_text, m_description->font());
+        layout.beginLayout();
+        QStringList lines;
+        int rest = 0;
+        for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < 3; line = layout.createLine()) {
+            line.setLineWidth(width);
+            rest = line.textStart() + line.textLength();
+            lines.append(m_text.mid(line.textStart(), line.textLength()));
         }
-        m_description->setText(shown);
+        layout.endLayout();
+        if (rest < m_text.size() && !lines.isEmpty())
+            lines.back() = QFontMetrics(m_description->font()).elidedText(lines.back() + m_text.mid(rest), Qt::ElideRight, width);
+        m_description->setText(lines.join(QLatin1Char('\n')));
     }
 
 private:
@@ -387,7 +385,6 @@ QuickDeploySection::QuickDeploySection(const ServerViewContext& context, store::
     if (m_context.tracker)
         connect(m_context.tracker, &DeploymentTracker::changed, this, &QuickDeploySection::followTracker);
     followTracker();
-    layOutCards();
 }
 
 void QuickDeploySection::followTracker() { m_busy->setVisible(m_context.tracker && m_context.tracker->isDeploying(m_server.id)); }
@@ -400,16 +397,28 @@ void QuickDeploySection::resizeEvent(QResizeEvent* event)
 
 void QuickDeploySection::layOutCards()
 {
+    // Equal columns filling the width inside the margins; a placeholder holds each
+    // column without a card, so that two presets still take two of five columns.
     const double windowWidth = m_context.host.layout && m_context.host.layout->width ? *m_context.host.layout->width : double(width());
     const int columns = presetGridColumns(windowWidth);
-    const int tileHeight = columns == 5 ? 150 : 120;
-    const int tileWidth = std::max(60, (width() - 32 - (columns - 1) * 10) / columns);
-    for (int i = 0; i < m_cards.size(); ++i) {
-        m_grid->removeWidget(m_cards[i]);
-        m_cards[i]->setFixedSize(tileWidth, tileHeight);
-        m_grid->addWidget(m_cards[i], i / columns, i % columns, Qt::AlignLeft | Qt::AlignTop);
-    }
+    if (columns == m_columns)
+        return;
     m_columns = columns;
+    const int tileHeight = columns == 5 ? 150 : 120;
+    while (QLayoutItem* item = m_grid->takeAt(0)) {
+        if (!m_cards.contains(item->widget()))
+            delete item->widget();
+        delete item;
+    }
+    for (int c = 0; c < 5; ++c)
+        m_grid->setColumnStretch(c, c < columns ? 1 : 0);
+    for (int i = 0; i < std::max<int>(columns, int(m_cards.size())); ++i) {
+        QWidget* cell = i < m_cards.size() ? m_cards[i] : new QWidget(this);
+        cell->setMinimumWidth(0);
+        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        cell->setFixedHeight(tileHeight);
+        m_grid->addWidget(cell, i / columns, i % columns);
+    }
 }
 
 void QuickDeploySection::deploy(const DeployPreset& preset)

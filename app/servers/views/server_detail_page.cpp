@@ -34,7 +34,7 @@ ServerDetailPage::ServerDetailPage(const ServerViewContext& context, store::SshS
     column->addWidget(card, 0, Qt::AlignHCenter);
     column->addSpacing(4);
     auto* actions = new ServerActionButtons(*context.calls, server, this);
-    actions->setFixedWidth(290);
+    actions->setFixedSize(290, 34);
     column->addWidget(actions, 0, Qt::AlignHCenter);
     column->addSpacing(10);
     column->addWidget(new QuickDeploySection(context, server, this), 1);

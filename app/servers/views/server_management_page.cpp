@@ -4,6 +4,8 @@
 #include "app/servers/views/server_list_view.h"
 #include "app/servers/views/ssh_key_list_view.h"
 
+#include "app/base/views/choice_chip.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,13 +19,11 @@ ServerManagementPage::ServerManagementPage(const ServerViewContext& context, QWi
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
     auto* segments = new QHBoxLayout;
-    segments->setSpacing(0);
+    segments->setSpacing(8);
     auto segment = [this](const QString& text, const char* name) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setCheckable(true);
-        b->setAutoExclusive(true);
-        return b;
+        auto* chip = new ChoiceChip(text, this);
+        chip->setObjectName(QLatin1String(name));
+        return chip;
     };
     m_serversChoice = segment(tr2(QStringLiteral("Server"), QStringLiteral("服务器")), "serversSegment");
     m_keysChoice = segment(tr2(QStringLiteral("SSH Key"), QStringLiteral("SSH密钥")), "keysSegment");
@@ -33,15 +33,15 @@ ServerManagementPage::ServerManagementPage(const ServerViewContext& context, QWi
     column->addLayout(segments);
     connect(m_serversChoice, &QPushButton::clicked, this, [this] { showSegment(ServerScreenSegment::servers); });
     connect(m_keysChoice, &QPushButton::clicked, this, [this] { showSegment(ServerScreenSegment::keys); });
-    m_serversChoice->setChecked(true);
+    m_serversChoice->setSelected(true);
     m_view = new ServerListView(m_context, this);
     column->addWidget(m_view, 1);
 }
 
 void ServerManagementPage::showSegment(ServerScreenSegment segment)
 {
-    m_serversChoice->setChecked(segment == ServerScreenSegment::servers);
-    m_keysChoice->setChecked(segment == ServerScreenSegment::keys);
+    m_serversChoice->setSelected(segment == ServerScreenSegment::servers);
+    m_keysChoice->setSelected(segment == ServerScreenSegment::keys);
     if (segment == m_segment)
         return;
     m_segment = segment;

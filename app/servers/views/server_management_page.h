@@ -2,8 +2,9 @@
 
 #include <QWidget>
 
-class QPushButton;
-class QStackedLayout;
+namespace kaliro {
+class ChoiceChip;
+}
 
 namespace kaliro::servers {
 
@@ -24,8 +25,8 @@ public:
 private:
     const ServerViewContext& m_context;
     ServerScreenSegment m_segment = ServerScreenSegment::servers;
-    QPushButton* m_serversChoice;
-    QPushButton* m_keysChoice;
+    ChoiceChip* m_serversChoice;
+    ChoiceChip* m_keysChoice;
     QWidget* m_view = nullptr;
 };
 

@@ -20,11 +20,12 @@ namespace kaliro::servers {
 namespace {
 
 constexpr int kBandHeight = 52;
-constexpr int kGauge = 52;
-constexpr int kRing = 7;
+constexpr int kGauge = 44;
+constexpr int kRing = 7;  // the ring's width
 
 void paintGauge(QPainter& p, const QRect& box, const GaugeReading& reading, const QString& label, const QPalette& palette)
 {
+    p.save();
     const QRectF ring = QRectF(box.left(), box.top(), kGauge, kGauge).adjusted(kRing / 2.0, kRing / 2.0, -kRing / 2.0, -kRing / 2.0);
     QPen track(palette.color(QPalette::Midlight), kRing, Qt::SolidLine, Qt::RoundCap);
     p.setPen(track);
@@ -43,9 +44,11 @@ void paintGauge(QPainter& p, const QRect& box, const GaugeReading& reading, cons
     p.drawText(QRect(box.left(), box.top(), kGauge, kGauge), Qt::AlignCenter, reading.centreText);
     QFont small = p.font();
     small.setWeight(QFont::Normal);
+    small.setPointSizeF(std::max(7.0, small.pointSizeF()));
     p.setFont(small);
     p.setPen(palette.color(QPalette::PlaceholderText));
     p.drawText(QRect(box.left() - 8, box.top() + kGauge + 2, kGauge + 16, 16), Qt::AlignHCenter | Qt::AlignTop, label);
+    p.restore();
 }
 
 }  // namespace
@@ -99,7 +102,10 @@ void ServerStatusCard::paintEvent(QPaintEvent*)
     x += kGauge + 15;
     paintGauge(p, QRect(x, 0, kGauge, kGauge), storageGauge(s), tr2(QStringLiteral("Storage"), QStringLiteral("空间")), pal);
     x += kGauge + 14;
-    const QFontMetrics metrics(p.font());
+    QFont speedFont = p.font();
+    speedFont.setPointSizeF(std::max(7.0, speedFont.pointSizeF() - 1));
+    p.setFont(speedFont);
+    const QFontMetrics metrics(speedFont);
     const int line = std::max(16, metrics.height());
     const int top = (kGauge - 2 * line - 4) / 2;
     themedIcon(QStringLiteral("servers/upload"), QColor(0x21, 0x96, 0xF3), 14).paint(&p, QRect(x, top + (line - 14) / 2, 14, 14));

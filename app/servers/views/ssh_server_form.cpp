@@ -16,6 +16,8 @@
 #include "app/servers/views/server_view_context.h"
 
 #include <QComboBox>
+#include "app/base/views/choice_chip.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -28,13 +30,11 @@ namespace {
 
 QString fieldRequired() { return tr2(QStringLiteral("Field Required"), QStringLiteral("此项不能为空")); }
 
-QPushButton* segment(const QString& text, const char* name, QWidget* parent)
+ChoiceChip* segment(const QString& text, const char* name, QWidget* parent)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setCheckable(true);
-    b->setAutoExclusive(true);
-    return b;
+    auto* chip = new ChoiceChip(text, parent);
+    chip->setObjectName(QLatin1String(name));
+    return chip;
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ SshKeySourceForm::SshKeySourceForm(ServerAuthSecret& secret, KeyFilePicker* pick
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto* segments = new QHBoxLayout;
-    segments->setSpacing(0);
+    segments->setSpacing(8);
     m_contentChoice = segment(tr2(QStringLiteral("Add SSH Key"), QStringLiteral("添加SSH密钥")), "keyContent", this);
     m_globalChoice = segment(tr2(QStringLiteral("Use Added SSH Key"), QStringLiteral("使用已有SSH密钥")), "keyGlobal", this);
     segments->addWidget(m_contentChoice);
@@ -101,8 +101,8 @@ SshKeySourceForm::SshKeySourceForm(ServerAuthSecret& secret, KeyFilePicker* pick
         !m_secret.globalSshKeyName.value_or(QString()).isEmpty())
         start = HowToGetSshKey::global;
     m_how = start;
-    m_contentChoice->setChecked(start == HowToGetSshKey::content);
-    m_globalChoice->setChecked(start == HowToGetSshKey::global);
+    m_contentChoice->setSelected(start == HowToGetSshKey::content);
+    m_globalChoice->setSelected(start == HowToGetSshKey::global);
     m_pages->setCurrentIndex(start == HowToGetSshKey::content ? 0 : 1);
     connect(m_contentChoice, &QPushButton::clicked, this, [this] { choose(HowToGetSshKey::content); });
     connect(m_globalChoice, &QPushButton::clicked, this, [this] { choose(HowToGetSshKey::global); });
@@ -119,8 +119,8 @@ void SshKeySourceForm::setSharedKeys(const QList<store::CommonSshKey>& keys)
 void SshKeySourceForm::choose(HowToGetSshKey how)
 {
     m_how = how;
-    m_contentChoice->setChecked(how == HowToGetSshKey::content);
-    m_globalChoice->setChecked(how == HowToGetSshKey::global);
+    m_contentChoice->setSelected(how == HowToGetSshKey::content);
+    m_globalChoice->setSelected(how == HowToGetSshKey::global);
     m_pages->setCurrentIndex(how == HowToGetSshKey::content ? 0 : 1);
     if (how == HowToGetSshKey::global) {
         m_key->setText(QString());

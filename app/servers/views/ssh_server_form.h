@@ -14,8 +14,9 @@ class QPushButton;
 class QStackedWidget;
 
 namespace kaliro {
+class ChoiceChip;
 class ToggleSwitch;
-}
+}  // namespace kaliro
 
 namespace kaliro::servers {
 
@@ -48,8 +49,8 @@ private:
     ServerAuthSecret& m_secret;
     KeyFilePicker* m_picker;
     HowToGetSshKey m_how = HowToGetSshKey::content;
-    QPushButton* m_contentChoice;
-    QPushButton* m_globalChoice;
+    ChoiceChip* m_contentChoice;
+    ChoiceChip* m_globalChoice;
     QStackedWidget* m_pages;
     FormField* m_key;
     FormField* m_passphrase;

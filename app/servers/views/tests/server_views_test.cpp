@@ -67,6 +67,10 @@ public:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog*>(w))
                 delete w;
+        // Pages taken off go later: before the context they point at.
+        while (!navigator.pages.empty())
+            navigator.removePage(navigator.pages.back());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static void settle()
     {

@@ -162,6 +162,7 @@ int run(const QString& outDir)
             i % 2 ? QStringLiteral("203.0.113.%1").arg(i % 250) : QStringLiteral("vps-%1.a-long-hosting-provider.example.com").arg(i);
         in.secret.user = QStringLiteral("root");
         in.secret.password = QStringLiteral("pw");
+        in.secret.pubKey = QStringLiteral("aG9zdCBrZXk=");
         const qint64 id = finished(storage.saveServer(in));
         if (i % 4 != 3) {
             store::SshServersCompanion country;
