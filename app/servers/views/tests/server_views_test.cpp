@@ -147,6 +147,52 @@ TEST_F(ServerViewsTest, TheDeployConfirmationIsADialogOnlyAbove600)
     }
 }
 
+TEST_F(ServerViewsTest, ADeploymentAddsItsNodesToDefaultAndSaysHowItWent)
+{
+    QList<QString> groups;
+    int added = 0;
+    ctx().addNodes = [&](const QList<store::OutboundHandler>& nodes, const QString& group) {
+        groups.append(group);
+        added += int(nodes.size());
+    };
+    store::SshServer server = serverRow(store::AuthMethod::password);
+    server.name = QStringLiteral("东京");
+    ServerAuthSecret login;
+    login.user = QStringLiteral("root");
+    login.pubKey = QStringLiteral("AAAA");
+    secrets.put(server.storageKey, QString::fromUtf8(serverAuthSecretJson(login)));
+    layout.width = 601;
+    QuickDeploySection section(ctx(), server);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString message;
+        int nodes;
+    };
+    const Case cases[] = {
+        {"success", [] {}, QStringLiteral("双核四协议 on Server-东京 succeeded"), 4},
+        {"installation fails",
+         [this] {
+             core.deployReplies.push_back({std::nullopt, QStringLiteral("apt failed")});
+         },
+         QStringLiteral("Failed to deploy: apt failed"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        added = 0;
+        const auto before = notifier.barTexts().size();
+        section.deploy(dualCoreFourProtocolPreset());
+        ASSERT_TRUE(openDialog());
+        openDialog()->findChild<QPushButton*>(QStringLiteral("deploy"))->click();
+        ASSERT_TRUE(testenv::waitUntil([&] { return notifier.barTexts().size() > before; }));
+        EXPECT_EQ(notifier.barTexts().back(), c.message);
+        EXPECT_EQ(added, c.nodes);
+        EXPECT_FALSE(tracker.isDeploying(server.id)) << "the busy mark is cleared";
+    }
+    EXPECT_EQ(groups, QList<QString>{QStringLiteral("default")});
+}
+
 TEST_F(ServerViewsTest, TheRealityFormChecksItsFieldsAndTakesAScannedDomain)
 {
     RealityDeployForm form(ctx(), QStringLiteral("203.0.113.5"));
