@@ -10,12 +10,28 @@
 #include "app/servers/views/ssh_server_form.h"
 
 #include <QContextMenuEvent>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace kaliro::servers {
+
+namespace {
+
+// The generic icon, rendered once per colour: the grid paints it on every card without
+// a country.
+const QIcon& serverIcon(const QColor& color)
+{
+    static QHash<QRgb, QIcon> icons;
+    auto found = icons.find(color.rgba());
+    if (found == icons.end())
+        found = icons.insert(color.rgba(), themedIcon(QStringLiteral("servers/dns"), color, 24));
+    return *found;
+}
+
+}  // namespace
 
 void paintServerCard(QPainter* painter, const QRect& rect, const store::SshServer& server, const QPalette& palette,
                      nodes::NodeFlagCache& flags, bool hovered)
@@ -36,7 +52,7 @@ void paintServerCard(QPainter* painter, const QRect& rect, const store::SshServe
     if (code)
         painter->drawPixmap(icon, flags.flag(*code, icon.size(), painter->device()->devicePixelRatioF()));
     else
-        themedIcon(QStringLiteral("servers/dns"), palette.color(QPalette::Text), 24).paint(painter, icon);
+        serverIcon(palette.color(QPalette::Text)).paint(painter, icon);
 
     const int textLeft = icon.right() + 16;
     const int textWidth = rect.right() - 16 - textLeft;

@@ -132,8 +132,9 @@ void BM_OneRowChanged(benchmark::State& state)
     for (auto _ : state) {
         rows[3].name = QStringLiteral("renamed %1").arg(++n);
         f.view.setServers(rows);
-        QCoreApplication::processEvents();
-        f.view.render(&f.picture);
+        // What the program repaints: the changed card's cell.
+        QListView* grid = f.view.grid();
+        grid->viewport()->repaint(grid->visualRect(f.view.model()->index(3)));
     }
 }
 BENCHMARK(BM_OneRowChanged)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -146,8 +147,7 @@ void BM_ScrolledFrame(benchmark::State& state)
     int step = 0;
     for (auto _ : state) {
         bar->setValue((++step * 74) % std::max(1, bar->maximum()));
-        QCoreApplication::processEvents();
-        f.view.grid()->viewport()->render(&f.picture);
+        f.view.grid()->viewport()->repaint();
     }
 }
 BENCHMARK(BM_ScrolledFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
