@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The application's composition: the only widget-free-looking paths that build views.
-COMPOSITION='^app/frame/(app_views|app_pages|run_root_app|app_entry)\.(h|cpp):'
+COMPOSITION='^app/frame/(app_views|app_pages|server_views|run_root_app|app_entry)\.(h|cpp):'
 
 sources() {
   find "$@" \( -name tests -o -name testing -o -name bench -o -name tools \) -prune -o \

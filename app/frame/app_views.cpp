@@ -12,6 +12,7 @@
 #include "app/frame/home/views/home_panel.h"
 #include "app/frame/home/views/node_selection_card.h"
 #include "app/frame/root/app_root_state.h"
+#include "app/frame/server_views.h"
 #include "app/frame/router/app_router.h"
 #include "app/frame/settings/advanced/settings_core_control.h"
 #include "app/frame/settings/advanced/views/advanced_settings_page.h"
@@ -268,6 +269,7 @@ ShellViewFactories appViewFactories(AppRootState& state, std::shared_ptr<QPointe
     addPages(pages, nodesPages(state, root, services));
     addPages(pages, routingPages(state, root, services));
     addPages(pages, logPages(state));
+    addPages(pages, serverPages(state, root, services));
     return ShellViewFactories{
         [&state](Size size, bool raised, QWidget* parent) -> QWidget* {
             return new ConnectionButton(

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "app/store/rows.h"
+
+#include <QFuture>
+#include <QList>
 #include <QObject>
 #include <QSet>
+
+#include <functional>
 
 namespace kaliro::servers {
 
@@ -17,6 +23,12 @@ public:
     // Each tells its listeners only when the set changes.
     void add(qint64 serverId);
     void remove(qint64 serverId);
+
+    using Procedure = std::function<QFuture<QList<store::OutboundHandler>>()>;
+    // Runs one deployment of `server`: fails with "Server is under deployment" while
+    // another runs on it, else marks it, runs `procedure` and clears the mark however
+    // it ends (a failure is logged "Failed to deploy" and passed on). The nodes.
+    QFuture<QList<store::OutboundHandler>> deploy(const store::SshServer& server, Procedure procedure);
 
 signals:
     void changed();

@@ -5,6 +5,7 @@
 #include "platform/core_library/geo_files.h"
 #include "platform/core_library/log_upload.h"
 #include "platform/core_library/rtt_test.h"
+#include "platform/core_library/server_methods.h"
 #include "platform/core_library/share_links/share_text_decoder.h"
 #include "platform/core_library/subscription_update.h"
 #include "platform/core_library/tcp_probe.h"
@@ -222,42 +223,51 @@ grpc::Status ApiService::Decode(Context* context, const zuel::api::DecodeRequest
 }
 
 grpc::Status ApiService::RunRealiScanner(Context* context, const zuel::api::RunRealiScannerRequest* request,
-                                         zuel::api::RunRealiScannerResponse*)
+                                         zuel::api::RunRealiScannerResponse* response)
 {
-    DEVCORE_NOT_SUPPORTED("RunRealiScanner");
+    DEVCORE_ENTER("RunRealiScanner");
+    return answerRunRealiScanner(*request, response);
 }
 
 grpc::Status ApiService::MonitorServer(Context* context, const zuel::api::MonitorServerRequest* request,
-                                       grpc::ServerWriter<zuel::api::MonitorServerResponse>*)
+                                       grpc::ServerWriter<zuel::api::MonitorServerResponse>* writer)
 {
-    DEVCORE_NOT_SUPPORTED("MonitorServer");
+    DEVCORE_ENTER("MonitorServer");
+    return streamMonitorServer(*context, *request, *writer);
 }
 
 grpc::Status ApiService::GetServerPublicKey(Context* context, const zuel::api::GetServerPublicKeyRequest* request,
-                                            zuel::api::GetServerPublicKeyResponse*)
+                                            zuel::api::GetServerPublicKeyResponse* response)
 {
-    DEVCORE_NOT_SUPPORTED("GetServerPublicKey");
+    DEVCORE_ENTER("GetServerPublicKey");
+    return answerGetServerPublicKey(*request, response);
 }
 
-grpc::Status ApiService::ServerAction(Context* context, const zuel::api::ServerActionRequest* request, zuel::api::ServerActionResponse*)
+grpc::Status ApiService::ServerAction(Context* context, const zuel::api::ServerActionRequest* request,
+                                      zuel::api::ServerActionResponse* response)
 {
-    DEVCORE_NOT_SUPPORTED("ServerAction");
+    DEVCORE_ENTER("ServerAction");
+    return answerServerAction(*request, response);
 }
 
-grpc::Status ApiService::Deploy(Context* context, const zuel::api::DeployRequest* request, zuel::api::DeployResponse*)
+grpc::Status ApiService::Deploy(Context* context, const zuel::api::DeployRequest* request, zuel::api::DeployResponse* response)
 {
-    DEVCORE_NOT_SUPPORTED("Deploy");
+    DEVCORE_ENTER("Deploy");
+    return answerDeploy(*request, response);
 }
 
 grpc::Status ApiService::GenerateX25519KeyPair(Context* context, const zuel::api::GenerateX25519KeyPairRequest* request,
-                                               zuel::api::GenerateX25519KeyPairResponse*)
+                                               zuel::api::GenerateX25519KeyPairResponse* response)
 {
-    DEVCORE_NOT_SUPPORTED("GenerateX25519KeyPair");
+    DEVCORE_ENTER("GenerateX25519KeyPair");
+    return answerGenerateX25519KeyPair(response);
 }
 
-grpc::Status ApiService::GenerateCert(Context* context, const zuel::api::GenerateCertRequest* request, zuel::api::GenerateCertResponse*)
+grpc::Status ApiService::GenerateCert(Context* context, const zuel::api::GenerateCertRequest* request,
+                                      zuel::api::GenerateCertResponse* response)
 {
-    DEVCORE_NOT_SUPPORTED("GenerateCert");
+    DEVCORE_ENTER("GenerateCert");
+    return answerGenerateCert(*request, response);
 }
 
 grpc::Status ApiService::UploadLog(Context* context, const zuel::api::UploadLogRequest* request, zuel::api::UploadLogResponse*)

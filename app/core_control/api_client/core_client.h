@@ -60,6 +60,12 @@ public:
     std::shared_ptr<ServerStream<zuel::api::SpeedTestResponse>> speedTest(const zuel::api::SpeedTestRequest& request, QObject* context,
                                                                           ServerStream<zuel::api::SpeedTestResponse>::Handlers handlers);
 
+    // The server monitor stream, opened at once: before the client is ready (or after
+    // a failed start) it fails at once instead of waiting (core_client_servers.cpp).
+    std::shared_ptr<ServerStream<zuel::api::MonitorServerResponse>>
+    monitorServer(const zuel::api::MonitorServerRequest& request, QObject* context,
+                  ServerStream<zuel::api::MonitorServerResponse>::Handlers handlers);
+
     // Further Api methods: waits for ready, then issues
     // `stub->async()->Method(context, request, response, done)` through `start`.
     // Calls start on a thread of their own, one after the other in the order they
