@@ -60,10 +60,6 @@ int32_t probedDown(const zuel::HandlerConfig& handler)
     if (auto refused = enterCall(*context, m_clientCertPem, "Api." name, *request))                                                        \
     return *refused
 
-#define DEVCORE_NOT_SUPPORTED(name)                                                                                                        \
-    DEVCORE_ENTER(name);                                                                                                                   \
-    return notSupported(name)
-
 grpc::Status ApiService::UpdateElvoStatus(Context* context, const zuel::api::UpdateElvoStatusRequest* request, zuel::api::Receipt*)
 {
     DEVCORE_ENTER("UpdateElvoStatus");
@@ -282,6 +278,5 @@ grpc::Status ApiService::UploadLog(Context* context, const zuel::api::UploadLogR
 }
 
 #undef DEVCORE_ENTER
-#undef DEVCORE_NOT_SUPPORTED
 
 }  // namespace kaliro::devcore

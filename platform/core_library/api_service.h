@@ -17,8 +17,8 @@ class GeoIpTable;
 // files from the full ones; downloads and subscriptions are fetched
 // directly (the development core does not proxy, so the handlers are not used);
 // share text is decoded by its own decoder and subscriptions are stored into the
-// database at `dbPath`; methods whose work belongs to subsystems not built yet fail
-// with "... is not supported by the development core".
+// database at `dbPath`; rule files, server calls and log uploads are served by
+// their own files.
 class ApiService final : public zuel::api::Api::Service {
 public:
     ApiService(std::string clientCertPem, std::string geoipPath, std::string dbPath)

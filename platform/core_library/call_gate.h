@@ -53,9 +53,4 @@ std::optional<grpc::Status> scriptedAnswer(const std::string& method, const std:
     return std::nullopt;
 }
 
-inline grpc::Status notSupported(const std::string& method)
-{
-    return grpc::Status(grpc::StatusCode::UNIMPLEMENTED, method + " is not supported by the development core");
-}
-
 }  // namespace kaliro::devcore

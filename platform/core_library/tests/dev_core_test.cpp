@@ -116,12 +116,6 @@ TEST_F(DevCoreTest, ApiMethodsDoTheLeastRealWork)
     const grpc::Status closed = stub->HandlerUsable(&c2, usable, &reply);
     EXPECT_EQ(closed.error_code(), grpc::StatusCode::UNAVAILABLE);
 
-    grpc::ClientContext c3;
-    zuel::api::ParseClashRuleFileResponse parsed;
-    const grpc::Status unsupported = stub->ParseClashRuleFile(&c3, zuel::api::ParseClashRuleFileRequest(), &parsed);
-    EXPECT_EQ(unsupported.error_code(), grpc::StatusCode::UNIMPLEMENTED);
-    EXPECT_EQ(unsupported.error_message(), "ParseClashRuleFile is not supported by the development core");
-
     core.fail("Api.RttTest", "scripted", 1, static_cast<int>(grpc::StatusCode::RESOURCE_EXHAUSTED));
     grpc::ClientContext c4;
     zuel::api::RttTestResponse rtt;

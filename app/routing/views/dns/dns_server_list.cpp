@@ -27,7 +27,7 @@ QByteArray contentOf(const store::DnsServer& server)
     return server.name.toUtf8() + '\0' + QByteArray::fromStdString(server.dnsServer.SerializeAsString());
 }
 
-QString addTitle() { return tr2(QStringLiteral("Add DNS Server"), QStringLiteral("添加DNS服务器")); }
+QString addServerTitle() { return tr2(QStringLiteral("Add DNS Server"), QStringLiteral("添加DNS服务器")); }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ DnsServerList::DnsServerList(store::DatabaseManagers managers, FormDialogHost ho
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto* add = new QPushButton(addTitle(), this);
+    auto* add = new QPushButton(addServerTitle(), this);
     add->setObjectName(QStringLiteral("addDnsServer"));
     add->setProperty("variant", QStringLiteral("tonal"));
     connect(add, &QPushButton::clicked, this, &DnsServerList::addServer);
@@ -123,7 +123,7 @@ void DnsServerList::addServer()
     auto* form = new DnsServerForm(std::nullopt);
     FormDialogRequest request;
     request.form = form;
-    request.title = addTitle();
+    request.title = addServerTitle();
     request.save = resultFormSave<zuel::DnsServerConfig>(
         *form, [guard = QPointer<DnsServerList>(this)](const zuel::DnsServerConfig& config) -> QFuture<void> {
             if (!guard)

@@ -21,7 +21,7 @@
 namespace kaliro::routing {
 namespace {
 
-QString addTitle() { return tr2(QStringLiteral("Add"), QStringLiteral("添加")); }
+QString addEntriesTitle() { return tr2(QStringLiteral("Add"), QStringLiteral("添加")); }
 
 QLabel* fieldLabel(const QString& text, QWidget* parent)
 {
@@ -44,11 +44,11 @@ PickRuleFile systemRuleFilePicker()
 
 RuleFileDialog::RuleFileDialog(AddEntriesServices services, QWidget* parent) : QDialog(parent), m_services(std::move(services))
 {
-    setWindowTitle(addTitle());
+    setWindowTitle(addEntriesTitle());
     setModal(true);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(10);
-    auto* title = new QLabel(addTitle(), this);
+    auto* title = new QLabel(addEntriesTitle(), this);
     title->setProperty("textStyle", QStringLiteral("title"));
     column->addWidget(title);
     m_stack = new QStackedWidget(this);
@@ -61,7 +61,7 @@ RuleFileDialog::RuleFileDialog(AddEntriesServices services, QWidget* parent) : Q
     m_stack->addWidget(busy);
     auto* cancel = new QPushButton(tr2(QStringLiteral("Cancel"), QStringLiteral("取消")), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* confirm = new QPushButton(addTitle(), this);
+    auto* confirm = new QPushButton(addEntriesTitle(), this);
     confirm->setObjectName(QStringLiteral("addButton"));
     confirm->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
