@@ -92,27 +92,36 @@ void connectSave(QPushButton* save, QWidget* context, const FormSaveAction& acti
     QObject::connect(save, &QPushButton::clicked, context, [action, close, context] { action(context, close); });
 }
 
-// A form's page: Escape asks, as the dialog does, before it drops edits; an untouched
-// form closes at once. Keys reach it from its fields, which do not take Escape.
+// A form's page, which keeps the dialog's keys: Enter in a field saves; Escape and the
+// close button ask before they drop edits, and an untouched form closes at once. Keys
+// reach it from its fields, which take neither Enter nor Escape.
 class FormPage final : public QWidget {
 public:
     void watch(QWidget* form) { m_watch = new FormChangeWatch(form); }
-    void setOnEscape(std::function<void()> onEscape) { m_onEscape = std::move(onEscape); }
+    void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
+    void setOnSave(std::function<void()> onSave) { m_onSave = std::move(onSave); }
+
+    void requestClose()
+    {
+        if (m_onClose && (!m_watch || !m_watch->changed() || confirmDiscardChanges(this)))
+            m_onClose();
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (!event->matches(QKeySequence::Cancel) || !m_onEscape) {
-            QWidget::keyPressEvent(event);
-            return;
-        }
-        if (!m_watch || !m_watch->changed() || confirmDiscardChanges(this))
-            m_onEscape();
+        const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & ~Qt::KeypadModifier);
+        if (enter && m_onSave)
+            return m_onSave();
+        if (event->matches(QKeySequence::Cancel))
+            return requestClose();
+        QWidget::keyPressEvent(event);
     }
 
 private:
     FormChangeWatch* m_watch = nullptr;
-    std::function<void()> m_onEscape;
+    std::function<void()> m_onClose;
+    std::function<void()> m_onSave;
 };
 
 // A form starts in its first text field, where typing goes and from where keys reach the
@@ -174,8 +183,10 @@ void showAsPage(PageNavigator& navigator, FormDialogRequest request, const std::
         },
         showErrorIn(error));
     QObject::connect(page, &QObject::destroyed, page, [result] { result->finish(std::nullopt); });
-    QObject::connect(closeButton, &QToolButton::clicked, page, [close] { close(std::nullopt); });
-    page->setOnEscape([close] { close(std::nullopt); });
+    QObject::connect(closeButton, &QToolButton::clicked, page, [page] { page->requestClose(); });
+    page->setOnClose([close] { close(std::nullopt); });
+    if (save)
+        page->setOnSave([save] { save->click(); });
     connectSave(save, page, request.save, close);
     navigator.pushPage(page);
     focusFirstField(page);

@@ -102,9 +102,10 @@ TEST_F(FormDialogTest, ClosesWithTheValueTheFormWasClosedWith)
     }
 }
 
-// Enter in a dialog's field saves, never cancels. Escape, in the dialog and on the page
-// of a narrow window alike, drops an untouched form at once and asks before it drops an
-// edited one; the page starts in its first text field, where the keys come from.
+// Enter in a field saves, never cancels. Escape, in the dialog and on the page of a
+// narrow window alike, drops an untouched form at once and asks before it drops an
+// edited one, as the page's close button does; the page starts in its first text field,
+// where the keys come from.
 TEST_F(FormDialogTest, EnterSavesAndEscapeAsksBeforeDroppingAnEdit)
 {
     const auto showField = [this](double width) {
@@ -125,13 +126,16 @@ TEST_F(FormDialogTest, EnterSavesAndEscapeAsksBeforeDroppingAnEdit)
         return testenv::waitUntil([&] { return navigator.pages.empty() && window.findChild<QDialog*>() == nullptr; });
     };
 
-    auto [saved, field] = showField(900);
-    ASSERT_TRUE(field);
-    QTest::keyClicks(field, QStringLiteral("typed"));
-    QTest::keyClick(field, Qt::Key_Return);
-    ASSERT_TRUE(testenv::waitFor(saved));
-    EXPECT_EQ(saved.result()->toInt(), 42);
-    ASSERT_TRUE(closed());
+    for (const double width : {900.0, 400.0}) {
+        SCOPED_TRACE(width < 600 ? "Enter on the page" : "Enter in the dialog");
+        auto [saved, field] = showField(width);
+        ASSERT_TRUE(field);
+        QTest::keyClicks(field, QStringLiteral("typed"));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(testenv::waitFor(saved));
+        EXPECT_EQ(saved.result()->toInt(), 42);
+        ASSERT_TRUE(closed());
+    }
 
     for (const double width : {900.0, 400.0}) {
         SCOPED_TRACE(width < 600 ? "page" : "dialog");
@@ -155,6 +159,20 @@ TEST_F(FormDialogTest, EnterSavesAndEscapeAsksBeforeDroppingAnEdit)
         EXPECT_FALSE(edited.result().has_value());
         ASSERT_TRUE(closed());
     }
+
+    // The page's close button asks as Escape does.
+    auto [closedByButton, pageField] = showField(400);
+    QTest::keyClicks(pageField, QStringLiteral("typed"));
+    auto* closeButton = shown()->findChild<QToolButton*>(QStringLiteral("titleBarButton"));
+    ASSERT_NE(closeButton, nullptr);
+    kaliro::testing::answerDiscardQuestion("keepEditingButton");
+    closeButton->click();
+    EXPECT_FALSE(closedByButton.isFinished()) << "kept editing";
+    kaliro::testing::answerDiscardQuestion("discardButton");
+    closeButton->click();
+    ASSERT_TRUE(testenv::waitFor(closedByButton));
+    EXPECT_FALSE(closedByButton.result().has_value());
+    ASSERT_TRUE(closed());
 }
 
 TEST_F(FormDialogTest, DialogIsLabelledAndOffersSaveOnlyWhenAsked)
