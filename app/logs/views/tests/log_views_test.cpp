@@ -11,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -154,8 +155,20 @@ TEST_F(LogViewsTest, ModelBringsHandlerNamesToRows)
     buffer->add(line(QStringLiteral("b.example"), QStringLiteral("4242")));
     LogState state = stateOf(buffer);
     state.showHandler = true;
-    model.setState(state, true);
-    EXPECT_EQ(model.index(0).data(LogEntryModel::HandlerNameRole).toString(), tag);
+    {
+        // The store's worker is held, so the lookup cannot have answered when the row
+        // is first read (on a slow machine it could, and the tag would be gone).
+        struct HeldWorker {
+            QSemaphore gate;
+            ~HeldWorker() { gate.release(); }
+        } held;
+        (void)database->run([&held](store::Connection&) {
+            held.gate.acquire();
+            return 0;
+        });
+        model.setState(state, true);
+        EXPECT_EQ(model.index(0).data(LogEntryModel::HandlerNameRole).toString(), tag);
+    }
     ASSERT_TRUE(testenv::waitUntil([&] { return model.index(0).data(LogEntryModel::HandlerNameRole).toString() == "Osaka"; }));
     EXPECT_GE(changed.size(), 1);
     EXPECT_EQ(model.index(1).data(LogEntryModel::HandlerNameRole).toString(), "4242");  // no node: the tag
