@@ -3,7 +3,10 @@
 # test preset) makes a warning fail the build, so none goes unseen.
 option(KALIRO_WERROR "Treat warnings in the project's own code as errors" OFF)
 function(kaliro_project_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${KALIRO_WERROR}>:-Werror>)
+  # Clang (the test build's compiler) does not know the GCC warnings that a few sources
+  # silence for GCC's release build.
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${KALIRO_WERROR}>:-Werror>
+    $<$<CXX_COMPILER_ID:Clang>:-Wno-unknown-warning-option>)
 endfunction()
 
 # Every shared library but the generated message library hides its symbols.

@@ -65,6 +65,7 @@ public:
         Completer<U> next;
         QObject* context = m_context;
         whenFinished(m_future, context, [context, next, step = std::move(step)](Outcome<T> outcome) mutable {
+            (void)context; // read only by steps that return a future
             if (!outcome.ok())
                 return next.fail(outcome.error);
             try {

@@ -225,7 +225,7 @@ void RealityDeployForm::showResults(const QList<QPair<QString, QString>>& ipAndD
         line->setStyleSheet(QStringLiteral("text-align: left;"));
         line->setIconSize(QSize(24, 24));
         connect(line, &QPushButton::clicked, this,
-                [this, domain] { m_target->setText(domain.startsWith(QLatin1String("*.")) ? domain.mid(2) : domain); });
+                [this, domain = domain] { m_target->setText(domain.startsWith(QLatin1String("*.")) ? domain.mid(2) : domain); });
         m_results->addWidget(line);
         zuel::api::GeoIPRequest request;
         request.add_ips(ip.toStdString());
@@ -236,7 +236,7 @@ void RealityDeployForm::showResults(const QList<QPair<QString, QString>>& ipAndD
             const QString country = QString::fromStdString(reply.value->countries(0));
             if (!nodes::flagCode(country))
                 return;
-            static nodes::NodeFlagCache flags(QColor(Qt::lightGray));
+            static nodes::NodeFlagCache flags{QColor(Qt::lightGray)};
             guard->setIcon(QIcon(flags.flag(country, QSize(24, 24), guard->devicePixelRatioF())));
         });
     }

@@ -36,7 +36,7 @@ RoutePage::RoutePage(RoutePageContext context, QWidget* parent)
     for (const auto& [segment, text] : {std::pair{SimpleRoutePageSegment::proxy, tr2(QStringLiteral("Proxy"), QStringLiteral("代理"))},
                                         std::pair{SimpleRoutePageSegment::direct, tr2(QStringLiteral("Direct"), QStringLiteral("直连"))}}) {
         QPushButton* button = newSegmentButton(text, this);
-        connect(button, &QPushButton::clicked, this, [this, segment] { showSimpleSegment(segment); });
+        connect(button, &QPushButton::clicked, this, [this, segment = segment] { showSimpleSegment(segment); });
         m_simpleButtons << button;
         top->addWidget(button);
     }
@@ -48,7 +48,7 @@ RoutePage::RoutePage(RoutePageContext context, QWidget* parent)
     };
     for (const auto& [segment, text] : advanced) {
         QPushButton* button = newSegmentButton(text, this);
-        connect(button, &QPushButton::clicked, this, [this, segment] { showAdvancedSegment(segment); });
+        connect(button, &QPushButton::clicked, this, [this, segment = segment] { showAdvancedSegment(segment); });
         m_advancedButtons << button;
         top->addWidget(button);
     }

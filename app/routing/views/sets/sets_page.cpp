@@ -425,7 +425,7 @@ SetsPage::SetsPage(SetsPageServices services, QWidget* parent) : QWidget(parent)
         auto* chip = new QPushButton(text, this);
         chip->setProperty("variant", QStringLiteral("chip"));
         chip->setCheckable(true);
-        connect(chip, &QPushButton::clicked, this, [this, category] { showCategory(category); });
+        connect(chip, &QPushButton::clicked, this, [this, category = category] { showCategory(category); });
         m_chips << chip;
         chips->addWidget(chip);
     }

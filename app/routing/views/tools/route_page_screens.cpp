@@ -214,7 +214,7 @@ int run(const QString& outDir)
     prefs.setAdvanceRouteMode(true);
     for (const auto& [stem, family] : {std::pair{"sets-domain", RouteCategory::domain}, std::pair{"sets-app", RouteCategory::app},
                                        std::pair{"sets-ip", RouteCategory::ip}})
-        shoot(QString::fromLatin1(stem), 1100, page, [&, family](QWidget& widget) {
+        shoot(QString::fromLatin1(stem), 1100, page, [&, family = family](QWidget& widget) {
             static_cast<RoutePage&>(widget).showAdvancedSegment(AdvancedRoutePageSegment::set);
             if (auto* sets = widget.findChild<SetsPage*>())
                 sets->showCategory(family);

@@ -262,7 +262,7 @@ bool writeChainScreenshots(const QDir& dir, const QString& suffix)
             bool menusOk = true;
             ok &= shoot(
                 menus, ChainProxyPage::title(), width,
-                [&] {
+                [&, group = group, name = name] {
                     menusOk = shootMenus(menus->editor()->inserter(1), group,
                                          dir.filePath(QStringLiteral("%1_%2.png").arg(QLatin1String(name), stem)));
                 },
