@@ -2,6 +2,7 @@
 
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
+#include "app/base/views/press_and_hold.h"
 #include "app/base/views/theme_icons.h"
 #include "app/nodes/views/node_flag.h"
 #include "app/servers/server_storage.h"
@@ -97,6 +98,7 @@ ServerCard::ServerCard(const ServerViewContext& context, store::SshServer server
     if (monitor)
         column->addWidget(new ServerStatusCard(*monitor, this));
     column->addStretch();
+    new PressAndHold(this, [this](QPoint at) { openServerCardMenu(m_context, m_server, this, mapToGlobal(at)); });
 }
 
 ServerCard::~ServerCard() = default;

@@ -29,7 +29,7 @@ void openServerCardMenu(const ServerViewContext& context, const store::SshServer
 void openServerForm(const ServerViewContext& context, const std::optional<store::SshServer>& server);
 
 // The card as a widget (the server page's): the list line and, with a controller,
-// the status card under it.
+// the status card under it. A secondary click or a held press opens its menu.
 class ServerCard : public QWidget {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "app/base/app_logger.h"
 #include "app/base/localization.h"
+#include "app/base/views/press_and_hold.h"
 #include "app/base/views/theme_icons.h"
 #include "app/nodes/views/node_flag.h"
 #include "app/servers/views/server_card.h"
@@ -103,11 +104,9 @@ ServerListView::ServerListView(const ServerViewContext& context, QWidget* parent
     column->addWidget(m_gridHost, 1);
     connect(m_grid, &QListView::clicked, this,
             [this](const QModelIndex& index) { openServerDetail(m_context, m_model->server(index.row())); });
-    connect(m_grid, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex index = m_grid->indexAt(pos);
-        if (index.isValid())
-            openServerCardMenu(m_context, m_model->server(index.row()), this, m_grid->viewport()->mapToGlobal(pos));
-    });
+    connect(m_grid, &QListView::customContextMenuRequested, this, &ServerListView::openCardMenuAt);
+    // A held press opens the menu too; its release is swallowed, so the card does not open.
+    new PressAndHold(m_grid->viewport(), [this](QPoint at) { openCardMenuAt(at); });
 
     m_watch = m_context.managers.sshServers().watch();
     m_subscription = m_watch->subscribe(
@@ -116,6 +115,13 @@ ServerListView::ServerListView(const ServerViewContext& context, QWidget* parent
 }
 
 void ServerListView::setServers(const QList<store::SshServer>& servers) { m_model->setServers(servers); }
+
+void ServerListView::openCardMenuAt(QPoint viewportPos)
+{
+    const QModelIndex index = m_grid->indexAt(viewportPos);
+    if (index.isValid())
+        openServerCardMenu(m_context, m_model->server(index.row()), this, m_grid->viewport()->mapToGlobal(viewportPos));
+}
 
 bool ServerListView::eventFilter(QObject* watched, QEvent* event)
 {

@@ -56,8 +56,8 @@ private:
     std::unique_ptr<nodes::NodeFlagCache> m_flags;
 };
 
-// "Add" and the grid of server cards; a card opens its server page, its menu edits
-// or deletes it. Follows the table while shown.
+// "Add" and the grid of server cards; a card opens its server page, its menu (a
+// secondary click or a held press) edits or deletes it. Follows the table while shown.
 class ServerListView : public QWidget {
     Q_OBJECT
 public:
@@ -73,6 +73,8 @@ protected:
 
 private:
     void fitGrid();
+    // The menu of the card under the viewport position, if any.
+    void openCardMenuAt(QPoint viewportPos);
 
     const ServerViewContext& m_context;
     ServerListModel* m_model;

@@ -20,8 +20,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace kaliro::servers::testing {
 namespace {
@@ -75,6 +78,16 @@ public:
     static void settle()
     {
         testenv::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    // Saves a password server through the storage steps.
+    void saveServer(const QString& name, const QString& address)
+    {
+        ServerSaveInput in;
+        in.name = name;
+        in.address = address;
+        in.secret.user = QStringLiteral("root");
+        in.secret.password = QStringLiteral("pw");
+        get(storage->saveServer(in));
     }
     QDialog* openDialog()
     {
@@ -332,16 +345,8 @@ TEST_F(ServerViewsTest, TheGridFollowsTheTableAndKeepsWholeColumns)
     ServerManagementPage page(ctx());
     page.resize(512, 600);
     page.show();
-    ServerAuthSecret s;
-    s.user = QStringLiteral("root");
-    s.password = QStringLiteral("pw");
-    for (int i = 0; i < 3; ++i) {
-        ServerSaveInput in;
-        in.name = QStringLiteral("server %1").arg(i);
-        in.address = QStringLiteral("10.0.0.%1").arg(i);
-        in.secret = s;
-        get(storage->saveServer(in));
-    }
+    for (int i = 0; i < 3; ++i)
+        saveServer(QStringLiteral("server %1").arg(i), QStringLiteral("10.0.0.%1").arg(i));
     auto* list = qobject_cast<ServerListView*>(page.currentView());
     ASSERT_TRUE(list);
     ASSERT_TRUE(testenv::waitUntil([&] { return list->model()->rowCount() == 3; }));
@@ -363,6 +368,45 @@ TEST_F(ServerViewsTest, TheGridFollowsTheTableAndKeepsWholeColumns)
     get(storage->addCommonKey({QStringLiteral("team"), QString(), QStringLiteral("K"), QString(), QString()}));
     ASSERT_TRUE(testenv::waitUntil([&] { return page.findChild<QFrame*>(QStringLiteral("sshKeyCard")) != nullptr; }));
     EXPECT_EQ(page.findChild<QFrame*>(QStringLiteral("sshKeyCard"))->findChildren<QLabel*>().size(), 1) << "an empty remark shows no line";
+}
+
+TEST_F(ServerViewsTest, AHeldPressOnACardOpensItsMenuAndNotTheServerPage)
+{
+    ServerListView list(ctx());
+    list.resize(512, 400);
+    list.show();
+    saveServer(QStringLiteral("held"), QStringLiteral("10.0.0.1"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return list.model()->rowCount() == 1; }));
+    ServerCard card(ctx(), list.model()->server(0), nullptr);
+    card.resize(290, 174);
+    card.show();
+    settle();
+    const QPoint onGridCard = list.grid()->visualRect(list.model()->index(0)).center();
+    struct Case {
+        const char* name;
+        QWidget* target;
+        QPoint at;
+    };
+    const Case cases[] = {{"a card of the grid", list.grid()->viewport(), onGridCard}, {"the server page's card", &card, QPoint(40, 30)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mousePress(c.target, Qt::LeftButton, {}, c.at);
+        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 150);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QStringList items;
+        for (const QAction* action : menu->actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        EXPECT_EQ(items, (QStringList{"Edit", "-", "Delete"}));
+        QTest::mouseRelease(c.target, Qt::LeftButton, {}, c.at);
+        menu->close();
+        settle();
+        EXPECT_TRUE(navigator.pages.empty()) << "the held press is no tap";
+    }
+    QTest::mouseClick(list.grid()->viewport(), Qt::LeftButton, {}, onGridCard);
+    settle();
+    ASSERT_EQ(navigator.pages.size(), 1u) << "a short press opens the server page";
+    EXPECT_NE(qobject_cast<ServerDetailPage*>(navigator.pages.back()), nullptr);
 }
 
 }  // namespace
