@@ -21,8 +21,7 @@ namespace kaliro::servers {
 
 namespace {
 
-// The generic icon, rendered once per colour: the grid paints it on every card without
-// a country.
+// The generic icon, rendered once per colour.
 const QIcon& serverIcon(const QColor& color)
 {
     static QHash<QRgb, QIcon> icons;
@@ -34,46 +33,96 @@ const QIcon& serverIcon(const QColor& color)
 
 }  // namespace
 
-void paintServerCard(QPainter* painter, const QRect& rect, const store::SshServer& server, const QPalette& palette,
-                     nodes::NodeFlagCache& flags, bool hovered)
+ServerCardPainter::ServerCardPainter() = default;
+
+ServerCardPainter::~ServerCardPainter() = default;
+
+void ServerCardPainter::paint(QPainter* painter, const QRect& rect, const store::SshServer& server, const QPalette& palette, bool hovered)
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const qreal devicePixelRatio = painter->device()->devicePixelRatioF();
+    if (!m_flags)
+        m_flags = std::make_unique<nodes::NodeFlagCache>(palette.color(QPalette::Mid));
     QColor fill = palette.color(QPalette::Base);
     if (hovered)
         fill = fill.darker(104);
-    painter->fillPath(card, fill);
-    painter->setPen(QPen(palette.color(QPalette::Mid), 1));
-    painter->drawPath(card);
+    painter->drawPixmap(rect.topLeft(), frame(rect.size(), devicePixelRatio, fill, palette.color(QPalette::Mid), hovered));
 
     const QRect icon(rect.left() + 16, rect.top() + (std::min(rect.height(), 64) - 24) / 2, 24, 24);
     const std::optional<QString> code = server.country ? nodes::flagCode(*server.country) : std::nullopt;
-    if (code)
-        painter->drawPixmap(icon, flags.flag(*code, icon.size(), painter->device()->devicePixelRatioF()));
-    else
-        serverIcon(palette.color(QPalette::Text)).paint(painter, icon);
+    painter->drawPixmap(icon, code ? m_flags->flag(*code, icon.size(), devicePixelRatio)
+                                   : genericIcon(palette.color(QPalette::Text), devicePixelRatio));
 
     const int textLeft = icon.right() + 16;
-    const int textWidth = rect.right() - 16 - textLeft;
-    QFont title = painter->font();
-    title.setWeight(QFont::Medium);
-    const QFontMetrics titleMetrics(title);
-    QFont subtitle = painter->font();
-    subtitle.setPointSizeF(std::max(7.0, subtitle.pointSizeF() - 1));
-    const QFontMetrics subtitleMetrics(subtitle);
-    const int block = titleMetrics.height() + 2 + subtitleMetrics.height();
+    useFont(painter->font(), rect.right() - 16 - textLeft);
+    const int titleHeight = m_title.metrics->height();
+    const int block = titleHeight + 2 + m_subtitle.metrics->height();
     const int top = rect.top() + (std::min(rect.height(), 64) - block) / 2;
-    painter->setFont(title);
+    const QFont font = painter->font();
+    const QPen pen = painter->pen();
+    painter->setFont(m_title.font);
     painter->setPen(palette.color(QPalette::Text));
-    painter->drawText(QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(server.name, Qt::ElideRight, textWidth));
-    painter->setFont(subtitle);
+    painter->drawStaticText(textLeft, top, laidOut(m_title, server.name));
+    painter->setFont(m_subtitle.font);
     painter->setPen(palette.color(QPalette::PlaceholderText));
-    painter->drawText(QRect(textLeft, top + titleMetrics.height() + 2, textWidth, subtitleMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, subtitleMetrics.elidedText(server.address, Qt::ElideRight, textWidth));
-    painter->restore();
+    painter->drawStaticText(textLeft, top + titleHeight + 2, laidOut(m_subtitle, server.address));
+    painter->setFont(font);
+    painter->setPen(pen);
+}
+
+void ServerCardPainter::useFont(const QFont& font, int textWidth)
+{
+    if (m_font && *m_font == font && m_textWidth == textWidth)
+        return;
+    m_font = font;
+    m_textWidth = textWidth;
+    m_title.font = font;
+    m_title.font.setWeight(QFont::Medium);
+    m_subtitle.font = font;
+    m_subtitle.font.setPointSizeF(std::max(7.0, font.pointSizeF() - 1));
+    for (Line* line : {&m_title, &m_subtitle}) {
+        line->metrics.emplace(line->font);
+        line->laidOut.clear();
+    }
+}
+
+const QStaticText& ServerCardPainter::laidOut(Line& line, const QString& text)
+{
+    auto found = line.laidOut.constFind(text);
+    if (found != line.laidOut.constEnd())
+        return *found;
+    if (line.laidOut.size() >= kMaxKeptLines)
+        line.laidOut.clear();
+    QStaticText laid(line.metrics->elidedText(text, Qt::ElideRight, m_textWidth));
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(QTransform(), line.font);
+    return *line.laidOut.insert(text, laid);
+}
+
+const QPixmap& ServerCardPainter::frame(const QSize& size, qreal devicePixelRatio, const QColor& fill, const QColor& border, bool hovered)
+{
+    Frame& frame = m_frames[hovered ? 1 : 0];
+    if (frame.size == size && frame.devicePixelRatio == devicePixelRatio && frame.fill == fill.rgba() && frame.border == border.rgba())
+        return frame.pixmap;
+    frame = Frame{size, devicePixelRatio, fill.rgba(), border.rgba(), QPixmap(size * devicePixelRatio)};
+    frame.pixmap.setDevicePixelRatio(devicePixelRatio);
+    frame.pixmap.fill(Qt::transparent);
+    QPainter painter(&frame.pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(card, fill);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(card);
+    return frame.pixmap;
+}
+
+const QPixmap& ServerCardPainter::genericIcon(const QColor& color, qreal devicePixelRatio)
+{
+    if (m_icon.isNull() || m_iconColor != color.rgba() || m_icon.devicePixelRatio() != devicePixelRatio) {
+        m_icon = serverIcon(color).pixmap(QSize(24, 24), devicePixelRatio);
+        m_iconColor = color.rgba();
+    }
+    return m_icon;
 }
 
 void openServerCardMenu(const ServerViewContext& context, const store::SshServer& server, QWidget* parent, const QPoint& globalPos)
@@ -90,8 +139,7 @@ void openServerCardMenu(const ServerViewContext& context, const store::SshServer
 }
 
 ServerCard::ServerCard(const ServerViewContext& context, store::SshServer server, ServerMonitorController* monitor, QWidget* parent)
-    : QWidget(parent), m_context(context), m_server(std::move(server)),
-      m_flags(std::make_unique<nodes::NodeFlagCache>(palette().color(QPalette::Mid)))
+    : QWidget(parent), m_context(context), m_server(std::move(server))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, kLineHeight, 16, 16);
@@ -106,7 +154,7 @@ ServerCard::~ServerCard() = default;
 void ServerCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintServerCard(&painter, rect(), m_server, palette(), *m_flags, false);
+    m_painter.paint(&painter, rect(), m_server, palette(), false);
 }
 
 void ServerCard::contextMenuEvent(QContextMenuEvent* event) { openServerCardMenu(m_context, m_server, this, event->globalPos()); }

@@ -2,10 +2,16 @@
 
 #include "app/store/rows.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+#include <QPixmap>
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -20,8 +26,48 @@ struct ServerViewContext;
 
 // The card of one server as the grid and the server page paint it: a flag (only for
 // a two-letter country) or the generic server icon, the name, the address on one line.
-void paintServerCard(QPainter* painter, const QRect& rect, const store::SshServer& server, const QPalette& palette,
-                     nodes::NodeFlagCache& flags, bool hovered);
+// What cards share is made once and kept: the two fonts, the card's frame, the icons,
+// and each line as elided and laid out, so that a card painted again costs a few
+// copies. The lines are kept for the last few thousand texts of one font and width.
+class ServerCardPainter {
+public:
+    ServerCardPainter();
+    ~ServerCardPainter();
+    ServerCardPainter(const ServerCardPainter&) = delete;
+    ServerCardPainter& operator=(const ServerCardPainter&) = delete;
+
+    // Draws in `rect` with the painter's font.
+    void paint(QPainter* painter, const QRect& rect, const store::SshServer& server, const QPalette& palette, bool hovered);
+
+    static constexpr int kMaxKeptLines = 4096;
+
+private:
+    struct Line {
+        QFont font;
+        std::optional<QFontMetrics> metrics;
+        QHash<QString, QStaticText> laidOut;  // by the full text
+    };
+    struct Frame {
+        QSize size;
+        qreal devicePixelRatio = 0;
+        QRgb fill = 0;
+        QRgb border = 0;
+        QPixmap pixmap;
+    };
+    void useFont(const QFont& font, int textWidth);
+    const QStaticText& laidOut(Line& line, const QString& text);
+    const QPixmap& frame(const QSize& size, qreal devicePixelRatio, const QColor& fill, const QColor& border, bool hovered);
+    const QPixmap& genericIcon(const QColor& color, qreal devicePixelRatio);
+
+    std::unique_ptr<nodes::NodeFlagCache> m_flags;
+    std::optional<QFont> m_font;
+    int m_textWidth = -1;
+    Line m_title;
+    Line m_subtitle;
+    Frame m_frames[2];  // plain, hovered
+    QPixmap m_icon;
+    QRgb m_iconColor = 0;
+};
 
 // Its menu: "Edit" opens the server form, "Delete" deletes at once.
 void openServerCardMenu(const ServerViewContext& context, const store::SshServer& server, QWidget* parent, const QPoint& globalPos);
@@ -45,7 +91,7 @@ protected:
 private:
     const ServerViewContext& m_context;
     store::SshServer m_server;
-    std::unique_ptr<nodes::NodeFlagCache> m_flags;
+    ServerCardPainter m_painter;
 };
 
 }  // namespace kaliro::servers

@@ -4,7 +4,6 @@
 #include "app/base/localization.h"
 #include "app/base/views/press_and_hold.h"
 #include "app/base/views/theme_icons.h"
-#include "app/nodes/views/node_flag.h"
 #include "app/servers/views/server_card.h"
 #include "app/servers/views/server_detail_page.h"
 #include "app/servers/views/server_view_context.h"
@@ -57,12 +56,10 @@ ServerCardDelegate::~ServerCardDelegate() = default;
 
 void ServerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (!m_flags)
-        const_cast<ServerCardDelegate*>(this)->m_flags = std::make_unique<nodes::NodeFlagCache>(option.palette.color(QPalette::Mid));
     const auto* model = static_cast<const ServerListModel*>(index.model());
     const QRect tile(option.rect.topLeft(), QSize(kTileWidth, kTileHeight));
     painter->setFont(option.font);
-    paintServerCard(painter, tile, model->server(index.row()), option.palette, *m_flags, option.state & QStyle::State_MouseOver);
+    m_painter.paint(painter, tile, model->server(index.row()), option.palette, option.state & QStyle::State_MouseOver);
 }
 
 QSize ServerCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return QSize(kTileWidth, kTileHeight); }

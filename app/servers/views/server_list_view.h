@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/base/replay_stream.h"
+#include "app/servers/views/server_card.h"
 #include "app/store/watch.h"
 #include "app/store/rows.h"
 
@@ -12,10 +13,6 @@
 #include <optional>
 
 class QListView;
-
-namespace kaliro::nodes {
-class NodeFlagCache;
-}
 
 namespace kaliro::servers {
 
@@ -53,7 +50,7 @@ public:
     static constexpr int kGap = 10;
 
 private:
-    std::unique_ptr<nodes::NodeFlagCache> m_flags;
+    mutable ServerCardPainter m_painter;
 };
 
 // "Add" and the grid of server cards; a card opens its server page, its menu (a

@@ -1,7 +1,7 @@
-// The server grid with 500 servers over a real store file, offscreen: the watch's rows
-// to the painted grid next to a plain read of the same rows, one row changed, a
-// scrolled frame, and a monitor sample to the repainted status card. Run by hand from
-// the release build: bin/server_views_bench.
+// The server grid with 500 and 5,000 servers over a real store file, offscreen: the
+// watch's rows to the painted grid next to a plain read of the same rows, one row
+// changed, a scrolled frame, and monitor samples to the repainted status card. Run by
+// hand from the release build: bin/server_views_bench.
 #include "app/base/futures.h"
 #include "app/nodes/views/tools/screenshot_store.h"
 #include "app/secrets/memory_secret_store.h"
@@ -19,12 +19,13 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <map>
+#include <memory>
+
 using namespace kaliro;
 using namespace kaliro::servers;
 
 namespace {
-
-constexpr int kServers = 500;
 
 template <typename T>
 T finished(QFuture<T> future)
@@ -34,12 +35,12 @@ T finished(QFuture<T> future)
     return future.result();
 }
 
-// A store file with 500 servers of long names, made once.
+// A store file with `count` servers of long names, made once per count.
 struct Servers {
-    Servers() : db(nodes::screenshotStoreHooks(dir))
+    explicit Servers(int count) : db(nodes::screenshotStoreHooks(dir))
     {
         QList<store::SshServersCompanion> rows;
-        for (int i = 0; i < kServers; ++i) {
+        for (int i = 0; i < count; ++i) {
             store::SshServersCompanion row;
             row.name = QStringLiteral("Tokyo relay %1 with a name far too long for its card").arg(i);
             row.address = QStringLiteral("vps-%1.a-long-hosting-provider.example.com").arg(i);
@@ -56,10 +57,13 @@ struct Servers {
     QList<store::SshServer> rowsNow;
 };
 
-Servers& servers()
+Servers& servers(int count)
 {
-    static Servers shared;
-    return shared;
+    static std::map<int, std::unique_ptr<Servers>> made;
+    std::unique_ptr<Servers>& shared = made[count];
+    if (!shared)
+        shared = std::make_unique<Servers>(count);
+    return *shared;
 }
 
 // The core stand-in: the stream is driven by hand.
@@ -86,48 +90,68 @@ public:
 };
 
 struct GridFixture {
-    ServerViewContext context{store::DatabaseManagers(servers().db)};
+    Servers& rows;
+    ServerViewContext context{store::DatabaseManagers(rows.db)};
     ServerListView view{context};
-    QPixmap picture;
-    GridFixture()
+    explicit GridFixture(int count) : rows(servers(count))
     {
         view.resize(1000, 700);
         view.show();
-        while (view.model()->rowCount() < kServers)
+        while (view.model()->rowCount() < count)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         QCoreApplication::processEvents();
-        picture = QPixmap(view.size());
     }
 };
 
-// The watch's rows (all new) to the painted grid.
+// The watch's rows to the painted grid of an empty view. Second argument 0: the names
+// and addresses were painted before (as in every delivery after the first); 1: every
+// one is new, as in the first delivery.
 void BM_WatchResultToGridPainted(benchmark::State& state)
 {
-    GridFixture f;
-    const QList<store::SshServer> rows = servers().rowsNow;
+    GridFixture f(int(state.range(0)));
+    const bool newTexts = state.range(1) != 0;
+    QList<store::SshServer> rows = f.rows.rowsNow;
+    int round = 0;
     for (auto _ : state) {
+        if (newTexts) {
+            state.PauseTiming();
+            ++round;
+            for (store::SshServer& row : rows) {
+                row.name = QStringLiteral("Relay %1 of round %2 with a name far too long for its card").arg(row.id).arg(round);
+                row.address = QStringLiteral("vps-%1-%2.a-long-hosting-provider.example.com").arg(row.id).arg(round);
+            }
+            state.ResumeTiming();
+        }
         f.view.setServers({});
         f.view.setServers(rows);
+        // The delayed layout, then the view painted to the screen at once: one paint,
+        // as the window's next update would do.
         QCoreApplication::processEvents();
-        f.view.render(&f.picture);
+        f.view.repaint();
     }
 }
-BENCHMARK(BM_WatchResultToGridPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WatchResultToGridPainted)
+    ->Args({500, 0})
+    ->Args({5000, 0})
+    ->Args({500, 1})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same rows read from the store, nothing drawn.
 void BM_PlainReadOfTheRows(benchmark::State& state)
 {
-    const auto manager = store::DatabaseManagers(servers().db).sshServers();
+    const auto manager = store::DatabaseManagers(servers(int(state.range(0))).db).sshServers();
     for (auto _ : state)
         benchmark::DoNotOptimize(finished(manager.getAll()));
 }
-BENCHMARK(BM_PlainReadOfTheRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadOfTheRows)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One server renamed in an otherwise equal list, repainted.
 void BM_OneRowChanged(benchmark::State& state)
 {
-    GridFixture f;
-    QList<store::SshServer> rows = servers().rowsNow;
+    GridFixture f(int(state.range(0)));
+    QList<store::SshServer> rows = f.rows.rowsNow;
     int n = 0;
     for (auto _ : state) {
         rows[3].name = QStringLiteral("renamed %1").arg(++n);
@@ -137,12 +161,12 @@ void BM_OneRowChanged(benchmark::State& state)
         grid->viewport()->repaint(grid->visualRect(f.view.model()->index(3)));
     }
 }
-BENCHMARK(BM_OneRowChanged)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OneRowChanged)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The grid scrolled by one step and painted.
 void BM_ScrolledFrame(benchmark::State& state)
 {
-    GridFixture f;
+    GridFixture f(int(state.range(0)));
     QScrollBar* bar = f.view.grid()->verticalScrollBar();
     int step = 0;
     for (auto _ : state) {
@@ -150,15 +174,15 @@ void BM_ScrolledFrame(benchmark::State& state)
         f.view.grid()->viewport()->repaint();
     }
 }
-BENCHMARK(BM_ScrolledFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScrolledFrame)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A monitor sample to the repainted status card.
+// Monitor samples (one, or ten between two frames) to the repainted status card.
 void BM_MonitorSampleToCardRepainted(benchmark::State& state)
 {
     MemorySecretStore secrets;
     IdleCore core;
     ServerCalls calls(core, secrets, nullptr);
-    store::SshServer server = servers().rowsNow.front();
+    store::SshServer server = servers(500).rowsNow.front();
     finished(secrets.write(server.storageKey, QStringLiteral(R"({"pubKey":"AAAA"})")).then([] { return true; }));
     ServerMonitorController controller(server, calls);
     ServerStatusCard card(controller);
@@ -171,15 +195,18 @@ void BM_MonitorSampleToCardRepainted(benchmark::State& state)
     zuel::api::MonitorServerResponse sample;
     sample.set_totalmemory(8000);
     sample.set_totaldisk(40000);
+    const auto perFrame = int(state.range(0));
     quint32 n = 0;
     for (auto _ : state) {
-        sample.set_cpu(++n % 100);
-        sample.set_usedmemory(n % 8000);
-        sample.set_netinspeed(n * 1000);
-        core.handlers.onMessage(sample);
+        for (int i = 0; i < perFrame; ++i) {
+            sample.set_cpu(++n % 100);
+            sample.set_usedmemory(n % 8000);
+            sample.set_netinspeed(n * 1000);
+            core.handlers.onMessage(sample);
+        }
         card.render(&picture);
     }
 }
-BENCHMARK(BM_MonitorSampleToCardRepainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonitorSampleToCardRepainted)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -20,7 +20,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListView>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyleHints>
 #include <QTemporaryDir>
@@ -103,6 +105,51 @@ TEST(ServerGrid, HasOneColumnPer240AndAtLeastOne)
     const std::pair<int, int> cases[] = {{0, 1}, {239, 1}, {240, 1}, {480, 2}, {719, 2}, {720, 3}, {1700, 7}};
     for (const auto& [width, columns] : cases)
         EXPECT_EQ(serverGridColumns(width), columns) << width;
+}
+
+// The painter keeps fonts, frames and laid-out lines between cards: a card painted after
+// another must look as if painted by a painter that kept nothing.
+TEST(ServerCardPainter, PaintsAChangedCardAsAFreshPainterWould)
+{
+    const auto picture = [](ServerCardPainter& painter, const store::SshServer& server, const QFont& font, bool hovered) {
+        QImage image(230, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setFont(font);
+        painter.paint(&p, image.rect(), server, QApplication::palette(), hovered);
+        return image;
+    };
+    const QFont font = QApplication::font();
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() + 4);
+    store::SshServer first = serverRow(store::AuthMethod::password);
+    first.name = QStringLiteral("first name");
+    store::SshServer renamed = first;
+    renamed.name = QStringLiteral("a second name, too long to fit on the card");
+    store::SshServer placed = first;
+    placed.address = QStringLiteral("vps.a-long-hosting-provider.example.com");
+    placed.country = QStringLiteral("US");
+    struct Case {
+        const char* name;
+        store::SshServer server;
+        QFont font;
+        bool hovered;
+    };
+    const Case cases[] = {
+        {"renamed", renamed, font, false},
+        {"another address and a country", placed, font, false},
+        {"a larger font", first, larger, false},
+        {"hovered", first, font, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerCardPainter kept;
+        const QImage before = picture(kept, first, font, false);
+        ServerCardPainter fresh;
+        const QImage expected = picture(fresh, c.server, c.font, c.hovered);
+        EXPECT_NE(expected, before);
+        EXPECT_EQ(picture(kept, c.server, c.font, c.hovered), expected);
+    }
 }
 
 TEST(PresetGrid, ColumnsFollowTheWindowWidth)
