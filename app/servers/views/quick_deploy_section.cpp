@@ -46,7 +46,7 @@ public:
     PresetCard(const DeployPreset& preset, std::function<void()> onTap, QWidget* parent) : QFrame(parent), m_onTap(std::move(onTap))
     {
         setObjectName(QStringLiteral("presetCard"));
-        setFrameShape(QFrame::StyledPanel);
+        setProperty("outlined", true);
         setCursor(Qt::PointingHandCursor);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 12, 12, 12);

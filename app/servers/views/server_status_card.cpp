@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace kaliro::servers {
 
@@ -128,11 +129,13 @@ ServerActionButtons::ServerActionButtons(ServerCalls& calls, store::SshServer se
     row->setSpacing(4);
     const QColor ink = palette().color(QPalette::ButtonText);
     auto makeButton = [&](const char* icon, const QString& tip, const char* name) {
-        auto* b = new QPushButton(themedIcon(QLatin1String(icon), ink, 16), QString(), this);
+        // The round icon button: the plain button's padding would not fit in 32.
+        auto* b = new QToolButton(this);
+        b->setProperty("variant", QStringLiteral("icon"));
+        b->setIcon(themedIcon(QLatin1String(icon), ink, 16));
         b->setObjectName(QLatin1String(name));
         b->setIconSize(QSize(16, 16));
         b->setFixedSize(32, 32);
-        b->setFlat(true);
         b->setToolTip(tip);
         row->addWidget(b);
         return b;
@@ -151,8 +154,8 @@ ServerActionButtons::ServerActionButtons(ServerCalls& calls, store::SshServer se
     m_restart = makeButton("servers/restart", tr2(QStringLiteral("Restart"), QStringLiteral("重启")), "restartServer");
     m_restartBusy = makeBusy();
     row->addStretch();
-    connect(m_shutdown, &QPushButton::clicked, this, [this] { run(false); });
-    connect(m_restart, &QPushButton::clicked, this, [this] { run(true); });
+    connect(m_shutdown, &QToolButton::clicked, this, [this] { run(false); });
+    connect(m_restart, &QToolButton::clicked, this, [this] { run(true); });
     refresh();
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QPushButton;
+class QToolButton;
 class QLabel;
 
 namespace kaliro::servers {
@@ -49,8 +50,8 @@ private:
     store::SshServer m_server;
     bool m_shuttingDown = false;
     bool m_restarting = false;
-    QPushButton* m_shutdown;
-    QPushButton* m_restart;
+    QToolButton* m_shutdown;
+    QToolButton* m_restart;
     QWidget* m_shutdownBusy;
     QWidget* m_restartBusy;
 };

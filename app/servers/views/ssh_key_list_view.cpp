@@ -99,7 +99,7 @@ void SshKeyListView::setKeys(const QList<store::CommonSshKey>& keys)
     for (const store::CommonSshKey& key : keys) {
         auto* card = new QFrame(m_cards);
         card->setObjectName(QStringLiteral("sshKeyCard"));
-        card->setFrameShape(QFrame::StyledPanel);
+        card->setProperty("outlined", true);
         auto* lines = new QVBoxLayout(card);
         lines->setContentsMargins(12, 8, 12, 8);
         lines->setSpacing(2);

@@ -1,7 +1,8 @@
-// Draws the server tab offscreen in English and Chinese at 599, 600 and 1000 wide: the
-// empty tab, 500 servers with long names, the shared keys, each form empty, with its
-// messages and loading, the server page connecting, with a sample and failed, both
-// deploy confirmations (the REALITY one with scan results) and the host-key prompt.
+// Draws the server tab offscreen in English and Chinese, light and dark, at 599, 600
+// and 1000 wide: the empty tab, 500 servers with long names, the shared keys, each form
+// empty, with its messages and loading, the server page connecting, with a sample and
+// failed, both deploy confirmations (the REALITY one with scan results) and the
+// host-key prompt.
 // The logins live in the memory store; the core is a stand-in with fixed answers.
 // Usage: server_screens <output directory>
 #include "app/base/futures.h"
@@ -133,7 +134,7 @@ int run(const QString& outDir)
     bool ok = true;
     const auto shoot = [&](const QString& stem, int height, const std::function<std::unique_ptr<QWidget>()>& make,
                            std::initializer_list<int> widths = {599, 600, 1000}) {
-        forEachLook({ThemeMode::light}, widths, [&](const ScreenLook& look) {
+        forEachLook({ThemeMode::light, ThemeMode::dark}, widths, [&](const ScreenLook& look) {
             layout.width = look.width;
             std::unique_ptr<QWidget> widget = make();
             widget->resize(look.width, height);
