@@ -215,8 +215,16 @@ std::shared_ptr<LogBuffer> LogController::shownBuffer(const LogFilter& filter) c
 void LogController::onRecords(QList<UserLogMessage> records)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    for (UserLogMessage& record : records)
-        m_pending.push_back(PendingRecord{std::move(record), now, m_streamNumber});
+    for (UserLogMessage& record : records) {
+        PendingRecord pending{std::move(record), now, m_streamNumber, std::nullopt};
+        // The names of a delivery are asked for together as it arrives: the lookups
+        // overlap (one read for a tag that many records name) while each record still
+        // waits for its own in turn. A tag without a node is kept nowhere, so one
+        // record after another would otherwise wait for the store.
+        if (m_state.showHandler && pending.message.has_routemessage())
+            pending.name = m_names.get(text(pending.message.routemessage().tag()));
+        m_pending.push_back(std::move(pending));
+    }
     convertPending();
 }
 
@@ -236,20 +244,21 @@ void LogController::convertPending()
     }
 }
 
-void LogController::withName(const QString& tag, quint64 streamNumber, std::function<void(std::optional<QString>)> apply)
+void LogController::withName(QFuture<QString> name, quint64 streamNumber, std::function<void(std::optional<QString>)> apply)
 {
-    if (std::optional<QString> name = m_names.known(tag)) {
-        apply(std::move(name));
+    if (name.isFinished()) {
+        apply(name.isCanceled() ? std::nullopt : std::optional<QString>(name.result()));
         return;
     }
-    // A lookup that has already ended continues at once, inside whenFinished: the wait
-    // is marked before, and only a continuation that comes later resumes the records
-    // (else the loop would mark a wait that nothing ends, and the log would stop).
+    // A lookup that ends before its continuation is attached continues at once, inside
+    // whenFinished: the wait is marked before, and only a continuation that comes later
+    // resumes the records (else the loop would mark a wait that nothing ends, and the
+    // log would stop).
     m_waitingForName = true;
-    whenFinished(m_names.get(tag), this, [this, streamNumber, apply = std::move(apply)](Outcome<QString> name) {
+    whenFinished(name, this, [this, streamNumber, apply = std::move(apply)](Outcome<QString> outcome) {
         m_waitingForName = false;
         if (streamNumber == m_streamNumber && !m_closed)
-            apply(std::move(name.value));
+            apply(std::move(outcome.value));
         if (!m_converting)
             convertPending();
     });
@@ -264,7 +273,7 @@ void LogController::onUserLogMessage(const PendingRecord& record)
             addConnection(record, std::nullopt);
             return;
         }
-        withName(text(message.routemessage().tag()), record.streamNumber,
+        withName(record.name ? *record.name : m_names.get(text(message.routemessage().tag())), record.streamNumber,
                  [this, record](std::optional<QString> name) { addConnection(record, std::move(name)); });
         return;
     }
@@ -302,7 +311,7 @@ void LogController::onUserLogMessage(const PendingRecord& record)
                 entry.fallbackHandlerName = name.value_or(QString());
             });
         };
-        withName(tag, record.streamNumber, std::move(apply));
+        withName(m_names.get(tag), record.streamNumber, std::move(apply));
         return;
     }
     case UserLogMessage::kErrorMessage:

@@ -72,6 +72,8 @@ private:
         zuel::userlogger::UserLogMessage message;
         QDateTime arrived;
         quint64 streamNumber = 0;
+        // A route's handler name, asked for when it arrived with handler names shown.
+        std::optional<QFuture<QString>> name;
     };
 
     void watchCoreStatus();
@@ -85,8 +87,8 @@ private:
     void convertPending();
     // Handles one record; a record that waits for a name holds the ones after it.
     void onUserLogMessage(const PendingRecord& record);
-    // Calls `apply` with the tag's name, at once when it is known, else once looked up.
-    void withName(const QString& tag, quint64 streamNumber, std::function<void(std::optional<QString>)> apply);
+    // Calls `apply` with the name, at once when it is there, else once it has arrived.
+    void withName(QFuture<QString> name, quint64 streamNumber, std::function<void(std::optional<QString>)> apply);
     void addConnection(const PendingRecord& record, std::optional<QString> handlerName);
     void replaceBySession(quint32 sessionId, const std::function<void(ConnectionLogEntry&)>& change);
     void addEntry(const LogEntryRef& entry);
