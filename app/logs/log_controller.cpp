@@ -215,47 +215,67 @@ std::shared_ptr<LogBuffer> LogController::shownBuffer(const LogFilter& filter) c
 void LogController::onRecords(QList<UserLogMessage> records)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    for (UserLogMessage& record : records)
-        m_pending.push_back(PendingRecord{std::move(record), now, m_streamNumber});
+    for (UserLogMessage& record : records) {
+        PendingRecord pending{std::move(record), now, m_streamNumber, std::nullopt};
+        // The names of a delivery are asked for together as it arrives: the lookups
+        // overlap (one read for a tag that many records name) while each record still
+        // waits for its own in turn. A tag without a node is kept nowhere, so one
+        // record after another would otherwise wait for the store.
+        if (m_state.showHandler && pending.message.has_routemessage())
+            pending.name = m_names.get(text(pending.message.routemessage().tag()));
+        m_pending.push_back(std::move(pending));
+    }
     convertPending();
 }
 
 void LogController::convertPending()
 {
     // One state for all that converts without waiting; the view draws the latest anyway.
+    m_converting = true;
     while (!m_waitingForName && !m_pending.empty()) {
         const PendingRecord record = std::move(m_pending.front());
         m_pending.pop_front();
-        if (!onUserLogMessage(record))
-            m_waitingForName = true;
+        onUserLogMessage(record);
     }
+    m_converting = false;
     if (m_changed) {
         m_changed = false;
         m_stream.publish(m_state);
     }
 }
 
-bool LogController::onUserLogMessage(const PendingRecord& record)
+void LogController::withName(QFuture<QString> name, quint64 streamNumber, std::function<void(std::optional<QString>)> apply)
+{
+    if (name.isFinished()) {
+        apply(name.isCanceled() ? std::nullopt : std::optional<QString>(name.result()));
+        return;
+    }
+    // A lookup that ends before its continuation is attached continues at once, inside
+    // whenFinished: the wait is marked before, and only a continuation that comes later
+    // resumes the records (else the loop would mark a wait that nothing ends, and the
+    // log would stop).
+    m_waitingForName = true;
+    whenFinished(name, this, [this, streamNumber, apply = std::move(apply)](Outcome<QString> outcome) {
+        m_waitingForName = false;
+        if (streamNumber == m_streamNumber && !m_closed)
+            apply(std::move(outcome.value));
+        if (!m_converting)
+            convertPending();
+    });
+}
+
+void LogController::onUserLogMessage(const PendingRecord& record)
 {
     const UserLogMessage& message = record.message;
     switch (message.message_case()) {
     case UserLogMessage::kRouteMessage: {
         if (!m_state.showHandler) {
             addConnection(record, std::nullopt);
-            return true;
+            return;
         }
-        const QString tag = text(message.routemessage().tag());
-        if (std::optional<QString> name = m_names.known(tag)) {
-            addConnection(record, std::move(name));
-            return true;
-        }
-        whenFinished(m_names.get(tag), this, [this, record](Outcome<QString> name) {
-            m_waitingForName = false;
-            if (record.streamNumber == m_streamNumber && !m_closed)
-                addConnection(record, name.value);
-            convertPending();
-        });
-        return false;
+        withName(record.name ? *record.name : m_names.get(text(message.routemessage().tag())), record.streamNumber,
+                 [this, record](std::optional<QString> name) { addConnection(record, std::move(name)); });
+        return;
     }
     case UserLogMessage::kSessionError: {
         const auto& error = message.sessionerror();
@@ -265,7 +285,7 @@ bool LogController::onUserLogMessage(const PendingRecord& record)
             entry.dns = text(error.dns());
             entry.error = text(error.message());
         });
-        return true;
+        return;
     }
     case UserLogMessage::kRejectMessage: {
         const auto& reject = message.rejectmessage();
@@ -275,7 +295,7 @@ bool LogController::onUserLogMessage(const PendingRecord& record)
         entry->appId = text(reject.appid());
         entry->reason = text(reject.reason());
         addEntry(std::shared_ptr<const RejectLogEntry>(std::move(entry)));
-        return true;
+        return;
     }
     case UserLogMessage::kFallback: {
         const quint32 sessionId = message.fallback().sid();
@@ -283,30 +303,20 @@ bool LogController::onUserLogMessage(const PendingRecord& record)
                 const ConnectionLogEntry* c = e.connection();
                 return c && c->sessionId == sessionId;
             }) < 0)
-            return true;
+            return;
         const QString tag = text(message.fallback().tag());
-        auto apply = [this, sessionId, tag](const QString& name) {
+        auto apply = [this, sessionId, tag](std::optional<QString> name) {
             replaceBySession(sessionId, [&](ConnectionLogEntry& entry) {
                 entry.fallbackTag = tag;
-                entry.fallbackHandlerName = name;
+                entry.fallbackHandlerName = name.value_or(QString());
             });
         };
-        if (std::optional<QString> name = m_names.known(tag)) {
-            apply(*name);
-            return true;
-        }
-        whenFinished(m_names.get(tag), this, [this, record, apply](Outcome<QString> name) {
-            m_waitingForName = false;
-            if (record.streamNumber == m_streamNumber && !m_closed)
-                apply(name.value.value_or(QString()));
-            convertPending();
-        });
-        return false;
+        withName(m_names.get(tag), record.streamNumber, std::move(apply));
+        return;
     }
     case UserLogMessage::kErrorMessage:
-    case UserLogMessage::MESSAGE_NOT_SET: return true;
+    case UserLogMessage::MESSAGE_NOT_SET: return;
     }
-    return true;
 }
 
 void LogController::addConnection(const PendingRecord& record, std::optional<QString> handlerName)

@@ -72,6 +72,8 @@ private:
         zuel::userlogger::UserLogMessage message;
         QDateTime arrived;
         quint64 streamNumber = 0;
+        // A route's handler name, asked for when it arrived with handler names shown.
+        std::optional<QFuture<QString>> name;
     };
 
     void watchCoreStatus();
@@ -83,8 +85,10 @@ private:
     void toggleFilter(bool LogFilter::*field);
     void onRecords(QList<zuel::userlogger::UserLogMessage> records);
     void convertPending();
-    // Handles one record; false when it waits for a name (it continues on its own).
-    bool onUserLogMessage(const PendingRecord& record);
+    // Handles one record; a record that waits for a name holds the ones after it.
+    void onUserLogMessage(const PendingRecord& record);
+    // Calls `apply` with the name, at once when it is there, else once it has arrived.
+    void withName(QFuture<QString> name, quint64 streamNumber, std::function<void(std::optional<QString>)> apply);
     void addConnection(const PendingRecord& record, std::optional<QString> handlerName);
     void replaceBySession(quint32 sessionId, const std::function<void(ConnectionLogEntry&)>& change);
     void addEntry(const LogEntryRef& entry);
@@ -112,6 +116,7 @@ private:
     quint64 m_streamNumber = 0;
     std::deque<PendingRecord> m_pending;
     bool m_waitingForName = false;
+    bool m_converting = false;
     bool m_changed = false;
     bool m_closed = false;
 };

@@ -272,6 +272,30 @@ TEST_F(LogControllerTest, NamesHandlersThroughTheStore)
     EXPECT_EQ(names, (QStringList{"Osaka", "direct"}));
 }
 
+// A name that is there as soon as it is asked for (a tag that is no node id, in a route
+// and in a fallback) continues at once: the records after it, in this delivery and in
+// later ones, must still come in.
+TEST_F(LogControllerTest, NamesReadyAtOnceKeepTheRecordsFlowing)
+{
+    LogController& controllerLog = makeLog(true, true);
+    connect();
+    UserLogMessage fallback;
+    fallback.mutable_fallback()->set_sid(1);
+    fallback.mutable_fallback()->set_tag("dns-out");
+    ASSERT_TRUE(emitWhenOpen(route("a.example", "block", 1)));
+    emitRecord(fallback);
+    emitRecord(route("b.example", "dns-out", 2));
+    ASSERT_TRUE(waitUntil([&] { return lines(*controllerLog.state().buffer).contains("C:b.example>dns-out"); }));
+    settle();
+    emitRecord(route("c.example", "direct", 3));
+    ASSERT_TRUE(waitUntil([&] { return lines(*controllerLog.state().buffer).contains("C:c.example>direct"); }));
+    EXPECT_EQ(lines(*controllerLog.state().buffer).filter("C:"),
+              (QStringList{"C:a.example>block", "C:b.example>dns-out", "C:c.example>direct"}));
+    const LogEntryRef first = *controllerLog.state().buffer->at(controllerLog.state().buffer->length() - 3);
+    EXPECT_EQ(first.connection()->handlerName, "block");
+    EXPECT_EQ(first.connection()->fallbackHandlerName, "dns-out");
+}
+
 TEST_F(LogControllerTest, SearchWaitsForTheDebounce)
 {
     LogController& controllerLog = makeLog(true);

@@ -19,11 +19,13 @@ namespace kaliro::logs {
 
 namespace {
 
-QColor errorColor(const QWidget* widget)
+ColorScheme themeColors(const QWidget* widget)
 {
     const bool dark = widget->palette().color(QPalette::Window).lightness() < 128;
-    return (dark ? buildDarkTheme(std::nullopt) : buildLightTheme(std::nullopt)).colors.error;
+    return (dark ? buildDarkTheme(std::nullopt) : buildLightTheme(std::nullopt)).colors;
 }
+
+QColor errorColor(const QWidget* widget) { return themeColors(widget).error; }
 
 QLabel* plainLabel(const QString& text, QWidget* parent, bool selectable = true)
 {
@@ -137,7 +139,9 @@ ConnectionDetailsDialog::ConnectionDetailsDialog(std::shared_ptr<const Connectio
         icon->setObjectName(QStringLiteral("abnormalIcon"));
         icon->setAlignment(Qt::AlignCenter);
         icon->setFixedSize(32, 32);
-        icon->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:16px;font-weight:bold;").arg(error.name()));
+        // The dark theme's error colour is light: the mark takes the colour drawn on it.
+        icon->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:16px;font-weight:bold;")
+                                .arg(error.name(), themeColors(this).onError.name()));
         outer->insertWidget(0, icon, 0, Qt::AlignHCenter);
     }
     DetailRows rows(this, outer);

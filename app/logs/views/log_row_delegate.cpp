@@ -33,6 +33,7 @@ void LogRowDelegate::restyle(bool dark)
     const ColorScheme proxy = proxyChipColors(dark);
     m_text = theme.onSurface;
     m_error = theme.error;
+    m_onError = theme.onError;
     m_proxy = proxy.primaryContainer;
     m_onProxy = proxy.onPrimaryContainer;
     // Qt 6.4 cannot ask for tabular figures: the time gets a column as wide as its
@@ -143,7 +144,8 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         painter->setPen(Qt::NoPen);
         painter->setBrush(m_error);
         painter->drawEllipse(QRect(x, row.center().y() - 7, 14, 14));
-        painter->setPen(Qt::white);
+        // The dark theme's error colour is light: the mark takes the colour drawn on it.
+        painter->setPen(m_onError);
         painter->setFont(m_labelFont);
         painter->drawText(QRect(x, row.center().y() - 7, 14, 14), Qt::AlignCenter, QStringLiteral("!"));
         x += 18 + 4;

@@ -51,6 +51,7 @@ private:
     QFont m_labelFont;
     QColor m_text;
     QColor m_error;
+    QColor m_onError;
     QColor m_proxy;
     QColor m_onProxy;
     Label m_direct;
