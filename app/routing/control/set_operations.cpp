@@ -3,6 +3,7 @@
 #include "app/base/app_logger.h"
 #include "app/base/futures.h"
 #include "app/base/localization.h"
+#include "app/routing/control/condition_lists.h"
 
 #include <QSet>
 
@@ -19,22 +20,6 @@ QFuture<void> refused(const QString& text)
 QString oppositeOf(const store::GreatDomainSet& set) { return QString::fromStdString(set.set.oppositename()); }
 
 template <typename Row>
-void replaceByName(QList<Row>& rows, const QString& oldName, const Row& row)
-{
-    for (Row& existing : rows)
-        if (existing.name == oldName) {
-            existing = row;
-            return;
-        }
-}
-
-template <typename Row>
-void removeByName(QList<Row>& rows, const QString& name)
-{
-    rows.removeIf([&](const Row& row) { return row.name == name; });
-}
-
-template <typename Row>
 QStringList namesOf(const QList<Row>& rows)
 {
     QStringList names;
@@ -43,15 +28,76 @@ QStringList namesOf(const QList<Row>& rows)
     return names;
 }
 
-QStringList fromRepeated(const google::protobuf::RepeatedPtrField<std::string>& values)
+template <typename Row>
+std::optional<QString> firstName(const QList<Row>& rows)
 {
-    QStringList names;
-    for (const std::string& value : values)
-        names << QString::fromStdString(value);
-    return names;
+    return rows.isEmpty() ? std::nullopt : std::optional<QString>(rows.front().name);
+}
+
+// Puts a saved row into its list: appended when new, else in place of the old name,
+// where a selection of the old name follows it.
+template <typename Row>
+void putSaved(QList<Row>& rows, std::optional<QString>& selected, const std::optional<QString>& oldName, const Row& row)
+{
+    if (!oldName) {
+        rows << row;
+        return;
+    }
+    for (Row& existing : rows)
+        if (existing.name == *oldName) {
+            existing = row;
+            break;
+        }
+    if (selected == oldName)
+        selected = row.name;
 }
 
 }  // namespace
+
+template <typename Row, typename Table, typename Companion>
+QFuture<void> SetFamilyModel::saveSet(QList<Row>& rows, const Table& table, const std::optional<QString>& oldName, const Companion& values,
+                                      const Row& row, const char* tag, bool geoData)
+{
+    QFuture<void> write;
+    if (!oldName)
+        write = table.insert(values).then([](qint64) {});
+    else
+        // In place, so the rows naming the set (an app set's apps) follow a new name through the cascade.
+        write = table.where([n = *oldName](const auto& f) { return f.name == n; }).update(values).then([](qint64) {});
+    return run(
+        write, [this, &rows, oldName, row] { putSaved(rows, m_selected, oldName, row); }, tag, geoData);
+}
+
+template <typename Row, typename Table>
+QFuture<void> SetFamilyModel::deleteSet(QList<Row>& rows, const Table& table, const QString& name, const char* tag)
+{
+    return run(
+        table.where([name](const auto& f) { return f.name == name; }).remove().then([](qint64) {}),
+        [this, &rows, name] {
+            rows.removeIf([&](const Row& row) { return row.name == name; });
+            if (m_selected == name)
+                m_selected = firstName(rows);
+        },
+        tag, false);
+}
+
+template <typename Lists, typename SmallTable, typename LargeTable>
+void SetFamilyModel::loadBoth(Lists& lists, const SmallTable& smallTable, const LargeTable& largeTable)
+{
+    auto large = largeTable.getAll();
+    whenFinished(smallTable.getAll(), this, [this, &lists, large](Outcome<decltype(lists.small)> outcome) {
+        if (!outcome.ok())
+            return loadFailed(errorText(outcome.error));
+        lists.small = *outcome.value;
+        m_selected = firstName(lists.small);
+        whenFinished(large, this, [this, &lists](Outcome<decltype(lists.large)> greats) {
+            if (!greats.ok())
+                return loadFailed(errorText(greats.error));
+            lists.large = *greats.value;
+            loadDone();
+        });
+    });
+}
 
 QString duplicateSetNameText() { return tr2(QStringLiteral("Set name cannot be duplicated"), QStringLiteral("集合的名称不能重复")); }
 
@@ -82,7 +128,7 @@ std::optional<QString> greatDomainSetRefusal(const DomainSetLists& lists, const 
     // through its mutually exclusive name.
     QHash<QString, QStringList> members;
     const auto addMembers = [&](const store::GreatDomainSetConfig& set) {
-        const QStringList names = fromRepeated(set.innames()) + fromRepeated(set.exnames());
+        const QStringList names = texts(set.innames()) + texts(set.exnames());
         members[QString::fromStdString(set.name())] = names;
         if (!set.oppositename().empty())
             members[QString::fromStdString(set.oppositename())] = names;
@@ -116,11 +162,6 @@ void SetFamilyModel::select(const QString& name)
 {
     m_selected = name;
     emit changed();
-}
-
-void SetFamilyModel::selectFirst(const QStringList& names)
-{
-    m_selected = names.isEmpty() ? std::nullopt : std::optional<QString>(names.front());
 }
 
 void SetFamilyModel::loadFailed(const QString& error)
@@ -171,23 +212,7 @@ DomainSetsModel::DomainSetsModel(store::DatabaseManagers managers, MakeGeoDataAv
     : SetFamilyModel(managers, std::move(makeGeoDataAvailable), parent)
 {}
 
-void DomainSetsModel::load()
-{
-    auto large = m_managers.greatDomainSets().getAll();
-    auto small = m_managers.atomicDomainSets().getAll();
-    whenFinished(small, this, [this, large](Outcome<QList<store::AtomicDomainSet>> outcome) {
-        if (!outcome.ok())
-            return loadFailed(errorText(outcome.error));
-        m_lists.small = *outcome.value;
-        selectFirst(namesOf(m_lists.small));
-        whenFinished(large, this, [this](Outcome<QList<store::GreatDomainSet>> greats) {
-            if (!greats.ok())
-                return loadFailed(errorText(greats.error));
-            m_lists.large = *greats.value;
-            loadDone();
-        });
-    });
-}
+void DomainSetsModel::load() { loadBoth(m_lists, m_managers.atomicDomainSets(), m_managers.greatDomainSets()); }
 
 QFuture<void> DomainSetsModel::saveAtomic(const std::optional<store::AtomicDomainSet>& old, const store::AtomicDomainSet& result)
 {
@@ -203,24 +228,7 @@ QFuture<void> DomainSetsModel::saveAtomic(const std::optional<store::AtomicDomai
     store::AtomicDomainSet row = result;
     row.useBloomFilter = true;
     row.clashRuleUrls = result.clashRuleUrls.value_or(QStringList());
-    QFuture<void> write;
-    if (!old)
-        write = m_managers.atomicDomainSets().insert(values).then([](qint64) {});
-    else
-        write =
-            m_managers.atomicDomainSets().where([n = old->name](const auto& f) { return f.name == n; }).update(values).then([](qint64) {});
-    return run(
-        write,
-        [this, oldName, row] {
-            if (!oldName) {
-                m_lists.small << row;
-                return;
-            }
-            replaceByName(m_lists.small, *oldName, row);
-            if (m_selected == oldName)
-                m_selected = row.name;
-        },
-        "editAtomicDomainSet error", true);
+    return saveSet(m_lists.small, m_managers.atomicDomainSets(), oldName, values, row, "editAtomicDomainSet error", true);
 }
 
 QFuture<void> DomainSetsModel::saveGreat(const std::optional<store::GreatDomainSet>& old, const store::GreatDomainSetConfig& config)
@@ -236,63 +244,24 @@ QFuture<void> DomainSetsModel::saveGreat(const std::optional<store::GreatDomainS
     row.name = QString::fromStdString(config.name());
     row.oppositeName = QString::fromStdString(config.oppositename());
     row.set = config;
-    QFuture<void> write;
-    if (!old)
-        write = m_managers.greatDomainSets().insert(values).then([](qint64) {});
-    else
-        write =
-            m_managers.greatDomainSets().where([n = old->name](const auto& f) { return f.name == n; }).update(values).then([](qint64) {});
-    return run(
-        write,
-        [this, oldName, row] {
-            if (!oldName)
-                m_lists.large << row;
-            else
-                replaceByName(m_lists.large, *oldName, row);
-        },
-        "editGreatDomainSet error", false);
+    return saveSet(m_lists.large, m_managers.greatDomainSets(), oldName, values, row, "editGreatDomainSet error", false);
 }
 
 QFuture<void> DomainSetsModel::deleteAtomic(const QString& name)
 {
-    return run(
-        m_managers.atomicDomainSets().where([name](const auto& f) { return f.name == name; }).remove().then([](qint64) {}),
-        [this, name] {
-            removeByName(m_lists.small, name);
-            if (m_selected == name)
-                selectFirst(namesOf(m_lists.small));
-        },
-        "deleteAtomicDomainSet error", false);
+    return deleteSet(m_lists.small, m_managers.atomicDomainSets(), name, "deleteAtomicDomainSet error");
 }
 
 QFuture<void> DomainSetsModel::deleteGreat(const QString& name)
 {
-    return run(
-        m_managers.greatDomainSets().where([name](const auto& f) { return f.name == name; }).remove().then([](qint64) {}),
-        [this, name] { removeByName(m_lists.large, name); }, "deleteGreatDomainSet error", false);
+    return deleteSet(m_lists.large, m_managers.greatDomainSets(), name, "deleteGreatDomainSet error");
 }
 
 IpSetsModel::IpSetsModel(store::DatabaseManagers managers, MakeGeoDataAvailable makeGeoDataAvailable, QObject* parent)
     : SetFamilyModel(managers, std::move(makeGeoDataAvailable), parent)
 {}
 
-void IpSetsModel::load()
-{
-    auto large = m_managers.greatIpSets().getAll();
-    auto small = m_managers.atomicIpSets().getAll();
-    whenFinished(small, this, [this, large](Outcome<QList<store::AtomicIpSet>> outcome) {
-        if (!outcome.ok())
-            return loadFailed(errorText(outcome.error));
-        m_lists.small = *outcome.value;
-        selectFirst(namesOf(m_lists.small));
-        whenFinished(large, this, [this](Outcome<QList<store::GreatIpSet>> greats) {
-            if (!greats.ok())
-                return loadFailed(errorText(greats.error));
-            m_lists.large = *greats.value;
-            loadDone();
-        });
-    });
-}
+void IpSetsModel::load() { loadBoth(m_lists, m_managers.atomicIpSets(), m_managers.greatIpSets()); }
 
 bool IpSetsModel::nameTaken(const QString& name) const
 {
@@ -311,23 +280,7 @@ QFuture<void> IpSetsModel::saveAtomic(const std::optional<store::AtomicIpSet>& o
     store::AtomicIpSet row = result;
     row.inverse = old ? old->inverse : false;  // never written here
     row.clashRuleUrls = result.clashRuleUrls.value_or(QStringList());
-    QFuture<void> write;
-    if (!old)
-        write = m_managers.atomicIpSets().insert(values).then([](qint64) {});
-    else
-        write = m_managers.atomicIpSets().where([n = old->name](const auto& f) { return f.name == n; }).update(values).then([](qint64) {});
-    return run(
-        write,
-        [this, oldName, row] {
-            if (!oldName) {
-                m_lists.small << row;
-                return;
-            }
-            replaceByName(m_lists.small, *oldName, row);
-            if (m_selected == oldName)
-                m_selected = row.name;
-        },
-        "editAtomicIpSet error", true);
+    return saveSet(m_lists.small, m_managers.atomicIpSets(), oldName, values, row, "editAtomicIpSet error", true);
 }
 
 QFuture<void> IpSetsModel::saveGreat(const std::optional<store::GreatIpSet>& old, const store::GreatIpSetConfig& config)
@@ -342,39 +295,17 @@ QFuture<void> IpSetsModel::saveGreat(const std::optional<store::GreatIpSet>& old
     store::GreatIpSet row;
     row.name = name;
     row.greatIpSetConfig = config;
-    QFuture<void> write;
-    if (!old)
-        write = m_managers.greatIpSets().insert(values).then([](qint64) {});
-    else
-        write = m_managers.greatIpSets().where([n = old->name](const auto& f) { return f.name == n; }).update(values).then([](qint64) {});
-    return run(
-        write,
-        [this, oldName, row] {
-            if (!oldName)
-                m_lists.large << row;
-            else
-                replaceByName(m_lists.large, *oldName, row);
-        },
-        "editGreatIpSet error", false);
+    return saveSet(m_lists.large, m_managers.greatIpSets(), oldName, values, row, "editGreatIpSet error", false);
 }
 
 QFuture<void> IpSetsModel::deleteAtomic(const QString& name)
 {
-    return run(
-        m_managers.atomicIpSets().where([name](const auto& f) { return f.name == name; }).remove().then([](qint64) {}),
-        [this, name] {
-            removeByName(m_lists.small, name);
-            if (m_selected == name)
-                selectFirst(namesOf(m_lists.small));
-        },
-        "deleteAtomicIpSet error", false);
+    return deleteSet(m_lists.small, m_managers.atomicIpSets(), name, "deleteAtomicIpSet error");
 }
 
 QFuture<void> IpSetsModel::deleteGreat(const QString& name)
 {
-    return run(
-        m_managers.greatIpSets().where([name](const auto& f) { return f.name == name; }).remove().then([](qint64) {}),
-        [this, name] { removeByName(m_lists.large, name); }, "deleteGreatIpSet error", false);
+    return deleteSet(m_lists.large, m_managers.greatIpSets(), name, "deleteGreatIpSet error");
 }
 
 AppSetsModel::AppSetsModel(store::DatabaseManagers managers, MakeGeoDataAvailable makeGeoDataAvailable, QObject* parent)
@@ -387,7 +318,7 @@ void AppSetsModel::load()
         if (!outcome.ok())
             return loadFailed(errorText(outcome.error));
         m_sets = *outcome.value;
-        selectFirst(namesOf(m_sets));
+        m_selected = firstName(m_sets);
         loadDone();
     });
 }
@@ -402,36 +333,9 @@ QFuture<void> AppSetsModel::save(const std::optional<store::AppSet>& old, const 
     values.clashRuleUrls = result.clashRuleUrls.value_or(QStringList());
     store::AppSet row = result;
     row.clashRuleUrls = result.clashRuleUrls.value_or(QStringList());
-    QFuture<void> write;
-    if (!old)
-        write = m_managers.appSets().insert(values).then([](qint64) {});
-    else
-        // In place: the set's apps follow a new name through the cascade.
-        write = m_managers.appSets().where([n = old->name](const auto& f) { return f.name == n; }).update(values).then([](qint64) {});
-    return run(
-        write,
-        [this, oldName, row] {
-            if (!oldName) {
-                m_sets << row;
-                return;
-            }
-            replaceByName(m_sets, *oldName, row);
-            if (m_selected == oldName)
-                m_selected = row.name;
-        },
-        old ? "editAppSet error" : "addAppSet error", true);
+    return saveSet(m_sets, m_managers.appSets(), oldName, values, row, old ? "editAppSet error" : "addAppSet error", true);
 }
 
-QFuture<void> AppSetsModel::remove(const QString& name)
-{
-    return run(
-        m_managers.appSets().where([name](const auto& f) { return f.name == name; }).remove().then([](qint64) {}),
-        [this, name] {
-            removeByName(m_sets, name);
-            if (m_selected == name)
-                selectFirst(namesOf(m_sets));
-        },
-        "deleteAppSet error", false);
-}
+QFuture<void> AppSetsModel::remove(const QString& name) { return deleteSet(m_sets, m_managers.appSets(), name, "deleteAppSet error"); }
 
 }  // namespace kaliro::routing

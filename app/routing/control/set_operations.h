@@ -48,11 +48,22 @@ signals:
 
 protected:
     SetFamilyModel(store::DatabaseManagers managers, MakeGeoDataAvailable makeGeoDataAvailable, QObject* parent);
-    // The first of `names`, or none.
-    void selectFirst(const QStringList& names);
+    // A family's small and large sets, both tables read at the same time; the first
+    // small set becomes the selected one.
+    template <typename Lists, typename SmallTable, typename LargeTable>
+    void loadBoth(Lists& lists, const SmallTable& smallTable, const LargeTable& largeTable);
     void loadFailed(const QString& error);
     void loadDone();
     void startGeoData() const;
+    // Inserts the set (`oldName` none) or updates the row of `oldName`; once written,
+    // `row` joins `rows` or takes the old one's place (a selection follows it).
+    template <typename Row, typename Table, typename Companion>
+    QFuture<void> saveSet(QList<Row>& rows, const Table& table, const std::optional<QString>& oldName, const Companion& values,
+                          const Row& row, const char* tag, bool geoData);
+    // Deletes the set; once deleted it leaves `rows`, and a selection of it moves to
+    // the first set left (or none).
+    template <typename Row, typename Table>
+    QFuture<void> deleteSet(QList<Row>& rows, const Table& table, const QString& name, const char* tag);
     // Runs `write`; on success `apply` changes the lists (then `changed`). The future
     // fails with the text to show; a failure is logged with `tag`.
     QFuture<void> run(QFuture<void> write, std::function<void()> apply, const char* tag, bool geoData);

@@ -35,6 +35,27 @@ store::AtomicDomainSet smallDomainSet(const QString& name, QStringList urls = {}
     return set;
 }
 
+template <typename Row>
+Row named(const char* name)
+{
+    Row row;
+    row.name = QString::fromUtf8(name);
+    return row;
+}
+
+// A save through a new model of the family, which `owner` keeps.
+using SaveWithGeoData =
+    std::function<QFuture<void>(const store::DatabaseManagers&, const MakeGeoDataAvailable&, std::unique_ptr<QObject>& owner)>;
+template <typename Model>
+SaveWithGeoData savedBy(std::function<QFuture<void>(Model&)> save)
+{
+    return [save](const store::DatabaseManagers& managers, const MakeGeoDataAvailable& geoData, std::unique_ptr<QObject>& owner) {
+        auto* model = new Model(managers, geoData);
+        owner.reset(model);
+        return save(*model);
+    };
+}
+
 class SetOperationsTest : public core_control::testing::CoreControllerTest {
 protected:
     SetOperationsTest()
@@ -311,6 +332,53 @@ TEST_F(SetOperationsTest, SmallSetSavesStoreTheFormsValuesAndFetchRuleFiles)
     EXPECT_EQ(domains->selected(), QStringLiteral("New"));
     EXPECT_EQ(outcomeOf(domains->deleteAtomic(QStringLiteral("New"))), QString());
     EXPECT_EQ(domains->selected(), std::nullopt);
+}
+
+// After a small set or an app set is saved, the rule files are fetched without the
+// save waiting for them; a fetch that fails is logged with its reason.
+TEST_F(SetOperationsTest, GeoDataIsStartedAfterTheSaveNotAwaitedAndItsFailureLogged)
+{
+    struct Case {
+        const char* name;
+        SaveWithGeoData save;
+    };
+    const Case cases[] = {
+        {"small domain set", savedBy<DomainSetsModel>([](auto& sets) { return sets.saveAtomic(std::nullopt, smallDomainSet("Fetched")); })},
+        {"small IP set",
+         savedBy<IpSetsModel>([](auto& sets) { return sets.saveAtomic(std::nullopt, named<store::AtomicIpSet>("Fetched")); })},
+        {"app set", savedBy<AppSetsModel>([](auto& sets) { return sets.save(std::nullopt, named<store::AppSet>("Fetched")); })},
+    };
+    // The reasons of the failed fetches, as logged.
+    std::mutex mutex;
+    QStringList reasons;
+    const AppLogger::Sink previous = appLogger().setSink([&](const LogEntry& entry) {
+        std::lock_guard lock(mutex);
+        if (entry.message == QStringLiteral("makeGeoDataAvailable error"))
+            reasons << entry.error;
+    });
+    const auto logged = [&] {
+        std::lock_guard lock(mutex);
+        return reasons;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Completer<void> fetch;  // held until the save is over
+        int started = 0;
+        const MakeGeoDataAvailable geoData = [&] {
+            ++started;
+            return fetch.future();
+        };
+        std::unique_ptr<QObject> model;
+        EXPECT_EQ(outcomeOf(c.save(m(), geoData, model)), QString());
+        EXPECT_EQ(started, 1);
+        EXPECT_EQ(logged(), QStringList());
+        fetch.fail(QStringLiteral("all download failed"));
+        EXPECT_TRUE(waitUntil([&] { return !logged().isEmpty(); }));
+        EXPECT_EQ(logged(), QStringList{QStringLiteral("all download failed")});
+        std::lock_guard lock(mutex);
+        reasons.clear();
+    }
+    appLogger().setSink(previous);
 }
 
 // Renaming an app set moves its apps with it.

@@ -12,6 +12,9 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
+#include <optional>
+#include <tuple>
+
 namespace kaliro::routing {
 namespace {
 
@@ -22,27 +25,44 @@ constexpr int kMaxChipWidth = 360;
 
 EntryItemKind kindOf(const QModelIndex& index) { return EntryItemKind(index.data(EntryItemModel::kindRole).toInt()); }
 
-// The label and entry colours of each group; the entries of a group share its colour.
-std::pair<QColor, QColor> groupColors(int group, const QPalette& palette)
+// The label and entry colours of each group (the entries of a group share its colour),
+// and the add chip's and a marked entry's, for one palette.
+struct ChipColors {
+    std::pair<QColor, QColor> groups[5];  // groups 0 to 3, then entries of no group
+    std::pair<QColor, QColor> add;
+    std::pair<QColor, QColor> marked;
+};
+
+ChipColors chipColors(const QPalette& palette)
 {
     const bool dark = paletteIsDark(palette);
-    ColorScheme scheme;
-    switch (group) {
-    case 0: scheme = directChipColors(dark); break;
-    case 1: scheme = proxyChipColors(dark); break;
-    case 2: scheme = colorSchemeFromSeed(palette.color(QPalette::Highlight), dark); break;
-    case 3: scheme = colorSchemeFromSeed(QColor(180, 51, 247), dark); break;
-    default: {
-        const ColorScheme theme = colorSchemeFromSeed(palette.color(QPalette::Highlight), dark);
-        return {theme.secondaryContainer, theme.onSecondaryContainer};
-    }
-    }
-    return {scheme.primaryContainer, scheme.onPrimaryContainer};
+    const ColorScheme theme = colorSchemeFromSeed(palette.color(QPalette::Highlight), dark);
+    ChipColors colors;
+    const ColorScheme schemes[] = {directChipColors(dark), proxyChipColors(dark), theme, colorSchemeFromSeed(QColor(180, 51, 247), dark)};
+    for (int group = 0; group < 4; ++group)
+        colors.groups[group] = {schemes[group].primaryContainer, schemes[group].onPrimaryContainer};
+    colors.groups[4] = {theme.secondaryContainer, theme.onSecondaryContainer};
+    colors.add = colors.groups[4];
+    colors.marked = {theme.errorContainer, theme.onErrorContainer};
+    return colors;
 }
 
 class ChipDelegate : public QStyledItemDelegate {
 public:
     explicit ChipDelegate(ChipFlowView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    // Made once per palette: a frame paints hundreds of chips.
+    const ChipColors& colors(const QPalette& palette) const
+    {
+        const QRgb highlight = palette.color(QPalette::Highlight).rgba();
+        const QRgb window = palette.color(QPalette::Window).rgba();
+        if (!m_colors || highlight != m_colorsHighlight || window != m_colorsWindow) {
+            m_colors = chipColors(palette);
+            m_colorsHighlight = highlight;
+            m_colorsWindow = window;
+        }
+        return *m_colors;
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -65,36 +85,29 @@ public:
             painter->restore();
             return;
         }
-        auto [fill, ink] = groupColors(index.data(EntryItemModel::groupRole).toInt(), option.palette);
+        const ChipColors& colors = this->colors(option.palette);
+        const int group = index.data(EntryItemModel::groupRole).toInt();
+        auto [fill, ink] = group >= 0 && group < 4 ? colors.groups[group] : colors.groups[4];
+        if (kind == EntryItemKind::add)
+            std::tie(fill, ink) = colors.add;
+        else if (kind == EntryItemKind::marked)
+            std::tie(fill, ink) = colors.marked;
+        else if (kind == EntryItemKind::entry)
+            fill.setAlphaF(0.45f);
         QRectF box = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
         path.addRoundedRect(box, 8, 8);
         painter->setFont(chipFont(index));
-        if (kind == EntryItemKind::label) {
-            painter->fillPath(path, fill);
-        } else if (kind == EntryItemKind::add) {
-            const ColorScheme theme = colorSchemeFromSeed(option.palette.color(QPalette::Highlight), paletteIsDark(option.palette));
-            painter->fillPath(path, theme.secondaryContainer);
-            ink = theme.onSecondaryContainer;
-        } else if (kind == EntryItemKind::marked) {
-            const ColorScheme theme = colorSchemeFromSeed(option.palette.color(QPalette::Highlight), paletteIsDark(option.palette));
-            painter->fillPath(path, theme.errorContainer);
-            ink = theme.onErrorContainer;
-        } else {
-            fill.setAlphaF(0.45f);
-            painter->fillPath(path, fill);
-        }
+        painter->fillPath(path, fill);
         if (option.state & QStyle::State_Selected) {
             painter->setPen(QPen(option.palette.color(QPalette::Highlight), 1.5));
             painter->drawPath(path);
         }
         painter->setPen(ink);
         const QRect textRect = option.rect.adjusted(kChipPadding, 0, -kChipPadding, 0);
-        const QFontMetrics metrics(painter->font());
-        // Only a text longer than the widest chip is shortened.
-        const QString shown = metrics.horizontalAdvance(text) > kMaxChipWidth - 2 * kChipPadding - 2
-                                  ? metrics.elidedText(text, Qt::ElideMiddle, textRect.width())
-                                  : text;
+        // Only a text longer than the widest chip is shortened (sizeHint gave it the widest).
+        const QString shown =
+            option.rect.width() >= kMaxChipWidth ? QFontMetrics(painter->font()).elidedText(text, Qt::ElideMiddle, textRect.width()) : text;
         painter->drawText(textRect.adjusted(-2, 0, 2, 0), Qt::AlignCenter | Qt::TextSingleLine, shown);
         painter->restore();
     }
@@ -131,6 +144,9 @@ private:
     }
 
     ChipFlowView* m_view;
+    mutable std::optional<ChipColors> m_colors;
+    mutable QRgb m_colorsHighlight = 0;
+    mutable QRgb m_colorsWindow = 0;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/base/views/flow_layout.h"
 #include "app/base/views/labeled_divider.h"
 #include "app/base/views/theme_icons.h"
+#include "app/routing/control/condition_lists.h"
 #include "app/routing/control/set_entry_list.h"
 #include "app/routing/rules/routing_display_names.h"
 #include "app/routing/rules/set_entry_text.h"
@@ -94,14 +95,6 @@ ChipFlowView* entryPreview(QWidget* parent)
     return view;
 }
 
-QStringList fromRepeated(const google::protobuf::RepeatedPtrField<std::string>& values)
-{
-    QStringList out;
-    for (const std::string& value : values)
-        out << QString::fromStdString(value);
-    return out;
-}
-
 void setRepeated(google::protobuf::RepeatedPtrField<std::string>* field, const QStringList& values)
 {
     field->Clear();
@@ -130,6 +123,49 @@ QVBoxLayout* formColumn(QWidget* form)
 }
 
 }  // namespace
+
+LargeSetMembers::LargeSetMembers(QWidget* form, QVBoxLayout* column, Names* in, Names* ex, AddControl addControl)
+    : m_form(form), m_names{in, ex}, m_addControl(std::move(addControl))
+{
+    column->addWidget(editorTitle(tr2(QStringLiteral("Include"), QStringLiteral("包含")), form));
+    m_rows[0] = chipRow(form);
+    column->addWidget(m_rows[0]);
+    column->addWidget(editorTitle(tr2(QStringLiteral("Exclude"), QStringLiteral("排除")), form));
+    m_rows[1] = chipRow(form);
+    column->addWidget(m_rows[1]);
+}
+
+void LargeSetMembers::choose(int list, const QString& name)
+{
+    moveName(m_names[list], m_names[1 - list], name);
+    rebuildLater();
+}
+
+// Later: the chip or menu that asked is among the widgets a rebuild deletes.
+void LargeSetMembers::rebuildLater()
+{
+    QMetaObject::invokeMethod(
+        m_form, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void LargeSetMembers::rebuild()
+{
+    for (int list = 0; list < 2; ++list) {
+        QWidget* row = m_rows[list];
+        Names* names = m_names[list];
+        clearRow(row);
+        for (int i = 0; i < names->size(); ++i)
+            row->layout()->addWidget(new DeletableTextEntry(
+                setDisplayName(QString::fromStdString(names->Get(i))),
+                [this, names, at = i] {
+                    if (at < names->size())
+                        names->erase(names->begin() + at);
+                    rebuildLater();
+                },
+                row));
+        row->layout()->addWidget(m_addControl(row, list, *names, [this, list](const QString& name) { choose(list, name); }));
+    }
+}
 
 SetNameField::SetNameField(const QString& label, const QString& text, QWidget* parent) : QWidget(parent)
 {
@@ -228,8 +264,8 @@ AtomicDomainSetForm::AtomicDomainSetForm(const std::optional<store::AtomicDomain
     if (set) {
         m_filePath = set->geositeConfig ? QString::fromStdString(set->geositeConfig->filepath()) : QString();
         if (set->geositeConfig) {
-            m_codes = fromRepeated(set->geositeConfig->codes());
-            m_attributes = fromRepeated(set->geositeConfig->attributes());
+            m_codes = texts(set->geositeConfig->codes());
+            m_attributes = texts(set->geositeConfig->attributes());
         }
         *m_urls = set->clashRuleUrls.value_or(QStringList());
     }
@@ -313,7 +349,7 @@ AtomicIpSetForm::AtomicIpSetForm(const std::optional<store::AtomicIpSet>& set, s
     if (set) {
         m_filePath = set->geoIpConfig ? QString::fromStdString(set->geoIpConfig->filepath()) : QString();
         if (set->geoIpConfig)
-            m_codes = fromRepeated(set->geoIpConfig->codes());
+            m_codes = texts(set->geoIpConfig->codes());
         m_inverse = set->inverse;
         *m_urls = set->clashRuleUrls.value_or(QStringList());
     }
@@ -387,55 +423,20 @@ GreatDomainSetForm::GreatDomainSetForm(const std::optional<store::GreatDomainSet
     auto* help = plainLabel(tr2(QStringLiteral("Set name cannot be duplicated"), QStringLiteral("集合的名称不能重复")), this);
     help->setProperty("textStyle", QStringLiteral("caption"));
     column->addWidget(help);
-    column->addWidget(editorTitle(tr2(QStringLiteral("Include"), QStringLiteral("包含")), this));
-    m_in = chipRow(this);
-    column->addWidget(m_in);
-    column->addWidget(editorTitle(tr2(QStringLiteral("Exclude"), QStringLiteral("排除")), this));
-    m_ex = chipRow(this);
-    column->addWidget(m_ex);
-    rebuildChips();
-}
-
-void GreatDomainSetForm::include(const QString& name)
-{
-    moveName(m_config.mutable_innames(), m_config.mutable_exnames(), name);
-    QMetaObject::invokeMethod(
-        this, [this] { rebuildChips(); }, Qt::QueuedConnection);
-}
-
-void GreatDomainSetForm::exclude(const QString& name)
-{
-    moveName(m_config.mutable_exnames(), m_config.mutable_innames(), name);
-    QMetaObject::invokeMethod(
-        this, [this] { rebuildChips(); }, Qt::QueuedConnection);
+    // The choosers are made anew with each row, their rows read once each.
+    m_members = std::make_unique<LargeSetMembers>(
+        this, column, m_config.mutable_innames(), m_config.mutable_exnames(),
+        [this](QWidget* row, int list, const LargeSetMembers::Names&, const std::function<void(const QString&)>& choose) {
+            m_choosers[list] = std::make_unique<DomainSetChooser>(m_managers, choose, row);
+            return m_choosers[list]->button();
+        });
+    m_members->rebuild();
 }
 
 GreatDomainSetForm::~GreatDomainSetForm() = default;
 
-void GreatDomainSetForm::rebuildChips()
-{
-    for (const auto& [row, names, isIn] :
-         {std::tuple{m_in, m_config.mutable_innames(), true}, std::tuple{m_ex, m_config.mutable_exnames(), false}}) {
-        clearRow(row);
-        for (int i = 0; i < names->size(); ++i) {
-            auto* list = names;
-            const int at = i;
-            row->layout()->addWidget(new DeletableTextEntry(
-                setDisplayName(QString::fromStdString(names->Get(i))),
-                [this, list, at] {
-                    if (at < list->size())
-                        list->erase(list->begin() + at);
-                    QMetaObject::invokeMethod(
-                        this, [this] { rebuildChips(); }, Qt::QueuedConnection);
-                },
-                row));
-        }
-        const bool in = isIn;
-        m_choosers[in ? 0 : 1] = std::make_unique<DomainSetChooser>(
-            m_managers, [this, in](const QString& name) { in ? include(name) : exclude(name); }, row);
-        row->layout()->addWidget(m_choosers[in ? 0 : 1]->button());
-    }
-}
+void GreatDomainSetForm::include(const QString& name) { m_members->choose(0, name); }
+void GreatDomainSetForm::exclude(const QString& name) { m_members->choose(1, name); }
 
 std::optional<store::GreatDomainSetConfig> GreatDomainSetForm::buildResult()
 {
@@ -454,67 +455,33 @@ GreatIpSetForm::GreatIpSetForm(const std::optional<store::GreatIpSetConfig>& con
     auto* column = formColumn(this);
     m_name = new SetNameField(tr2(QStringLiteral("Name"), QStringLiteral("名称")), QString::fromStdString(m_config.name()), this);
     column->addWidget(m_name);
-    column->addWidget(editorTitle(tr2(QStringLiteral("Include"), QStringLiteral("包含")), this));
-    m_in = chipRow(this);
-    column->addWidget(m_in);
-    column->addWidget(editorTitle(tr2(QStringLiteral("Exclude"), QStringLiteral("排除")), this));
-    m_ex = chipRow(this);
-    column->addWidget(m_ex);
-    rebuildChips();
+    // Only the small IP sets not yet in the row's list.
+    m_members = std::make_unique<LargeSetMembers>(
+        this, column, m_config.mutable_innames(), m_config.mutable_exnames(),
+        [this](QWidget* row, int, const LargeSetMembers::Names& names, const std::function<void(const QString&)>& choose) {
+            QToolButton* add = addButton(row);
+            auto* menu = new QMenu(add);
+            const QStringList listed = texts(names);
+            for (const QString& set : m_smallSets)
+                if (!listed.contains(set))
+                    menu->addAction(setDisplayName(set), this, [choose, set] { choose(set); });
+            add->setMenu(menu);
+            return add;
+        });
+    m_members->rebuild();
     whenFinished(managers.atomicIpSets().getAll(), this, [this](Outcome<QList<store::AtomicIpSet>> outcome) {
         if (!outcome.ok())
             return;
         for (const store::AtomicIpSet& set : *outcome.value)
             m_smallSets << set.name;
-        rebuildChips();
+        m_members->rebuild();
     });
 }
 
-void GreatIpSetForm::include(const QString& name)
-{
-    moveName(m_config.mutable_innames(), m_config.mutable_exnames(), name);
-    QMetaObject::invokeMethod(
-        this, [this] { rebuildChips(); }, Qt::QueuedConnection);
-}
+GreatIpSetForm::~GreatIpSetForm() = default;
 
-void GreatIpSetForm::exclude(const QString& name)
-{
-    moveName(m_config.mutable_exnames(), m_config.mutable_innames(), name);
-    QMetaObject::invokeMethod(
-        this, [this] { rebuildChips(); }, Qt::QueuedConnection);
-}
-
-void GreatIpSetForm::rebuildChips()
-{
-    for (const auto& [row, names, isIn] :
-         {std::tuple{m_in, m_config.mutable_innames(), true}, std::tuple{m_ex, m_config.mutable_exnames(), false}}) {
-        clearRow(row);
-        for (int i = 0; i < names->size(); ++i) {
-            auto* list = names;
-            const int at = i;
-            row->layout()->addWidget(new DeletableTextEntry(
-                setDisplayName(QString::fromStdString(names->Get(i))),
-                [this, list, at] {
-                    if (at < list->size())
-                        list->erase(list->begin() + at);
-                    QMetaObject::invokeMethod(
-                        this, [this] { rebuildChips(); }, Qt::QueuedConnection);
-                },
-                row));
-        }
-        // Only the small IP sets not yet in this list.
-        QToolButton* add = addButton(row);
-        auto* menu = new QMenu(add);
-        const QStringList listed = fromRepeated(*names);
-        for (const QString& set : m_smallSets)
-            if (!listed.contains(set)) {
-                const bool in = isIn;
-                menu->addAction(setDisplayName(set), this, [this, set, in] { in ? include(set) : exclude(set); });
-            }
-        add->setMenu(menu);
-        row->layout()->addWidget(add);
-    }
-}
+void GreatIpSetForm::include(const QString& name) { m_members->choose(0, name); }
+void GreatIpSetForm::exclude(const QString& name) { m_members->choose(1, name); }
 
 std::optional<store::GreatIpSetConfig> GreatIpSetForm::buildResult()
 {

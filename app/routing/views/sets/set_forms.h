@@ -98,8 +98,31 @@ private:
     QWidget* m_cidrs;
 };
 
+// The included and excluded sets of a large set's editor, two rows of chips: one per
+// name (its delete takes that occurrence out), then the row's add control. A name
+// chosen for one list loses one occurrence in the other.
+class LargeSetMembers {
+public:
+    using Names = google::protobuf::RepeatedPtrField<std::string>;
+    // The add control of row `list` (0 included, 1 excluded), made at each rebuild;
+    // `choose` puts a name in that row's list.
+    using AddControl =
+        std::function<QWidget*(QWidget* row, int list, const Names& listed, const std::function<void(const QString&)>& choose)>;
+    // The rows follow each other in `column`; the lists belong to the form's message.
+    LargeSetMembers(QWidget* form, QVBoxLayout* column, Names* in, Names* ex, AddControl addControl);
+    void choose(int list, const QString& name);
+    void rebuild();
+
+private:
+    void rebuildLater();
+    QWidget* m_form;
+    Names* m_names[2];
+    QWidget* m_rows[2];
+    AddControl m_addControl;
+};
+
 // The editor of a large domain set: name, mutually exclusive name, included and
-// excluded sets (choosing in one list takes one occurrence out of the other).
+// excluded sets.
 class GreatDomainSetForm : public QWidget, public ResultForm<store::GreatDomainSetConfig> {
     Q_OBJECT
 public:
@@ -113,32 +136,29 @@ public:
     const store::GreatDomainSetConfig& working() const { return m_config; }
 
 private:
-    void rebuildChips();
     store::GreatDomainSetConfig m_config;
     SetNameField* m_name;
     QLineEdit* m_opposite;
-    QWidget* m_in;
-    QWidget* m_ex;
     store::DatabaseManagers m_managers;
     std::unique_ptr<DomainSetChooser> m_choosers[2];  // Include's and Exclude's, remade with their rows
+    std::unique_ptr<LargeSetMembers> m_members;
 };
 
 class GreatIpSetForm : public QWidget, public ResultForm<store::GreatIpSetConfig> {
     Q_OBJECT
 public:
     GreatIpSetForm(const std::optional<store::GreatIpSetConfig>& config, store::DatabaseManagers managers, QWidget* parent = nullptr);
+    ~GreatIpSetForm() override;
     std::optional<store::GreatIpSetConfig> buildResult() override;
     SetNameField& name() const { return *m_name; }
     void include(const QString& name);
     void exclude(const QString& name);
 
 private:
-    void rebuildChips();
     store::GreatIpSetConfig m_config;
     QStringList m_smallSets;
     SetNameField* m_name;
-    QWidget* m_in;
-    QWidget* m_ex;
+    std::unique_ptr<LargeSetMembers> m_members;
 };
 
 // The editor of an app set: its name and Clash rule URLs. Confirm (nothing while the

@@ -108,26 +108,6 @@ QHBoxLayout* headingRow(const QString& text, const QString& tooltip, std::functi
     return row;
 }
 
-QWidget* chipWrap(QWidget* parent)
-{
-    auto* wrap = new QWidget(parent);
-    auto* flow = new FlowLayout(wrap, 6, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
-    return wrap;
-}
-
-// Opens `form` in the form dialog; Save builds the result and closes once `write` stored it.
-template <typename T>
-void openForm(const FormDialogHost& host, QWidget* form, ResultForm<T>& result, const QString& title, bool canSave, ResultWrite<T> write)
-{
-    FormDialogRequest request;
-    request.form = form;
-    request.title = title;
-    request.offerSave = canSave;
-    request.save = resultFormSave<T>(result, std::move(write));
-    (void)showFormDialog(host, std::move(request));
-}
-
 }  // namespace
 
 bool isBuiltInLargeDomainSet(const QString& name)
@@ -163,24 +143,80 @@ void SetFamilyView::reportFailure(QFuture<void> operation)
     });
 }
 
-void SetFamilyView::showEntries(CustomEntryList*& list, const std::function<CustomEntryList*()>& make,
-                                const std::optional<QString>& selected, int height)
+template <typename T>
+void SetFamilyView::openEditor(QWidget* form, ResultForm<T>& result, const QString& title, bool canSave, ResultWrite<T> write)
+{
+    FormDialogRequest request;
+    request.form = form;
+    request.title = title;
+    request.offerSave = canSave;
+    // The view can go (a family switch) while its editor is open: the save then writes nothing.
+    request.save = resultFormSave<T>(result, [self = QPointer<SetFamilyView>(this), write = std::move(write)](const T& value) {
+        return self ? write(value) : QtFuture::makeReadyFuture();
+    });
+    (void)showFormDialog(m_services.host, std::move(request));
+}
+
+QVBoxLayout* SetFamilyView::startContent(const SetFamilyModel& model)
+{
+    if (m_entries)
+        m_column->removeWidget(m_entries);
+    delete m_content;
+    m_content = new QWidget(this);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_column->insertWidget(0, m_content);
+    if (!model.loadError())
+        return column;
+    auto* error = new QLabel(tr2(QStringLiteral("Failed to load the sets: %1"), QStringLiteral("加载集合失败：%1")).arg(*model.loadError()),
+                             m_content);
+    error->setObjectName(QStringLiteral("loadError"));
+    error->setTextFormat(Qt::PlainText);
+    error->setWordWrap(true);
+    column->addWidget(error);
+    return nullptr;
+}
+
+template <typename Row>
+QWidget* SetFamilyView::setChips(SetFamilyModel& model, const QList<Row>& sets, const std::function<bool(const QString&)>& isBuiltIn,
+                                 const std::function<void(const Row&, bool builtIn)>& edit, const std::function<void(const Row&)>& remove,
+                                 bool editBuiltIn)
+{
+    auto* chips = new QWidget(m_content);
+    auto* flow = new FlowLayout(chips, 6, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const Row& set : sets) {
+        const bool builtIn = isBuiltIn(set.name);
+        std::function<void()> onRemove;
+        std::function<void()> onEdit;
+        if (!builtIn)
+            onRemove = [remove, set] { remove(set); };
+        if (!builtIn || editBuiltIn)
+            onEdit = [edit, set, builtIn] { edit(set, builtIn); };
+        chips->layout()->addWidget(new SelectableMenuChip(
+            shownName(set.name), model.selected() == set.name, [&model, name = set.name] { model.select(name); }, onRemove, onEdit, chips));
+    }
+    return chips;
+}
+
+void SetFamilyView::showEntries(const std::function<CustomEntryList*(const QString& name)>& make, const std::optional<QString>& selected,
+                                int height)
 {
     if (!selected) {
-        delete list;
-        list = nullptr;
+        delete m_entries;
+        m_entries = nullptr;
         return;
     }
-    if (!list) {
-        list = make();
+    if (!m_entries) {
+        m_entries = make(*selected);
         if (height > 0)
-            list->setFixedHeight(height);
+            m_entries->setFixedHeight(height);
         else
-            list->view().setFitsContent(true);
+            m_entries->view().setFitsContent(true);
     } else {
-        list->setSetName(*selected);
+        m_entries->setSetName(*selected);
     }
-    m_column->addWidget(list);
+    m_column->addWidget(m_entries);
 }
 
 DomainSetsView::DomainSetsView(SetsPageServices services, QWidget* parent)
@@ -194,22 +230,9 @@ DomainSetsView::DomainSetsView(SetsPageServices services, QWidget* parent)
 
 void DomainSetsView::rebuild()
 {
-    if (m_entries)
-        m_column->removeWidget(m_entries);
-    delete m_content;
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_column->insertWidget(0, m_content);
-    if (m_model->loadError()) {
-        auto* error = new QLabel(
-            tr2(QStringLiteral("Failed to load the sets: %1"), QStringLiteral("加载集合失败：%1")).arg(*m_model->loadError()), m_content);
-        error->setObjectName(QStringLiteral("loadError"));
-        error->setTextFormat(Qt::PlainText);
-        error->setWordWrap(true);
-        column->addWidget(error);
+    QVBoxLayout* column = startContent(*m_model);
+    if (!column)
         return;
-    }
     column->addLayout(headingRow(
         tr2(QStringLiteral("Large Domain Set"), QStringLiteral("域名大集合")), largeSetHelp(), [this] { editGreatDomainSet(std::nullopt); },
         m_content));
@@ -224,20 +247,12 @@ void DomainSetsView::rebuild()
     column->addLayout(headingRow(
         tr2(QStringLiteral("Small Domain Set"), QStringLiteral("域名小集合")), QString(),
         [this] { editAtomicDomainSet(std::nullopt, true); }, m_content));
-    QWidget* chips = chipWrap(m_content);
-    for (const store::AtomicDomainSet& set : m_model->lists().small) {
-        const bool builtIn = isBuiltInSmallDomainSet(set.name);
-        std::function<void()> remove;
-        if (!builtIn)
-            remove = [this, set] { deleteAtomicDomainSet(set); };
-        chips->layout()->addWidget(new SelectableMenuChip(
-            shownName(set.name), m_model->selected() == set.name, [this, name = set.name] { m_model->select(name); }, remove,
-            [this, set, builtIn] { editAtomicDomainSet(set, !builtIn); }, chips));
-    }
-    column->addWidget(chips);
-    showEntries(
-        m_entries, [this] { return new CustomDomainList(m_services.lists, *m_model->selected(), true, true, this); }, m_model->selected(),
-        400);
+    column->addWidget(setChips<store::AtomicDomainSet>(
+        *m_model, m_model->lists().small, isBuiltInSmallDomainSet,
+        [this](const auto& set, bool builtIn) { editAtomicDomainSet(set, !builtIn); },
+        [this](const auto& set) { deleteAtomicDomainSet(set); }, true));
+    showEntries([this](const QString& name) { return new CustomDomainList(m_services.lists, name, true, true, this); }, m_model->selected(),
+                400);
 }
 
 void DomainSetsView::editAtomicDomainSet(const std::optional<store::AtomicDomainSet>& set, bool canSave)
@@ -245,10 +260,8 @@ void DomainSetsView::editAtomicDomainSet(const std::optional<store::AtomicDomain
     auto* form = new AtomicDomainSetForm(set, m_services.lists.managers);
     const QString title = set ? tr2(QStringLiteral("Edit Small Domain Set"), QStringLiteral("编辑域名小集合"))
                               : tr2(QStringLiteral("Create Small Domain Set"), QStringLiteral("创建域名小集合"));
-    QPointer<DomainSetsView> self(this);
-    openForm<store::AtomicDomainSet>(m_services.host, form, *form, title, canSave, [self, set](const store::AtomicDomainSet& result) {
-        return self ? self->m_model->saveAtomic(set, result) : QtFuture::makeReadyFuture();
-    });
+    openEditor<store::AtomicDomainSet>(form, *form, title, canSave,
+                                       [this, set](const auto& result) { return m_model->saveAtomic(set, result); });
 }
 
 void DomainSetsView::editGreatDomainSet(const std::optional<store::GreatDomainSet>& set)
@@ -256,11 +269,8 @@ void DomainSetsView::editGreatDomainSet(const std::optional<store::GreatDomainSe
     auto* form = new GreatDomainSetForm(set ? std::optional(set->set) : std::nullopt, m_services.lists.managers);
     const QString title = set ? tr2(QStringLiteral("Edit Great Domain Set"), QStringLiteral("编辑域名大集合"))
                               : tr2(QStringLiteral("Create Great Domain Set"), QStringLiteral("创建域名大集合"));
-    QPointer<DomainSetsView> self(this);
-    openForm<store::GreatDomainSetConfig>(m_services.host, form, *form, title, true,
-                                          [self, set](const store::GreatDomainSetConfig& result) {
-                                              return self ? self->m_model->saveGreat(set, result) : QtFuture::makeReadyFuture();
-                                          });
+    openEditor<store::GreatDomainSetConfig>(form, *form, title, true,
+                                            [this, set](const auto& result) { return m_model->saveGreat(set, result); });
 }
 
 void DomainSetsView::deleteAtomicDomainSet(const store::AtomicDomainSet& set) { reportFailure(m_model->deleteAtomic(set.name)); }
@@ -276,22 +286,9 @@ IpSetsView::IpSetsView(SetsPageServices services, QWidget* parent)
 
 void IpSetsView::rebuild()
 {
-    if (m_entries)
-        m_column->removeWidget(m_entries);
-    delete m_content;
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_column->insertWidget(0, m_content);
-    if (m_model->loadError()) {
-        auto* error = new QLabel(
-            tr2(QStringLiteral("Failed to load the sets: %1"), QStringLiteral("加载集合失败：%1")).arg(*m_model->loadError()), m_content);
-        error->setObjectName(QStringLiteral("loadError"));
-        error->setTextFormat(Qt::PlainText);
-        error->setWordWrap(true);
-        column->addWidget(error);
+    QVBoxLayout* column = startContent(*m_model);
+    if (!column)
         return;
-    }
     column->addLayout(headingRow(
         tr2(QStringLiteral("Large IP Set"), QStringLiteral("IP大集合")), largeSetHelp(), [this] { editGreatIpSet(std::nullopt); },
         m_content));
@@ -302,19 +299,11 @@ void IpSetsView::rebuild()
     column->addLayout(headingRow(
         tr2(QStringLiteral("Small IP Set"), QStringLiteral("IP小集合")), QString(), [this] { editAtomicIpSet(std::nullopt, true); },
         m_content));
-    QWidget* chips = chipWrap(m_content);
-    for (const store::AtomicIpSet& set : m_model->lists().small) {
-        const bool builtIn = isBuiltInSmallIpSet(set.name);
-        std::function<void()> remove;
-        if (!builtIn)
-            remove = [this, set] { deleteAtomicIpSet(set); };
-        chips->layout()->addWidget(new SelectableMenuChip(
-            shownName(set.name), m_model->selected() == set.name, [this, name = set.name] { m_model->select(name); }, remove,
-            [this, set, builtIn] { editAtomicIpSet(set, !builtIn); }, chips));
-    }
-    column->addWidget(chips);
-    showEntries(
-        m_entries, [this] { return new CustomCidrList(m_services.lists, *m_model->selected(), true, true, this); }, m_model->selected(), 0);
+    column->addWidget(setChips<store::AtomicIpSet>(
+        *m_model, m_model->lists().small, isBuiltInSmallIpSet, [this](const auto& set, bool builtIn) { editAtomicIpSet(set, !builtIn); },
+        [this](const auto& set) { deleteAtomicIpSet(set); }, true));
+    showEntries([this](const QString& name) { return new CustomCidrList(m_services.lists, name, true, true, this); }, m_model->selected(),
+                0);
 }
 
 void IpSetsView::editAtomicIpSet(const std::optional<store::AtomicIpSet>& set, bool canSave)
@@ -322,10 +311,8 @@ void IpSetsView::editAtomicIpSet(const std::optional<store::AtomicIpSet>& set, b
     auto* form = new AtomicIpSetForm(set, m_services.lists.managers);
     const QString title = set ? tr2(QStringLiteral("Edit IP Small Set"), QStringLiteral("编辑IP小集合"))
                               : tr2(QStringLiteral("Create IP Small Set"), QStringLiteral("创建IP小集合"));
-    QPointer<IpSetsView> self(this);
-    openForm<store::AtomicIpSet>(m_services.host, form, *form, title, canSave, [self, set](const store::AtomicIpSet& result) {
-        return self ? self->m_model->saveAtomic(set, result) : QtFuture::makeReadyFuture();
-    });
+    openEditor<store::AtomicIpSet>(form, *form, title, canSave,
+                                   [this, set](const auto& result) { return m_model->saveAtomic(set, result); });
 }
 
 void IpSetsView::editGreatIpSet(const std::optional<store::GreatIpSet>& set)
@@ -333,10 +320,8 @@ void IpSetsView::editGreatIpSet(const std::optional<store::GreatIpSet>& set)
     auto* form = new GreatIpSetForm(set ? std::optional(set->greatIpSetConfig) : std::nullopt, m_services.lists.managers);
     const QString title = set ? tr2(QStringLiteral("Edit Great IP Set"), QStringLiteral("编辑IP大集合"))
                               : tr2(QStringLiteral("Create Great IP Set"), QStringLiteral("创建IP大集合"));
-    QPointer<IpSetsView> self(this);
-    openForm<store::GreatIpSetConfig>(m_services.host, form, *form, title, true, [self, set](const store::GreatIpSetConfig& result) {
-        return self ? self->m_model->saveGreat(set, result) : QtFuture::makeReadyFuture();
-    });
+    openEditor<store::GreatIpSetConfig>(form, *form, title, true,
+                                        [this, set](const auto& result) { return m_model->saveGreat(set, result); });
 }
 
 void IpSetsView::deleteAtomicIpSet(const store::AtomicIpSet& set) { reportFailure(m_model->deleteAtomic(set.name)); }
@@ -353,43 +338,20 @@ AppSetsView::AppSetsView(SetsPageServices services, QWidget* parent)
 
 void AppSetsView::rebuild()
 {
-    if (m_entries)
-        m_column->removeWidget(m_entries);
-    delete m_content;
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_column->insertWidget(0, m_content);
-    if (m_model->loadError()) {
-        auto* error = new QLabel(
-            tr2(QStringLiteral("Failed to load the sets: %1"), QStringLiteral("加载集合失败：%1")).arg(*m_model->loadError()), m_content);
-        error->setObjectName(QStringLiteral("loadError"));
-        error->setTextFormat(Qt::PlainText);
-        error->setWordWrap(true);
-        column->addWidget(error);
+    QVBoxLayout* column = startContent(*m_model);
+    if (!column)
         return;
-    }
-    QWidget* chips = chipWrap(m_content);
-    for (const store::AppSet& set : m_model->sets()) {
-        const bool builtIn = isBuiltInAppSet(set.name);
-        std::function<void()> remove;
-        std::function<void()> edit;
-        if (!builtIn) {
-            remove = [this, set] { deleteAppSet(set); };
-            edit = [this, set] { editAppSet(set); };
-        }
-        chips->layout()->addWidget(new SelectableMenuChip(
-            shownName(set.name), m_model->selected() == set.name, [this, name = set.name] { m_model->select(name); }, remove, edit, chips));
-    }
+    QWidget* chips = setChips<store::AppSet>(
+        *m_model, m_model->sets(), isBuiltInAppSet, [this](const auto& set, bool) { editAppSet(set); },
+        [this](const auto& set) { deleteAppSet(set); }, false);
     auto* add = new QPushButton(tr2(QStringLiteral("Add App Set"), QStringLiteral("添加应用集合")), chips);
     add->setObjectName(QStringLiteral("addSet"));
     add->setProperty("variant", QStringLiteral("tonal"));
     connect(add, &QPushButton::clicked, this, [this] { editAppSet(std::nullopt); });
     chips->layout()->addWidget(add);
     column->addWidget(chips);
-    showEntries(
-        m_entries, [this] { return new CustomAppList(m_services.lists, *m_model->selected(), true, true, this); }, m_model->selected(),
-        400);
+    showEntries([this](const QString& name) { return new CustomAppList(m_services.lists, name, true, true, this); }, m_model->selected(),
+                400);
 }
 
 void AppSetsView::editAppSet(const std::optional<store::AppSet>& set)
@@ -415,22 +377,8 @@ SetsPage::SetsPage(SetsPageServices services, QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("setsSection"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* chips = new QHBoxLayout();
-    const std::pair<RouteCategory, QString> categories[] = {
-        {RouteCategory::domain, tr2(QStringLiteral("Domain"), QStringLiteral("域名"))},
-        {RouteCategory::app, tr2(QStringLiteral("App"), QStringLiteral("应用"))},
-        {RouteCategory::ip, QStringLiteral("IP")},
-    };
-    for (const auto& [category, text] : categories) {
-        auto* chip = new QPushButton(text, this);
-        chip->setProperty("variant", QStringLiteral("chip"));
-        chip->setCheckable(true);
-        connect(chip, &QPushButton::clicked, this, [this, category = category] { showCategory(category); });
-        m_chips << chip;
-        chips->addWidget(chip);
-    }
-    chips->addStretch(1);
-    outer->addLayout(chips);
+    m_chips = new CategoryChips([this](RouteCategory category) { showCategory(category); }, this);
+    outer->addWidget(m_chips);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -446,8 +394,7 @@ SetsPage::SetsPage(SetsPageServices services, QWidget* parent) : QWidget(parent)
 void SetsPage::showCategory(RouteCategory category)
 {
     m_category = category;
-    for (qsizetype i = 0; i < m_chips.size(); ++i)
-        m_chips[i]->setChecked(i == qsizetype(category));
+    m_chips->setCurrent(category);
     // The view shown before goes; the new one loads its lists again.
     delete m_view;
     QWidget* parent = m_body->parentWidget();

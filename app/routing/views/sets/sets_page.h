@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/base/views/form_dialog.h"
+#include "app/base/views/result_form.h"
 #include "app/routing/control/set_operations.h"
 #include "app/routing/views/sets/custom_entry_lists.h"
 #include "app/routing/views/sets/simple_route_lists_view.h"
@@ -8,7 +9,6 @@
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
 class QVBoxLayout;
 
 namespace kaliro::routing {
@@ -26,19 +26,35 @@ struct SetsPageServices {
 // the rebuild on every change of the family's model.
 class SetFamilyView : public QWidget {
     Q_OBJECT
+public:
+    // The selected set's entries; none while no set is selected.
+    CustomEntryList* entryList() const { return m_entries; }
+
 protected:
     SetFamilyView(SetsPageServices services, QWidget* parent);
     void follow(SetFamilyModel& model);
     virtual void rebuild() = 0;
     // Shows a failed delete (the list is as stored).
     void reportFailure(QFuture<void> operation);
+    // The view's content made anew: its column, or none when the load failed (its
+    // text is shown instead).
+    QVBoxLayout* startContent(const SetFamilyModel& model);
+    // A chip per small set or app set, the selected one marked; built-in ones offer
+    // no Delete, and no Edit unless `editBuiltIn` (then read only).
+    template <typename Row>
+    QWidget* setChips(SetFamilyModel& model, const QList<Row>& sets, const std::function<bool(const QString&)>& isBuiltIn,
+                      const std::function<void(const Row&, bool builtIn)>& edit, const std::function<void(const Row&)>& remove,
+                      bool editBuiltIn);
     // The entry list of the selected set, made once and given each new name.
-    void showEntries(CustomEntryList*& list, const std::function<CustomEntryList*()>& make, const std::optional<QString>& selected,
-                     int height);
+    void showEntries(const std::function<CustomEntryList*(const QString& name)>& make, const std::optional<QString>& selected, int height);
+    // Opens `form` in the form dialog; Save builds the result and closes once `write` stored it.
+    template <typename T>
+    void openEditor(QWidget* form, ResultForm<T>& result, const QString& title, bool canSave, ResultWrite<T> write);
 
     SetsPageServices m_services;
     QVBoxLayout* m_column;
     QWidget* m_content = nullptr;
+    CustomEntryList* m_entries = nullptr;
 };
 
 class DomainSetsView : public SetFamilyView {
@@ -46,7 +62,6 @@ class DomainSetsView : public SetFamilyView {
 public:
     explicit DomainSetsView(SetsPageServices services, QWidget* parent = nullptr);
     DomainSetsModel& model() const { return *m_model; }
-    CustomEntryList* entryList() const { return m_entries; }
 
     void editAtomicDomainSet(const std::optional<store::AtomicDomainSet>& set, bool canSave);
     void editGreatDomainSet(const std::optional<store::GreatDomainSet>& set);
@@ -58,7 +73,6 @@ protected:
 
 private:
     DomainSetsModel* m_model;
-    CustomEntryList* m_entries = nullptr;
 };
 
 class IpSetsView : public SetFamilyView {
@@ -66,7 +80,6 @@ class IpSetsView : public SetFamilyView {
 public:
     explicit IpSetsView(SetsPageServices services, QWidget* parent = nullptr);
     IpSetsModel& model() const { return *m_model; }
-    CustomEntryList* entryList() const { return m_entries; }
 
     void editAtomicIpSet(const std::optional<store::AtomicIpSet>& set, bool canSave);
     void editGreatIpSet(const std::optional<store::GreatIpSet>& set);
@@ -78,7 +91,6 @@ protected:
 
 private:
     IpSetsModel* m_model;
-    CustomEntryList* m_entries = nullptr;
 };
 
 class AppSetsView : public SetFamilyView {
@@ -86,7 +98,6 @@ class AppSetsView : public SetFamilyView {
 public:
     explicit AppSetsView(SetsPageServices services, QWidget* parent = nullptr);
     AppSetsModel& model() const { return *m_model; }
-    CustomEntryList* entryList() const { return m_entries; }
 
     void editAppSet(const std::optional<store::AppSet>& set);
     void deleteAppSet(const store::AppSet& set);
@@ -96,7 +107,6 @@ protected:
 
 private:
     AppSetsModel* m_model;
-    CustomEntryList* m_entries = nullptr;
 };
 
 // The Set section: chips "Domain", "App", "IP" over the family's view, made anew (and
@@ -112,7 +122,7 @@ public:
 private:
     SetsPageServices m_services;
     RouteCategory m_category = RouteCategory::domain;
-    QList<QPushButton*> m_chips;
+    CategoryChips* m_chips;
     QVBoxLayout* m_body;
     QWidget* m_view = nullptr;
 };

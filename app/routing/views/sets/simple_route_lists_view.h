@@ -1,15 +1,13 @@
 #pragma once
 
+#include "app/routing/views/sets/category_chips.h"
 #include "app/routing/views/sets/custom_entry_lists.h"
 
 #include <QWidget>
 
-class QPushButton;
 class QStackedWidget;
 
 namespace kaliro::routing {
-
-enum class RouteCategory { domain, app, ip };
 
 // One Simple segment's three lists as tabs: chips "Domain", "App", "IP" over a stack
 // that keeps all three alive; it starts at Domain.
@@ -25,7 +23,7 @@ public:
 
 private:
     RouteCategory m_category = RouteCategory::domain;
-    QList<QPushButton*> m_chips;
+    CategoryChips* m_chips;
     QStackedWidget* m_stack;
 };
 

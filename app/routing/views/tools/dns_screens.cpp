@@ -21,13 +21,6 @@
 namespace kaliro::routing {
 namespace {
 
-template <typename T>
-T finished(QFuture<T> future)
-{
-    waitUntil([&] { return future.isFinished(); });
-    return future.result();
-}
-
 // Two servers of each kind, one with a long name and several addresses.
 QList<store::DnsServersCompanion> manyServers()
 {
@@ -77,27 +70,13 @@ int run(const QString& outDir)
     store::AppDatabase db(nodes::screenshotStoreHooks(dir));
     const store::DatabaseManagers managers(db);
     LayoutModel layout;
+    LookShots shots(outDir, layout);
     bool ok = true;
-
-    const auto shoot = [&](const QString& stem, int height, const std::function<std::unique_ptr<QWidget>()>& make,
-                           const std::function<void(QWidget&)>& prepare = {}) {
-        forEachLook({ThemeMode::light}, {599, 1000}, [&](const ScreenLook& look) {
-            layout.width = look.width;
-            std::unique_ptr<QWidget> widget = make();
-            widget->resize(look.width, height);
-            widget->show();
-            settleBeforeGrab(300);
-            if (prepare)
-                prepare(*widget);
-            settleBeforeGrab(300);
-            ok &= savePicture(widget->grab(), QStringLiteral("%1/%2-%3.png").arg(outDir, stem, look.name()));
-        });
-    };
     const auto section = [&](const store::DatabaseManagers& over) {
         return [&, over]() -> std::unique_ptr<QWidget> { return std::make_unique<DnsServerList>(over, FormDialogHost{}); };
     };
 
-    shoot(QStringLiteral("dns-defaults"), 560, section(managers));
+    shots.shoot(QStringLiteral("dns-defaults"), 560, section(managers));
     {
         QTemporaryDir brokenDir;
         store::AppDatabase broken(nodes::screenshotStoreHooks(brokenDir));
@@ -105,10 +84,10 @@ int run(const QString& outDir)
             c.execute(QStringLiteral("DROP TABLE dns_servers"));
             return true;
         }));
-        shoot(QStringLiteral("dns-failed-load"), 560, section(store::DatabaseManagers(broken)));
+        shots.shoot(QStringLiteral("dns-failed-load"), 560, section(store::DatabaseManagers(broken)));
     }
     managers.dnsServers().insertAll(manyServers()).waitForFinished();
-    shoot(QStringLiteral("dns-many-servers"), 1500, section(managers));
+    shots.shoot(QStringLiteral("dns-many-servers"), 1500, section(managers));
 
     // A form at 599 is the page's body; wide, it is shown in its dialog.
     const auto shootForm = [&](const QString& stem, int height, const std::function<QWidget*()>& make,
@@ -183,7 +162,7 @@ int run(const QString& outDir)
     values.dnsRules = dnsRules;
     (void)finished(managers.customRouteModes().insertOrIgnore(values));
     PreferenceStore prefs = scratchPreferences(dir);
-    shoot(
+    shots.shoot(
         QStringLiteral("mode-dns-rules"), 1300,
         [&]() -> std::unique_ptr<QWidget> {
             RouteModesContext modes{managers, [](const core_control::ProxyStateEvent&) {},
@@ -200,7 +179,7 @@ int run(const QString& outDir)
                 return false;
             });
         });
-    return ok ? 0 : 1;
+    return ok && shots.ok() ? 0 : 1;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Draws the routing page offscreen in English and Chinese, 599 and 1000 wide: the
-// Simple form with its entry lists, the Set section of each family, the add dialogs,
-// a small set form and the app set dialog, the Advanced form on each built-in mode, an
+// Simple form with its entry lists, the Set section of each family, the add dialogs
+// (busy while the core parses, after a failed parse), the set forms and the app set
+// dialog (these also in the dark theme), the Advanced form on each built-in mode, an
 // empty custom mode and one of 5,000 rules with long names, the add-mode dialog, a
 // failed load, and the home panel's routing card with many custom modes; writes them
 // as PNGs.
 // Usage: route_page_screens <output directory>
+#include "app/base/futures.h"
 #include "app/base/views/choice_chip.h"
 #include "app/base/views/screenshot_tool.h"
 #include "app/core_control/proxy_state/testing/idle_proxy_core.h"
@@ -17,22 +19,17 @@
 #include "app/routing/views/sets/add_entries_dialog.h"
 #include "app/routing/views/sets/set_forms.h"
 #include "app/routing/views/sets/sets_page.h"
+#include "app/routing/views/tools/form_screens.h"
 #include "app/store/dao/outbound_handler_dao.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
 namespace kaliro::routing {
 namespace {
-
-template <typename T>
-T finished(QFuture<T> future)
-{
-    waitUntil([&] { return future.isFinished(); });
-    return future.result();
-}
 
 // 5,000 rules over a few nodes and selectors, with long names.
 zuel::RouterConfig manyRules(const QList<qint64>& nodeIds)
@@ -62,6 +59,17 @@ QList<qint64> storeNodes(const store::OutboundHandlerDao& dao)
         ids << finished(dao.insertNode(store::OutboundHandler(config))).id;
     }
     return ids;
+}
+
+// The form of the stored set `name` of `table` (its row, or what `project` takes of it).
+template <typename Form, typename Table, typename Project = std::identity>
+std::function<std::unique_ptr<QWidget>()> storedSetForm(const store::DatabaseManagers& managers, const Table& table, const QString& name,
+                                                        Project project = {})
+{
+    return [managers, table, name, project]() -> std::unique_ptr<QWidget> {
+        const auto set = finished(table.where([name](const auto& f) { return f.name == name; }).getOne());
+        return std::make_unique<Form>(project(set), managers);
+    };
 }
 
 ChoiceChip* chipNamed(QWidget& parent, const QString& text)
@@ -170,21 +178,7 @@ int run(const QString& outDir)
     core_control::ProxyStateController controller(prefs, core, stateStore);
     LayoutModel layout;
 
-    bool ok = true;
-    const auto shoot = [&](const QString& stem, int height, const std::function<std::unique_ptr<QWidget>()>& make,
-                           const std::function<void(QWidget&)>& prepare = {}) {
-        forEachLook({ThemeMode::light}, {599, 1000}, [&](const ScreenLook& look) {
-            layout.width = look.width;
-            std::unique_ptr<QWidget> widget = make();
-            widget->resize(look.width, height);
-            widget->show();
-            settleBeforeGrab(300);
-            if (prepare)
-                prepare(*widget);
-            settleBeforeGrab(200);
-            ok &= savePicture(widget->grab(), QStringLiteral("%1/%2-%3.png").arg(outDir, stem, look.name()));
-        });
-    };
+    LookShots shots(outDir, layout);
     const auto page = [&]() -> std::unique_ptr<QWidget> {
         RouteModesContext modes{managers, [](const core_control::ProxyStateEvent&) {},
                                 [](const QString&, const std::optional<zuel::RuleConfig>&, StoreRule) {}, &layout, FormDialogHost{}};
@@ -202,8 +196,8 @@ int run(const QString& outDir)
 
     storeSetEntries(managers);
     prefs.setAdvanceRouteMode(false);
-    shoot(QStringLiteral("simple"), 700, page);
-    shoot(QStringLiteral("simple-direct"), 700, page, [](QWidget& widget) {
+    shots.shoot(QStringLiteral("simple"), 700, page);
+    shots.shoot(QStringLiteral("simple-direct"), 700, page, [](QWidget& widget) {
         static_cast<RoutePage&>(widget).showSimpleSegment(SimpleRoutePageSegment::direct);
         // The 100,000 domains take a while to arrive in a debug build.
         waitUntil([&] {
@@ -214,47 +208,91 @@ int run(const QString& outDir)
     prefs.setAdvanceRouteMode(true);
     for (const auto& [stem, family] : {std::pair{"sets-domain", RouteCategory::domain}, std::pair{"sets-app", RouteCategory::app},
                                        std::pair{"sets-ip", RouteCategory::ip}})
-        shoot(QString::fromLatin1(stem), 1100, page, [&, family = family](QWidget& widget) {
+        shots.shoot(QString::fromLatin1(stem), 1100, page, [&, family = family](QWidget& widget) {
             static_cast<RoutePage&>(widget).showAdvancedSegment(AdvancedRoutePageSegment::set);
             if (auto* sets = widget.findChild<SetsPage*>())
                 sets->showCategory(family);
         });
-    shoot(QStringLiteral("add-domain-dialog"), 330, [] { return std::make_unique<AddEntriesDialog>(true, AddEntriesServices{}); });
-    shoot(QStringLiteral("add-cidr-dialog-error"), 360, [] {
-        auto dialog = std::make_unique<AddEntriesDialog>(false, AddEntriesServices{});
-        dialog->setText(QStringLiteral("10.0.0.0/24\n10.0.0.0/33"));
-        dialog->add();
-        return dialog;
-    });
-    shoot(QStringLiteral("add-app-dialog"), 330, [] {
-        auto dialog = std::make_unique<AddAppDialog>(AddEntriesServices{});
-        dialog->chooseType(zuel::Exact);
-        return dialog;
-    });
-    shoot(QStringLiteral("small-domain-set-form"), 900, [&]() -> std::unique_ptr<QWidget> {
-        const auto set =
-            finished(managers.atomicDomainSets().where([](const auto& f) { return f.name == QStringLiteral("自定义代理"); }).getOne());
-        return std::make_unique<AtomicDomainSetForm>(set, managers);
-    });
-    shoot(QStringLiteral("app-set-dialog"), 420, [] {
-        store::AppSet set;
-        set.name = QStringLiteral("Browsers");
-        set.clashRuleUrls = QStringList{QStringLiteral("https://rules.example.com/clash-rules/browsers-and-other-long-names.yaml")};
-        return std::make_unique<SetNameDialog>(set, QStringLiteral("Edit App Set"), SetNameDialog::Write{});
-    });
+    // The dialogs and forms, also in the dark theme; busy while a parse is held, and
+    // after one failed.
+    const std::initializer_list<ThemeMode> bothThemes{ThemeMode::light, ThemeMode::dark};
+    const QString ruleFile = dir.filePath(QStringLiteral("rules.txt"));
+    {
+        QFile file(ruleFile);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("full www.example.com\ndomain example.org\n");
+    }
+    Completer<zuel::api::ParseClashRuleFileResponse> heldParse;
+    const AddEntriesServices parsing{[&](const QByteArray&) { return heldParse.future(); },
+                                     [&](QWidget*) { return std::optional(ruleFile); }};
+    const AddEntriesServices failing{[](const QByteArray&) {
+                                         return failedFuture<zuel::api::ParseClashRuleFileResponse>(
+                                             std::runtime_error("line 2: unknown kind \"domain\""));
+                                     },
+                                     [&](QWidget*) { return std::optional(ruleFile); }};
+    const auto fromFile = [](QWidget& dialog) { static_cast<RuleFileDialog&>(dialog).selectFromFile(); };
+    shots.shoot(
+        QStringLiteral("add-domain-dialog"), 330, [] { return std::make_unique<AddEntriesDialog>(true, AddEntriesServices{}); }, {},
+        bothThemes);
+    shots.shoot(
+        QStringLiteral("add-domain-dialog-busy"), 330, [&] { return std::make_unique<AddEntriesDialog>(true, parsing); }, fromFile,
+        bothThemes);
+    shots.shoot(
+        QStringLiteral("add-domain-dialog-parse-failed"), 330, [&] { return std::make_unique<AddEntriesDialog>(true, failing); }, fromFile,
+        bothThemes);
+    shots.shoot(
+        QStringLiteral("add-cidr-dialog-error"), 360,
+        [] {
+            auto dialog = std::make_unique<AddEntriesDialog>(false, AddEntriesServices{});
+            dialog->setText(QStringLiteral("10.0.0.0/24\n10.0.0.0/33"));
+            dialog->add();
+            return dialog;
+        },
+        {}, bothThemes);
+    shots.shoot(
+        QStringLiteral("add-cidr-dialog-busy"), 360, [&] { return std::make_unique<AddEntriesDialog>(false, parsing); }, fromFile,
+        bothThemes);
+    shots.shoot(
+        QStringLiteral("add-app-dialog"), 330,
+        [] {
+            auto dialog = std::make_unique<AddAppDialog>(AddEntriesServices{});
+            dialog->chooseType(zuel::Exact);
+            return dialog;
+        },
+        {}, bothThemes);
+    shots.shoot(
+        QStringLiteral("add-app-dialog-busy"), 330, [&] { return std::make_unique<AddAppDialog>(parsing); }, fromFile, bothThemes);
+    shots.shoot(QStringLiteral("small-domain-set-form"), 900,
+                storedSetForm<AtomicDomainSetForm>(managers, managers.atomicDomainSets(), QStringLiteral("自定义代理")), {}, bothThemes);
+    shots.shoot(QStringLiteral("small-ip-set-form"), 700,
+                storedSetForm<AtomicIpSetForm>(managers, managers.atomicIpSets(), QStringLiteral("自定义代理")), {}, bothThemes);
+    shots.shoot(QStringLiteral("large-domain-set-form"), 520,
+                storedSetForm<GreatDomainSetForm>(managers, managers.greatDomainSets(), QStringLiteral("黑名单代理"),
+                                                  [](const store::GreatDomainSet& set) { return set.set; }),
+                {}, bothThemes);
+    shots.shoot(
+        QStringLiteral("app-set-dialog"), 420,
+        [] {
+            store::AppSet set;
+            set.name = QStringLiteral("Browsers");
+            set.clashRuleUrls = QStringList{QStringLiteral("https://rules.example.com/clash-rules/browsers-and-other-long-names.yaml")};
+            return std::make_unique<SetNameDialog>(set, tr2(QStringLiteral("Edit App Set"), QStringLiteral("编辑应用集合")),
+                                                   SetNameDialog::Write{});
+        },
+        {}, bothThemes);
     prefs.setAdvanceRouteMode(true);
     for (const DefaultRouteMode mode : {DefaultRouteMode::black, DefaultRouteMode::white, DefaultRouteMode::proxyAll}) {
         const QString stem =
             QStringList{QStringLiteral("mode-black"), QStringLiteral("mode-white"), QStringLiteral("mode-proxy-all")}.at(int(mode));
-        shoot(stem, 1400, page, [&, mode](QWidget& widget) {
+        shots.shoot(stem, 1400, page, [&, mode](QWidget& widget) {
             const QString label = defaultRouteModeLabel(mode, currentLocalizations().value_or(AppLocalizations{}).language);
             showChip(label)(widget);
         });
     }
-    shoot(QStringLiteral("mode-empty-custom"), 700, page, showChip(QStringLiteral("Empty mode")));
-    shoot(QStringLiteral("mode-5000-rules"), 900, page, showChip(QStringLiteral("5,000 rules")));
+    shots.shoot(QStringLiteral("mode-empty-custom"), 700, page, showChip(QStringLiteral("Empty mode")));
+    shots.shoot(QStringLiteral("mode-5000-rules"), 900, page, showChip(QStringLiteral("5,000 rules")));
 
-    shoot(QStringLiteral("add-mode-dialog"), 320, [] {
+    shots.shoot(QStringLiteral("add-mode-dialog"), 320, [] {
         auto dialog = std::make_unique<AddRouteModeDialog>();
         dialog->findChild<QLineEdit*>()->setText(QStringLiteral("Streaming at home"));
         dialog->findChild<QComboBox*>()->setCurrentIndex(1);
@@ -269,7 +307,7 @@ int run(const QString& outDir)
             c.execute(QStringLiteral("DROP TABLE custom_route_modes"));
             return true;
         }));
-        shoot(QStringLiteral("mode-failed-load"), 400, [&]() -> std::unique_ptr<QWidget> {
+        shots.shoot(QStringLiteral("mode-failed-load"), 400, [&]() -> std::unique_ptr<QWidget> {
             RouteModesContext modes{store::DatabaseManagers(broken), [](const core_control::ProxyStateEvent&) {},
                                     [](const QString&, const std::optional<zuel::RuleConfig>&, StoreRule) {}, &layout, FormDialogHost{}};
             return std::make_unique<RouteModesView>(modes);
@@ -278,9 +316,9 @@ int run(const QString& outDir)
 
     for (int i = 1; i <= 12; ++i)
         storeMode(QStringLiteral("Custom mode %1").arg(i), {});
-    shoot(QStringLiteral("card-many-modes"), 400,
-          [&]() -> std::unique_ptr<QWidget> { return std::make_unique<RoutingModeCard>(controller, managers.customRouteModes()); });
-    return ok ? 0 : 1;
+    shots.shoot(QStringLiteral("card-many-modes"), 400,
+                [&]() -> std::unique_ptr<QWidget> { return std::make_unique<RoutingModeCard>(controller, managers.customRouteModes()); });
+    return shots.ok() ? 0 : 1;
 }
 
 }  // namespace
