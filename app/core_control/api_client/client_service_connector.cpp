@@ -35,10 +35,7 @@ QFuture<void> startClientCall(QFuture<std::shared_ptr<ClientServiceConnection>> 
         .unwrap();
 }
 
-ClientServiceConnector::ClientServiceConnector(TargetProvider target, QObject* parent) : QObject(parent), m_target(std::move(target))
-{
-    keepCallbackQueueAlive();
-}
+ClientServiceConnector::ClientServiceConnector(TargetProvider target, QObject* parent) : QObject(parent), m_target(std::move(target)) {}
 
 QFuture<std::shared_ptr<ClientServiceConnection>> ClientServiceConnector::connection()
 {

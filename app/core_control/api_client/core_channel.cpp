@@ -1,5 +1,7 @@
 #include "app/core_control/api_client/core_channel.h"
 
+#include "app/core_control/api_client/grpc_call.h"
+
 #include <grpcpp/security/tls_certificate_provider.h>
 #include <grpcpp/security/tls_certificate_verifier.h>
 #include <grpcpp/security/tls_credentials_options.h>
@@ -19,8 +21,8 @@ std::shared_ptr<grpc::ChannelCredentials> mutualTlsCredentials(const zuel::tls::
 {
     using namespace grpc::experimental;
     TlsChannelCredentialsOptions options;
-    options.set_certificate_provider(std::make_shared<StaticDataCertificateProvider>(
-        std::vector<IdentityKeyCertPair>{{certificate.key(), certificate.certificate()}}));
+    options.set_certificate_provider(
+        std::make_shared<StaticDataCertificateProvider>(std::vector<IdentityKeyCertPair>{{certificate.key(), certificate.certificate()}}));
     options.watch_identity_key_cert_pairs();
     // Any server certificate is accepted. The core receives only the application's
     // client certificate, never a key of it, and in service mode it starts in
@@ -51,6 +53,9 @@ grpc::ChannelArguments coreChannelArguments()
 
 std::shared_ptr<grpc::Channel> createCoreChannel(const QString& host, int port, const zuel::tls::Certificate& certificate)
 {
+    // Here rather than where the clients are made: it is the process's first gRPC work
+    // (tens of milliseconds), and channels are made off the UI thread.
+    keepCallbackQueueAlive();
     const std::string target = host.toStdString() + ":" + std::to_string(port);
     return grpc::CreateCustomChannel(target, mutualTlsCredentials(certificate), coreChannelArguments());
 }

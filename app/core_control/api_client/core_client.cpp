@@ -32,7 +32,6 @@ CoreClient::CoreClient(ElvoStatusSource* statusSource, GeoDataDownloader* geoDat
     : QObject(parent), m_statusSource(statusSource), m_geoData(geoData)
 {
     m_callStarts.setMaxThreadCount(1);
-    keepCallbackQueueAlive();
 }
 
 CoreClient::~CoreClient()
@@ -80,7 +79,6 @@ QFuture<void> CoreClient::start()
 std::shared_ptr<CoreClient::Api> CoreClient::startApiServerAndChannel()
 {
     const zuel::tls::Certificate certificate = generateTls().result();
-    auto credentials = mutualTlsCredentials(certificate);
     appLogger().debug(QStringLiteral("current working directory: ") + QDir::currentPath());
     ApiServerBindings bindings = ApiServerBindings::open(coreLibraryPath());
 
@@ -106,7 +104,7 @@ std::shared_ptr<CoreClient::Api> CoreClient::startApiServerAndChannel()
         throw std::runtime_error("zuelapi client start failed, no available port found in 5 attempts");
 
     auto api = std::make_shared<Api>();
-    api->channel = grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(*port), credentials, coreChannelArguments());
+    api->channel = createCoreChannel(QStringLiteral("127.0.0.1"), *port, certificate);
     if (!api->channel)
         throw std::runtime_error("cannot create the channel to the API server");
     api->stub = zuel::api::Api::NewStub(api->channel);
@@ -134,14 +132,16 @@ void CoreClient::sendElvoStatus(bool on)
     zuel::api::UpdateElvoStatusRequest request;
     request.set_on(on);
     // Not awaited and failures not reported, but sent one after the other, so the
-    // server never takes an older status for the current one.
+    // server never takes an older status for the current one. Started on the calls'
+    // thread like every other call: the first call of the process connects the channel.
     auto api = m_api;
     m_statusSent = m_statusSent
-                       .then([api, request] {
-                           return unaryCall<zuel::api::Receipt>(request, [&](auto* context, auto* req, auto* resp, auto done) {
-                               api->stub->async()->UpdateElvoStatus(context, req, resp, std::move(done));
-                           });
-                       })
+                       .then(&m_callStarts,
+                             [api, request] {
+                                 return unaryCall<zuel::api::Receipt>(request, [&](auto* context, auto* req, auto* resp, auto done) {
+                                     api->stub->async()->UpdateElvoStatus(context, req, resp, std::move(done));
+                                 });
+                             })
                        .unwrap()
                        .then([](const zuel::api::Receipt&) {})
                        .onFailed([] {});

@@ -21,8 +21,9 @@ namespace kaliro::core_control {
 
 // gRPC runs the callbacks of every channel on one shared completion queue that it
 // shuts down when the last channel using it goes away; re-creating it while the old
-// one winds down double-frees inside gRPC 1.51. This keeps it for the process: call
-// it before channels come and go (one per core run, or tests).
+// one winds down double-frees inside gRPC 1.51. This keeps it for the process; it
+// runs before the first channel is made (createCoreChannel calls it), so before any
+// channel can go.
 void keepCallbackQueueAlive();
 
 // Runs one unary call of a generated stub's callback interface and gives its reply

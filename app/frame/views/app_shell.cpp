@@ -57,7 +57,7 @@ public:
     {
         const QSize size = m_button->sizeHint().expandedTo(m_button->minimumSize());
         m_button->setGeometry(m_frame->width() - size.width() - kFloatingMargin,
-            m_frame->height() - kBottomBarHeight - size.height() - kFloatingMargin, size.width(), size.height());
+                              m_frame->height() - kBottomBarHeight - size.height() - kFloatingMargin, size.width(), size.height());
         m_button->raise();
     }
 
@@ -74,7 +74,9 @@ AppShell::AppShell(AppRouter& router, WindowFrame& window, const ShellViewFactor
 {
     setObjectName(QStringLiteral("appShell"));
     bareLayout(QBoxLayout::TopToBottom, this);
-    build(shellLayoutFor(width()));
+    // For the window's width: the shell has no size of its own until the window lays it
+    // out, and a layout built for that one would be replaced at the first resize.
+    build(shellLayoutFor(QWidget::window()->width()));
 }
 
 void AppShell::showState(const RouterState& state)
@@ -125,15 +127,9 @@ void AppShell::build(ShellLayout wanted)
     m_layout = wanted;
     m_built = true;
     switch (wanted) {
-    case ShellLayout::navigationDrawer:
-        m_frame = buildWithDrawer();
-        break;
-    case ShellLayout::navigationRail:
-        m_frame = buildWithRail();
-        break;
-    case ShellLayout::navigationBar:
-        m_frame = buildWithBar();
-        break;
+    case ShellLayout::navigationDrawer: m_frame = buildWithDrawer(); break;
+    case ShellLayout::navigationRail: m_frame = buildWithRail(); break;
+    case ShellLayout::navigationBar: m_frame = buildWithBar(); break;
     }
     layout()->addWidget(m_frame);
     m_pages->show();
@@ -232,9 +228,6 @@ QWidget* AppShell::makeConnectionButton(QWidget* parent)
     return m_connectionButton;
 }
 
-void AppShell::choose(NaviDestination destination)
-{
-    m_router.go(naviDestinationPath(destination));
-}
+void AppShell::choose(NaviDestination destination) { m_router.go(naviDestinationPath(destination)); }
 
 }  // namespace kaliro::frame

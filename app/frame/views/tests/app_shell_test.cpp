@@ -34,19 +34,24 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        ShellViewFactories factories = placeholderViewFactories();
-        auto makeButton = factories.connectionButton;
-        factories.connectionButton = [this, makeButton](Size size, bool raised, QWidget* parent) {
-            buttonRequests.push_back({size, raised});
-            return makeButton(size, raised, parent);
-        };
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        root = new AppRoot(&window, std::make_unique<AppRootState>(services()), factories, routes, router);
-        layout->addWidget(root);
+        makeRoot(window);
         resize(1000);
         window.show();
         testenv::drainEvents();
+    }
+    // The root filling `parent`, its connection buttons recorded.
+    void makeRoot(QWidget& parent)
+    {
+        ShellViewFactories factories = placeholderViewFactories();
+        auto makeButton = factories.connectionButton;
+        factories.connectionButton = [this, makeButton](Size size, bool raised, QWidget* buttonParent) {
+            buttonRequests.push_back({size, raised});
+            return makeButton(size, raised, buttonParent);
+        };
+        auto* layout = new QVBoxLayout(&parent);
+        layout->setContentsMargins(0, 0, 0, 0);
+        root = new AppRoot(&parent, std::make_unique<AppRootState>(services()), factories, routes, router);
+        layout->addWidget(root);
     }
     void TearDown() override
     {
@@ -62,9 +67,8 @@ protected:
     AppShell& shell() { return *root->routerOutlet().shell(); }
     QString shownName()
     {
-        QWidget* shown = root->routerOutlet().currentWidget() == root->routerOutlet().rootPages()
-            ? root->routerOutlet().rootPages()->top()
-            : shell().currentPage();
+        QWidget* shown = root->routerOutlet().currentWidget() == root->routerOutlet().rootPages() ? root->routerOutlet().rootPages()->top()
+                                                                                                  : shell().currentPage();
         auto* placeholder = qobject_cast<PlaceholderPage*>(shown);
         return placeholder ? placeholder->name() : QString();
     }
@@ -73,10 +77,7 @@ protected:
         QTest::mouseClick(shell().navigation()->button(destination), Qt::LeftButton);
         testenv::drainEvents();
     }
-    bool homePanelInSideDrawer()
-    {
-        return shell().sideDrawer() && shell().homePanelDrawer()->parentWidget() == shell().sideDrawer();
-    }
+    bool homePanelInSideDrawer() { return shell().sideDrawer() && shell().homePanelDrawer()->parentWidget() == shell().sideDrawer(); }
 
     QWidget window;
     RouteConfig routes;
@@ -119,6 +120,25 @@ TEST_F(AppShellTest, TheWidthPicksTableLayoutConnectionButtonAndHomePanelPlace)
         EXPECT_EQ(shell().homePanelDrawer()->homePanel(), homePanel);
         EXPECT_EQ(shownName(), QStringLiteral("Nodes"));
     }
+}
+
+TEST_F(AppShellTest, AWindowSizedBeforeTheRootIsMadeGetsOneLayout)
+{
+    // The program's window has its size before the root is made in it: the shell is
+    // built once, for that width, not first for its own unsized width and again when
+    // the window is shown.
+    delete root;
+    buttonRequests.clear();
+    QWidget wide;
+    wide.resize(1700, 720);
+    makeRoot(wide);
+    wide.show();
+    testenv::drainEvents();
+    EXPECT_EQ(shell().shellLayout(), ShellLayout::navigationDrawer);
+    EXPECT_EQ(buttonRequests, (std::vector<ButtonRequest>{{Size::large, false}}));
+    // Before its window goes: the fixture has no root left to delete.
+    delete root;
+    root = nullptr;
 }
 
 TEST_F(AppShellTest, TheRootLocationShowsTheNodes)
