@@ -174,6 +174,13 @@ public:
     {
         return updateMap(filter.spec(), checkedColumnMap(values, false), nullptr);
     }
+    // Columns its caller formed as a column map and checked (checkedColumnMap), for one
+    // that serializes large values before they reach the store's worker.
+    template <StoreTable T>
+    qint64 updateColumns(const Query<T>& filter, const ColumnMap& checkedValues)
+    {
+        return updateMap(filter.spec(), checkedValues, nullptr);
+    }
     template <StoreTable T>
     QList<typename T::Row> updateReturning(const Query<T>& filter, const typename T::Companion& values)
     {

@@ -120,8 +120,8 @@
 #define KALIRO_COLUMNS_custom_route_modes(C) \
     C(id,           IntegerKind,               "id",            noDefault(),      "PRIMARY KEY AUTOINCREMENT", yes) \
     C(name,         TextKind,                  "name",          noDefault(),      "UNIQUE", yes) \
-    C(routerConfig, MessageKind<RouterConfig>, "router_config", noDefault(),      "", yes) \
-    C(dnsRules,     MessageKind<DnsRules>,     "dns_rules",     sqlDefault("x''"), "", yes)
+    C(routerConfig, SharedMessageKind<RouterConfig>, "router_config", noDefault(), "", yes) \
+    C(dnsRules,     SharedMessageKind<DnsRules>,     "dns_rules",     sqlDefault("x''"), "", yes)
 
 #define KALIRO_COLUMNS_handler_selectors(C) \
     C(name,   TextKind,                    "name",   noDefault(), "", yes) \

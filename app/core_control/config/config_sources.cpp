@@ -13,20 +13,12 @@ namespace {
 std::vector<zuel::RuleConfig> builtInModeRules(DefaultRouteMode mode)
 {
     std::vector<zuel::RuleConfig> rules = builtInBaseRules();
-    const auto append = [&rules](const std::vector<zuel::RuleConfig>& more) {
-        rules.insert(rules.end(), more.begin(), more.end());
-    };
+    const auto append = [&rules](const std::vector<zuel::RuleConfig>& more) { rules.insert(rules.end(), more.begin(), more.end()); };
     append(routing::buildAppRules());
     switch (mode) {
-    case DefaultRouteMode::proxyAll:
-        append(routing::buildProxyAllModeRules());
-        break;
-    case DefaultRouteMode::white:
-        append(routing::buildWhitelistModeRules());
-        break;
-    case DefaultRouteMode::black:
-        append(routing::buildBlacklistModeRules());
-        break;
+    case DefaultRouteMode::proxyAll: append(routing::buildProxyAllModeRules()); break;
+    case DefaultRouteMode::white: append(routing::buildWhitelistModeRules()); break;
+    case DefaultRouteMode::black: append(routing::buildBlacklistModeRules()); break;
     }
     return rules;
 }
@@ -36,23 +28,27 @@ std::vector<zuel::RuleConfig> builtInModeRules(DefaultRouteMode mode)
 const CustomRouteModeRow& customModeRow(const ConfigSources& sources)
 {
     if (!sources.customMode)
-        throw store::StoreError(QStringLiteral("No element: no custom routing mode named ") +
-                                std::get<QString>(sources.routingMode));
+        throw store::StoreError(QStringLiteral("No element: no custom routing mode named ") + std::get<QString>(sources.routingMode));
     return *sources.customMode;
 }
 
-std::vector<zuel::RuleConfig> routerRules(const ConfigSources& sources)
+void forEachRouterRule(const ConfigSources& sources, const std::function<void(const zuel::RuleConfig&)>& visit)
 {
-    if (const auto* mode = std::get_if<DefaultRouteMode>(&sources.routingMode))
-        return builtInModeRules(*mode);
+    if (const auto* mode = std::get_if<DefaultRouteMode>(&sources.routingMode)) {
+        for (const zuel::RuleConfig& rule : builtInModeRules(*mode))
+            visit(rule);
+        return;
+    }
+    // The custom mode's own rules are read where they are, not copied (there may be
+    // thousands).
     const CustomRouteModeRow& row = customModeRow(sources);
-    std::vector<zuel::RuleConfig> rules{tunDnsRule(), dnsOverTlsRejectRule()};
-    rules.insert(rules.end(), row.routerConfig.rules().begin(), row.routerConfig.rules().end());
-    return rules;
+    visit(tunDnsRule());
+    visit(dnsOverTlsRejectRule());
+    for (const zuel::RuleConfig& rule : row.routerConfig->rules())
+        visit(rule);
 }
 
-ConfigSources gatherConfigSources(ConfigStoreReader& reader, const RoutingMode& routingMode,
-                                  const QList<qint64>& manualLandHandlers)
+ConfigSources gatherConfigSources(ConfigStoreReader& reader, const RoutingMode& routingMode, const QList<qint64>& manualLandHandlers)
 {
     ConfigSources sources;
     sources.routingMode = routingMode;
@@ -64,21 +60,25 @@ ConfigSources gatherConfigSources(ConfigStoreReader& reader, const RoutingMode& 
     sources.sets = reader.setRows();
 
     std::set<qint64> nodeIds(manualLandHandlers.begin(), manualLandHandlers.end());
-    std::set<QString> selectorTags;
+    std::set<std::string> selectorTags;
     if (std::holds_alternative<DefaultRouteMode>(routingMode) || sources.customMode) {
-        for (const zuel::RuleConfig& rule : routerRules(sources)) {
+        forEachRouterRule(sources, [&](const zuel::RuleConfig& rule) {
             if (!rule.selectortag().empty())
-                selectorTags.insert(QString::fromStdString(rule.selectortag()));
+                selectorTags.insert(rule.selectortag());
             if (const std::optional<qint64> id = nodeIdOfTag(rule.outboundtag()))
                 nodeIds.insert(*id);
-        }
+        });
     }
-    for (const QString& tag : selectorTags) {
-        if (auto row = reader.selector(tag)) {
-            for (quint32 id : row->config.landhandlers())
-                nodeIds.insert(id);
-            sources.selectors.emplace(tag, std::move(*row));
-        }
+    // One read for all the selectors the rules name.
+    std::vector<QString> tags;
+    tags.reserve(selectorTags.size());
+    for (const std::string& tag : selectorTags)
+        tags.push_back(QString::fromStdString(tag));
+    for (SelectorRow& row : reader.selectorsNamed(tags)) {
+        for (quint32 id : row.config.landhandlers())
+            nodeIds.insert(id);
+        const QString name = row.name;
+        sources.selectors.emplace(name, std::move(row));
     }
     for (NodeRow& node : reader.nodesByIds(std::vector<qint64>(nodeIds.begin(), nodeIds.end()))) {
         const qint64 id = node.id;

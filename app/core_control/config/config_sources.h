@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -33,12 +34,11 @@ struct ConfigSources {
 
 // Blocking; run off the UI thread. `manualLandHandlers` are the landing nodes of the
 // manual proxy selector, which the preferences hold.
-ConfigSources gatherConfigSources(ConfigStoreReader& reader, const RoutingMode& routingMode,
-                                  const QList<qint64>& manualLandHandlers);
+ConfigSources gatherConfigSources(ConfigStoreReader& reader, const RoutingMode& routingMode, const QList<qint64>& manualLandHandlers);
 
-// The rules of the selected mode as the core gets them. For a custom mode whose row
-// is missing, fails with the store's error.
-std::vector<zuel::RuleConfig> routerRules(const ConfigSources& sources);
+// Calls `visit` with each rule of the selected mode as the core gets them, in order.
+// For a custom mode whose row is missing, fails with the store's error.
+void forEachRouterRule(const ConfigSources& sources, const std::function<void(const zuel::RuleConfig&)>& visit);
 
 // The custom mode's row, or the store's error for a missing single row.
 const CustomRouteModeRow& customModeRow(const ConfigSources& sources);

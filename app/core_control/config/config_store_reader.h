@@ -6,6 +6,7 @@
 #include "zuel/router.pb.h"
 #include "zuel/selector.pb.h"
 #include "zuel/common/geo.pb.h"
+#include "app/store/shared_message.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,10 +18,11 @@ namespace kaliro::core_control {
 
 // What the configuration build reads from the local store, as plain values. Lists
 // come in row order (rowid), which is the order the core receives them in.
+// The rules are shared with the row as read (a mode may hold thousands), not copied.
 struct CustomRouteModeRow {
     QString name;
-    zuel::RouterConfig routerConfig;
-    zuel::DnsRules dnsRules;
+    store::SharedMessage<zuel::RouterConfig> routerConfig;
+    store::SharedMessage<zuel::DnsRules> dnsRules;
 };
 
 struct DnsServerRow {
@@ -81,7 +83,7 @@ struct SelectorRow {
 
 struct NodeRow {
     qint64 id = 0;
-    zuel::HandlerConfig config;
+    store::SharedMessage<zuel::HandlerConfig> config;  // shared with the row as read
 };
 
 // The narrow read access of the configuration build. Called off the UI thread and
@@ -94,9 +96,19 @@ public:
     virtual std::vector<DnsServerRow> dnsServers() = 0;
     virtual std::vector<zuel::Record> dnsRecords() = 0;
     virtual SetRows setRows() = 0;
-    virtual std::optional<SelectorRow> selector(const QString& name) = 0;
+    // The rows among these names that exist, in any order, read together.
+    virtual std::vector<SelectorRow> selectorsNamed(const std::vector<QString>& names) = 0;
+    std::optional<SelectorRow> selector(const QString& name);
     // The rows among these ids that exist, in any order.
     virtual std::vector<NodeRow> nodesByIds(const std::vector<qint64>& ids) = 0;
 };
+
+inline std::optional<SelectorRow> ConfigStoreReader::selector(const QString& name)
+{
+    std::vector<SelectorRow> rows = selectorsNamed({name});
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
 
 }  // namespace kaliro::core_control

@@ -99,20 +99,24 @@ QFuture<zuel::ElvoConfig> CoreConfigBuilder::buildConfigMessage(const std::optio
 
     // The store is read off the UI thread, in one step; every section after it is a
     // pure function of what was read, the preferences and the sections before it.
-    auto gathering = std::make_shared<QPromise<ConfigSources>>();
-    QFuture<ConfigSources> gathered = gathering->future();
+    // The sources go straight into a place both threads know (a future's result would
+    // be copied out of it): the UI thread reads them only once the gathering finished.
+    auto sources = std::make_shared<ConfigSources>();
+    auto gathering = std::make_shared<QPromise<void>>();
+    QFuture<void> gathered = gathering->future();
     gathering->start();
     QThreadPool::globalInstance()->start(
-        [gathering, reader = m_reader, mode = m_prefs.routingMode(), land = m_prefs.proxySelectorManualLandHandlers()] {
+        [gathering, sources, reader = m_reader, mode = m_prefs.routingMode(), land = m_prefs.proxySelectorManualLandHandlers()] {
             try {
-                gathering->addResult(gatherConfigSources(*reader, mode, land));
+                *sources = gatherConfigSources(*reader, mode, land);
             } catch (...) {
                 gathering->setException(std::current_exception());
             }
             gathering->finish();
         });
-    whenDone(gathered, this, run, [this, run](QFuture<ConfigSources> done) {
-        run->sources = done.result();
+    whenDone(gathered, this, run, [this, run, sources](QFuture<void> done) {
+        done.waitForFinished();  // rethrows the gathering's failure
+        run->sources = std::move(*sources);
         afterGather(run);
     });
     return result;
@@ -136,7 +140,7 @@ void CoreConfigBuilder::afterGather(const std::shared_ptr<Run>& run)
 void CoreConfigBuilder::afterStaticGeo(const std::shared_ptr<Run>& run)
 {
     run->geo = resolveGeo(run->sources, run->config.router(), run->config.dns(), m_environment);
-    *run->config.mutable_geo() = run->geo.geo;
+    *run->config.mutable_geo() = std::move(run->geo.geo);
 
     QList<QFuture<void>> downloads;
     if (run->geo.needsFullGeosite || run->geo.needsFullGeoip) {
@@ -213,7 +217,7 @@ void CoreConfigBuilder::finish(const std::shared_ptr<Run>& run)
     config.set_usereallatency(m_prefs.pingMode() == PingMode::Real);
     if (m_prefs.shareLog())
         config.set_redirectstderr(QDir(m_environment.tunnelLogsDirectory()).filePath(m_environment.coreLogFileName()).toStdString());
-    run->promise.addResult(config);
+    run->promise.addResult(std::move(config));
     run->promise.finish();
 }
 
@@ -221,10 +225,11 @@ QFuture<BuiltConfig> CoreConfigBuilder::build(const std::optional<QByteArray>& c
 {
     const bool forStart = !running;
     return buildConfigMessage(certificate, running)
-        .then(QCoreApplication::instance(), [this, guard = QPointer<QObject>(this), forStart](const zuel::ElvoConfig& message) {
+        .then(QCoreApplication::instance(), [this, guard = QPointer<QObject>(this), forStart](zuel::ElvoConfig message) {
             if (!guard)
                 throw builderGone();
-            BuiltConfig built{message, serialize(message)};
+            QByteArray bytes = serialize(message);
+            BuiltConfig built{std::move(message), std::move(bytes)};
             try {
                 const QString directory = m_environment.supportDirectory();
                 if (directory.isEmpty())

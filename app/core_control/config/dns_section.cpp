@@ -56,9 +56,9 @@ void addBuiltInModeDns(zuel::DnsConfig& dns)
 void addCustomModeDns(zuel::DnsConfig& dns, const ConfigSources& sources)
 {
     const CustomRouteModeRow& mode = customModeRow(sources);
-    *dns.mutable_dnsrules() = mode.dnsRules.rules();
+    *dns.mutable_dnsrules() = mode.dnsRules->rules();
     std::set<std::string> named;
-    for (const zuel::DnsRuleConfig& rule : mode.dnsRules.rules()) {
+    for (const zuel::DnsRuleConfig& rule : mode.dnsRules->rules()) {
         const std::string& name = rule.dnsservername();
         if (!named.insert(name).second)
             continue;

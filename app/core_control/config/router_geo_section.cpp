@@ -25,11 +25,8 @@ QHash<QString, const Row*> byName(const std::vector<Row>& rows)
 class GeoResolver {
 public:
     GeoResolver(const SetRows& sets, const ConfigEnvironment& environment)
-        : m_environment(environment),
-          m_atomicIp(byName(sets.atomicIpSets)),
-          m_greatIp(byName(sets.greatIpSets)),
-          m_atomicDomain(byName(sets.atomicDomainSets)),
-          m_appSets(byName(sets.appSets))
+        : m_environment(environment), m_atomicIp(byName(sets.atomicIpSets)), m_greatIp(byName(sets.greatIpSets)),
+          m_atomicDomain(byName(sets.atomicDomainSets)), m_appSets(byName(sets.appSets))
     {
         // A composite domain set is found by its name or by its opposite name (the
         // core derives the opposite set from it); the first row by rowid wins.
@@ -203,8 +200,7 @@ private:
 zuel::RouterConfig buildRouter(const ConfigSources& sources)
 {
     zuel::RouterConfig router;
-    for (zuel::RuleConfig& rule : routerRules(sources))
-        *router.add_rules() = std::move(rule);
+    forEachRouterRule(sources, [&router](const zuel::RuleConfig& rule) { *router.add_rules() = rule; });
     return router;
 }
 

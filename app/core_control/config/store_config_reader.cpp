@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <map>
 
 namespace kaliro::core_control {
 namespace {
@@ -44,7 +45,7 @@ QHash<QString, std::vector<Value>> groupBySet(const QList<Row>& rows, KeyOf keyO
 
 QStringList urlsOf(const std::optional<QStringList>& urls) { return urls.value_or(QStringList()); }
 
-// Bound parameters per statement: well below SQLite's limit of 32766.
+// Bound parameters per statement (ids or names): well below SQLite's limit of 32766.
 constexpr std::size_t kIdsPerStatement = 500;
 
 }  // namespace
@@ -52,8 +53,7 @@ constexpr std::size_t kIdsPerStatement = 500;
 std::optional<CustomRouteModeRow> StoreConfigReader::customRouteMode(const QString& name)
 {
     const CustomRouteModesTable modes;
-    std::optional<CustomRouteMode> row =
-        await(m_database->selectOneOrNone(Query<CustomRouteModesTable>().where(modes.name == name)));
+    std::optional<CustomRouteMode> row = await(m_database->selectOneOrNone(Query<CustomRouteModesTable>().where(modes.name == name)));
     if (!row)
         return std::nullopt;
     return CustomRouteModeRow{row->name, std::move(row->routerConfig), std::move(row->dnsRules)};
@@ -86,11 +86,9 @@ SetRows StoreConfigReader::setRows()
         SetRows sets;
 
         auto cidrs = groupBySet<zuel::common::geo::CIDR>(
-            c.select(allInRowOrder<CidrsTable>()), [](const Cidr& r) { return r.ipSetName; },
-            [](const Cidr& r) { return r.cidr; });
+            c.select(allInRowOrder<CidrsTable>()), [](const Cidr& r) { return r.ipSetName; }, [](const Cidr& r) { return r.cidr; });
         for (const AtomicIpSet& row : c.select(allInRowOrder<AtomicIpSetsTable>()))
-            sets.atomicIpSets.push_back(
-                {row.name, row.inverse, row.geoIpConfig, urlsOf(row.clashRuleUrls), cidrs.take(row.name)});
+            sets.atomicIpSets.push_back({row.name, row.inverse, row.geoIpConfig, urlsOf(row.clashRuleUrls), cidrs.take(row.name)});
 
         for (const GreatIpSet& row : c.select(allInRowOrder<GreatIpSetsTable>()))
             sets.greatIpSets.push_back({row.name, row.greatIpSetConfig});
@@ -106,36 +104,48 @@ SetRows StoreConfigReader::setRows()
             sets.greatDomainSets.push_back({row.name, row.oppositeName.value_or(QString()), row.set});
 
         auto apps = groupBySet<zuel::AppId>(
-            c.select(allInRowOrder<AppsTable>()), [](const App& r) { return r.appSetName; },
-            [](const App& r) { return r.appId; });
+            c.select(allInRowOrder<AppsTable>()), [](const App& r) { return r.appSetName; }, [](const App& r) { return r.appId; });
         for (const AppSet& row : c.select(allInRowOrder<AppSetsTable>()))
             sets.appSets.push_back({row.name, urlsOf(row.clashRuleUrls), apps.take(row.name)});
         return sets;
     }));
 }
 
-std::optional<SelectorRow> StoreConfigReader::selector(const QString& name)
+std::vector<SelectorRow> StoreConfigReader::selectorsNamed(const std::vector<QString>& names)
 {
-    return await(m_database->read([name](Connection& c) -> std::optional<SelectorRow> {
+    if (names.empty())
+        return {};
+    return await(m_database->read([names](Connection& c) {
+        std::vector<SelectorRow> found;
+        std::map<QString, std::size_t> rowOf;
         const HandlerSelectorsTable selectors;
-        std::optional<HandlerSelector> row = c.selectOneOrNone(Query<HandlerSelectorsTable>().where(selectors.name == name));
-        if (!row)
-            return std::nullopt;
-        SelectorRow result{row->name, std::move(row->config), {}, {}, {}};
-
         const SelectorHandlerRelationsTable handlers;
-        for (const SelectorHandlerRelation& r :
-             c.select(allInRowOrder<SelectorHandlerRelationsTable>().where(handlers.selectorName == name)))
-            result.handlerIds.push_back(static_cast<quint32>(r.handlerId));
         const SelectorHandlerGroupRelationsTable groups;
-        for (const SelectorHandlerGroupRelation& r :
-             c.select(allInRowOrder<SelectorHandlerGroupRelationsTable>().where(groups.selectorName == name)))
-            result.groupNames << r.groupName;
         const SelectorSubscriptionRelationsTable subscriptions;
-        for (const SelectorSubscriptionRelation& r :
-             c.select(allInRowOrder<SelectorSubscriptionRelationsTable>().where(subscriptions.selectorName == name)))
-            result.subscriptionIds.push_back(static_cast<quint32>(r.subscriptionId));
-        return result;
+        for (std::size_t first = 0; first < names.size(); first += kIdsPerStatement) {
+            const std::size_t last = std::min(names.size(), first + kIdsPerStatement);
+            const QList<QString> chunk(names.begin() + std::ptrdiff_t(first), names.begin() + std::ptrdiff_t(last));
+            for (HandlerSelector& row : c.select(Query<HandlerSelectorsTable>().where(selectors.name.in(chunk)))) {
+                if (rowOf.count(row.name))
+                    continue;  // names are unique; the first row wins otherwise
+                rowOf.emplace(row.name, found.size());
+                found.push_back(SelectorRow{row.name, std::move(row.config), {}, {}, {}});
+            }
+            // The relation rows of all these selectors, each selector's in row order.
+            for (const SelectorHandlerRelation& r :
+                 c.select(allInRowOrder<SelectorHandlerRelationsTable>().where(handlers.selectorName.in(chunk))))
+                if (const auto at = rowOf.find(r.selectorName); at != rowOf.end())
+                    found[at->second].handlerIds.push_back(static_cast<quint32>(r.handlerId));
+            for (const SelectorHandlerGroupRelation& r :
+                 c.select(allInRowOrder<SelectorHandlerGroupRelationsTable>().where(groups.selectorName.in(chunk))))
+                if (const auto at = rowOf.find(r.selectorName); at != rowOf.end())
+                    found[at->second].groupNames << r.groupName;
+            for (const SelectorSubscriptionRelation& r :
+                 c.select(allInRowOrder<SelectorSubscriptionRelationsTable>().where(subscriptions.selectorName.in(chunk))))
+                if (const auto at = rowOf.find(r.selectorName); at != rowOf.end())
+                    found[at->second].subscriptionIds.push_back(static_cast<quint32>(r.subscriptionId));
+        }
+        return found;
     }));
 }
 

@@ -21,7 +21,7 @@ public:
     std::vector<DnsServerRow> dnsServers() override;
     std::vector<zuel::Record> dnsRecords() override;
     SetRows setRows() override;
-    std::optional<SelectorRow> selector(const QString& name) override;
+    std::vector<SelectorRow> selectorsNamed(const std::vector<QString>& names) override;
     std::vector<NodeRow> nodesByIds(const std::vector<qint64>& ids) override;
 
 private:

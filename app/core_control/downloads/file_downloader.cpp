@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <filesystem>
 #include <memory>
@@ -29,29 +30,32 @@ QString renameOver(const QString& from, const QString& to)
     return error ? QString::fromStdString(error.message()) : QString();
 }
 
-// One direct download: its own HTTP client, its own temporary file.
+// One direct download: its own HTTP client, its own temporary file, its own thread
+// (made in start(), on it): the reply's data is written to the file there, since the
+// writes of a file of ten megabytes took the caller's thread for tens of milliseconds.
 class DirectDownload : public QObject {
 public:
     DirectDownload(QString url, QString dest, std::chrono::milliseconds stallTimeout)
         : m_url(std::move(url)), m_dest(std::move(dest)), m_stallTimeout(stallTimeout)
     {}
 
-    QFuture<void> start()
+    QFuture<void> future() const { return m_done.future(); }
+
+    void start()
     {
-        QFuture<void> future = m_done.future();
         appLogger().debug(QStringLiteral("downloading ") + downloadLogName(m_url) + QStringLiteral(" to ") + m_dest);
-        m_file.setFileName(downloadTemporaryName(m_dest));
-        if (!QDir().mkpath(QFileInfo(m_dest).absolutePath()) || !m_file.open(QIODevice::WriteOnly)) {
-            fail(QStringLiteral("cannot create %1: %2").arg(m_file.fileName(), m_file.errorString()));
-            return future;
+        m_file = new QFile(downloadTemporaryName(m_dest), this);
+        if (!QDir().mkpath(QFileInfo(m_dest).absolutePath()) || !m_file->open(QIODevice::WriteOnly)) {
+            fail(QStringLiteral("cannot create %1: %2").arg(m_file->fileName(), m_file->errorString()));
+            return;
         }
+        m_network = new QNetworkAccessManager(this);
         QNetworkRequest request{QUrl(m_url)};
         // Counts from the last byte received, not from the start.
         request.setTransferTimeout(static_cast<int>(m_stallTimeout.count()));
-        m_reply = m_network.get(request);
+        m_reply = m_network->get(request);
         connect(m_reply, &QNetworkReply::readyRead, this, &DirectDownload::write);
         connect(m_reply, &QNetworkReply::finished, this, &DirectDownload::finish);
-        return future;
     }
 
 private:
@@ -62,7 +66,7 @@ private:
         if (status() != 200 || m_failed)
             return;
         const QByteArray chunk = m_reply->readAll();
-        if (m_file.write(chunk) != chunk.size()) {
+        if (m_file->write(chunk) != chunk.size()) {
             m_failed = true;
             m_reply->abort();
         }
@@ -72,9 +76,9 @@ private:
     {
         write();
         const int code = status();
-        const QString writeError = m_file.errorString();
+        const QString writeError = m_file->errorString();
         if (m_failed) {
-            fail(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), writeError));
+            fail(QStringLiteral("cannot write %1: %2").arg(m_file->fileName(), writeError));
         } else if (code != 200 && code != 0) {
             fail(QStringLiteral("download failed: %1").arg(code));
         } else if (m_reply->error() == QNetworkReply::OperationCanceledError) {
@@ -84,11 +88,11 @@ private:
             fail(m_reply->errorString());
         } else if (code != 200) {
             fail(QStringLiteral("download failed: %1").arg(code));
-        } else if (!m_file.flush()) {
-            fail(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        } else if (!m_file->flush()) {
+            fail(QStringLiteral("cannot write %1: %2").arg(m_file->fileName(), m_file->errorString()));
         } else {
-            m_file.close();
-            const QString renameError = renameOver(m_file.fileName(), m_dest);
+            m_file->close();
+            const QString renameError = renameOver(m_file->fileName(), m_dest);
             if (!renameError.isEmpty()) {
                 fail(QStringLiteral("cannot move the download to %1: %2").arg(m_dest, renameError));
             } else {
@@ -102,9 +106,9 @@ private:
 
     void fail(const QString& error)
     {
-        m_file.close();
-        if (m_file.exists())
-            m_file.remove();
+        m_file->close();
+        if (m_file->exists())
+            m_file->remove();
         m_done.fail(std::make_exception_ptr(std::runtime_error(error.toStdString())));
         if (!m_reply)
             deleteLater();
@@ -113,9 +117,9 @@ private:
     QString m_url;
     QString m_dest;
     std::chrono::milliseconds m_stallTimeout;
-    QNetworkAccessManager m_network{this};
+    QNetworkAccessManager* m_network = nullptr;
     QNetworkReply* m_reply = nullptr;
-    QFile m_file;
+    QFile* m_file = nullptr;
     bool m_failed = false;
     Completer<void> m_done;
 };
@@ -180,7 +184,16 @@ QString downloadLogName(const QString& url)
 
 QFuture<void> downloadDirect(const QString& url, const QString& dest, std::chrono::milliseconds stallTimeout)
 {
-    return (new DirectDownload(url, dest, stallTimeout))->start();
+    auto* thread = new QThread;
+    auto* download = new DirectDownload(url, dest, stallTimeout);
+    QFuture<void> done = download->future();
+    download->moveToThread(thread);
+    QObject::connect(thread, &QThread::started, download, &DirectDownload::start);
+    // The download deletes itself once it has ended; its thread then ends and goes.
+    QObject::connect(download, &QObject::destroyed, thread, &QThread::quit, Qt::DirectConnection);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return done;
 }
 
 FileDownloader::FileDownloader(DownloadHandlerSource& handlers, CoreClient& coreClient, std::chrono::milliseconds stallTimeout)

@@ -29,7 +29,7 @@ QString manualNodeSelectionModeText(ProxySelectorManualNodeSelectionMode mode)
 
 bool usesProxySelector(const store::CustomRouteMode& mode)
 {
-    for (const zuel::RuleConfig& rule : mode.routerConfig.rules())
+    for (const zuel::RuleConfig& rule : mode.routerConfig->rules())
         if (rule.selectortag() == "代理")
             return true;
     return false;

@@ -6,16 +6,22 @@
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
 #include "app/routing/rules/built_in_rules.h"
+#include "app/store/integrity_check.h"
+
+#include <algorithm>
 
 namespace kaliro::routing {
 
 const store::CustomRouteMode* RouteModesState::shownCustomMode() const
 {
     const auto* id = std::get_if<qint64>(&shown);
-    if (!id)
-        return nullptr;
+    return id ? customMode(*id) : nullptr;
+}
+
+const store::CustomRouteMode* RouteModesState::customMode(qint64 id) const
+{
     for (const store::CustomRouteMode& row : customModes)
-        if (row.id == *id)
+        if (row.id == id)
             return &row;
     return nullptr;
 }
@@ -81,24 +87,47 @@ QFuture<void> RouteModesModel::createCustomMode(const QString& name, std::option
 QFuture<void> RouteModesModel::saveCustomMode(const store::CustomRouteMode& row)
 {
     // The editor that changed the row shows it already: the list takes it without a new
-    // state, so a 5,000-rule mode is not copied and shown again for every edit.
+    // state, so a 5,000-rule mode is not shown again for every edit.
     for (store::CustomRouteMode& shown : m_state.customModes)
         if (shown.id == row.id)
             shown = row;
+    return write(row);
+}
+
+QFuture<void> RouteModesModel::changeCustomMode(qint64 id, const ModeChange& change)
+{
+    const auto listed = std::find_if(m_state.customModes.begin(), m_state.customModes.end(),
+                                     [id](const store::CustomRouteMode& row) { return row.id == id; });
+    if (listed == m_state.customModes.end())
+        return failedFuture(Error(tr2(QStringLiteral("The routing mode is gone"), QStringLiteral("路由模式已不存在"))));
+    change(*listed);
+    return write(*listed);
+}
+
+QFuture<void> RouteModesModel::write(const store::CustomRouteMode& row)
+{
     store::CustomRouteModesCompanion values;
     values.routerConfig = row.routerConfig;
     values.dnsRules = row.dnsRules;
+    // Serialized here, once: the store's worker gets the bytes, never the rules, which
+    // this thread may change in place again before the write has run.
+    const store::ColumnMap columns = store::checkedColumnMap(values, false);
     Completer<void> done;
-    whenFinished(m_managers.customRouteModes().byId(row.id).update(std::move(values)), this, [this, done, row](Outcome<qint64> outcome) {
-        if (!outcome.ok()) {
-            writeFailed(QStringLiteral("saveCustomMode error"),
-                        tr2(QStringLiteral("Failed to save routing mode: "), QStringLiteral("保存路由模式失败：")), outcome.error, row.id);
-            done.fail(errorText(outcome.error));
-            return;
-        }
-        m_sendEvent(core_control::CustomRoutingModeUpdatedEvent{row});
-        done.succeed();
-    });
+    whenFinished(
+        m_managers.customRouteModes().database().transaction([query = m_managers.customRouteModes().byId(row.id).query(),
+                                                              columns](store::Connection& c) { return c.updateColumns(query, columns); }),
+        this, [this, done, written = row](Outcome<qint64> outcome) mutable {
+            if (!outcome.ok()) {
+                writeFailed(QStringLiteral("saveCustomMode error"),
+                            tr2(QStringLiteral("Failed to save routing mode: "), QStringLiteral("保存路由模式失败：")), outcome.error,
+                            written.id);
+                done.fail(errorText(outcome.error));
+                return;
+            }
+            // Moved on, so that no share of the rules stays behind here.
+            m_sendEvent(core_control::CustomRoutingModeUpdatedEvent{std::move(written)});
+            done.succeed();
+        });
     return done.future();
 }
 

@@ -16,6 +16,9 @@
 
 namespace kaliro::routing {
 
+// A change of a custom mode's rules, made on the row where it is kept.
+using ModeChange = std::function<void(store::CustomRouteMode& row)>;
+
 // The mode the Mode section shows: a built-in mode, or a custom mode by its row id.
 using ShownRouteMode = std::variant<DefaultRouteMode, qint64>;
 
@@ -29,6 +32,8 @@ struct RouteModesState {
 
     // The shown custom mode's row, none for a built-in mode.
     const store::CustomRouteMode* shownCustomMode() const;
+    // The listed custom mode of that id, or none.
+    const store::CustomRouteMode* customMode(qint64 id) const;
 };
 
 // The custom routing modes of the routing page's Mode section: reads them once,
@@ -57,6 +62,12 @@ public:
     // Writes the row's router and DNS rules over the stored row with its id; finishes
     // once stored (and the proxy state told), fails with the error's text when not.
     QFuture<void> saveCustomMode(const store::CustomRouteMode& row);
+    // Changes the listed mode of that id and saves it as saveCustomMode does. The change
+    // is made on the list's own row, in place when nothing else holds its rules (a drag
+    // in a mode of thousands of rules copies none), so callers that show the mode read
+    // it from state() rather than keep a row of their own. A mode no longer listed
+    // fails at once.
+    QFuture<void> changeCustomMode(qint64 id, const ModeChange& change);
     // Deletes the modes of the row's name; the shown mode becomes `black`.
     QFuture<void> deleteCustomMode(const store::CustomRouteMode& row);
 
@@ -67,6 +78,8 @@ private:
     // stored row.
     void writeFailed(const QString& logTag, const QString& shownPrefix, const std::exception_ptr& error, std::optional<qint64> restoreId);
     void replaceRow(const store::CustomRouteMode& row);
+    // Writes both blobs of the row over the stored row with its id.
+    QFuture<void> write(const store::CustomRouteMode& row);
 
     store::DatabaseManagers m_managers;
     SendEvent m_sendEvent;

@@ -4,10 +4,11 @@
 #include "app/base/flow.h"
 #include "app/core_control/downloads/file_downloader.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <openssl/evp.h>
 
 #include <filesystem>
 #include <memory>
@@ -34,12 +35,28 @@ QByteArray expectedDigest(const QString& digestFile)
     return digest;
 }
 
+// Through OpenSSL, whose SHA-256 uses the processor's instructions for it: several
+// times faster than Qt's own on a file of ten megabytes.
 QByteArray sha256Of(QFile& file)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        throw Error(QStringLiteral("cannot read the download: %1").arg(file.errorString()));
-    return hash.result().toHex();
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        throw Error(QStringLiteral("cannot hash the download"));
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(chunk.data(), chunk.size());
+        if (read < 0)
+            throw Error(QStringLiteral("cannot read the download: %1").arg(file.errorString()));
+        if (read == 0)
+            break;
+        if (EVP_DigestUpdate(context.get(), chunk.constData(), std::size_t(read)) != 1)
+            throw Error(QStringLiteral("cannot hash the download"));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &size) != 1)
+        throw Error(QStringLiteral("cannot hash the download"));
+    return QByteArray(reinterpret_cast<const char*>(digest), int(size)).toHex();
 }
 
 QFuture<void> checkAndPlaceOffThread(const QString& download, const QString& digestFile, const QString& target)

@@ -78,7 +78,7 @@ TEST_F(ConnectionTest, ReturningInsertsGiveTheStoredRowWithItsDefaults)
     const std::optional<CustomRouteMode> stored = get(db().insertReturning(mode));
     ASSERT_TRUE(stored);
     EXPECT_GT(stored->id, 0);
-    EXPECT_EQ(stored->dnsRules.ByteSizeLong(), 0u);
+    EXPECT_EQ(stored->dnsRules->ByteSizeLong(), 0u);
 
     // The application fills the NOT NULL columns that have no SQL default.
     const std::optional<OutboundHandler> n = get(db().insertReturning(node("a.example")));

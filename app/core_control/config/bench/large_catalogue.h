@@ -152,7 +152,8 @@ inline void measureBuilds(benchmark::State& state, CoreConfigBuilder& builder)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             QCoreApplication::sendPostedEvents();
         }
-        benchmark::DoNotOptimize(future.result().outbound().handlers_size());
+        // Taken, as the build's own consumer takes it: a copy is no part of the build.
+        benchmark::DoNotOptimize(future.takeResult().outbound().handlers_size());
     }
 }
 

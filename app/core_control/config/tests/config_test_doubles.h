@@ -117,12 +117,13 @@ public:
     std::vector<DnsServerRow> dnsServers() override { return dnsServerSource ? dnsServerSource->dnsServers() : servers; }
     std::vector<zuel::Record> dnsRecords() override { return records; }
     SetRows setRows() override { return sets; }
-    std::optional<SelectorRow> selector(const QString& name) override
+    std::vector<SelectorRow> selectorsNamed(const std::vector<QString>& names) override
     {
-        const auto it = selectors.find(name);
-        if (it == selectors.end())
-            return std::nullopt;
-        return it->second;
+        std::vector<SelectorRow> found;
+        for (const QString& name : names)
+            if (const auto it = selectors.find(name); it != selectors.end())
+                found.push_back(it->second);
+        return found;
     }
     std::vector<NodeRow> nodesByIds(const std::vector<qint64>& ids) override
     {

@@ -270,7 +270,7 @@ TEST_F(ConfigBuilderTest, CustomModeWithItsRulesDnsRulesAndNodes)
     EXPECT_EQ(config.outbound().handlers(2).chain().tag(), "18");
     EXPECT_EQ(config.outbound().handlers(2).chain().handlers(0).tag(), "first") << "the hops keep their tags";
     EXPECT_TRUE(config.selectors().selectors().empty());
-    EXPECT_EQ(reader->nodes.at(17).config.outbound().tag(), "Tokyo") << "the stored row is not changed";
+    EXPECT_EQ(reader->nodes.at(17).config->outbound().tag(), "Tokyo") << "the stored row is not changed";
 }
 
 TEST_F(ConfigBuilderTest, CustomModeFailuresNameWhatIsMissing)
@@ -463,7 +463,7 @@ TEST_F(ConfigBuilderTest, NodesReachTheCoreWithoutTlsKeyLogFiles)
     hysteria.set_auth("secret");
     hysteria.mutable_tlsconfig()->set_masterkeylog("/tmp/keys");
     reader->nodes[9] = NodeRow{9, {}};
-    reader->nodes[9].config.mutable_outbound()->mutable_protocol()->PackFrom(hysteria);
+    reader->nodes[9].config.edit().mutable_outbound()->mutable_protocol()->PackFrom(hysteria);
     useCustomMode("Nodes", R"(rules { outboundTag: "5" } rules { outboundTag: "6" } rules { outboundTag: "7" }
                               rules { outboundTag: "8" } rules { outboundTag: "9" })");
     const zuel::ElvoConfig config = buildMessage();

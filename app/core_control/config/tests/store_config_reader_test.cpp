@@ -299,6 +299,49 @@ TEST_F(RealStoreConfigTest, CustomModeReadsSetsSelectorsAndNodesInRowOrder)
     EXPECT_TRUE(buildError().startsWith("No element")) << "a missing mode row is the store's error";
 }
 
+// Selectors read together: each gets its own relation rows, in row order, though the
+// rows of different selectors were written interleaved; names without a row give none.
+TEST_F(RealStoreConfigTest, SelectorsNamedTogetherKeepTheirOwnRelations)
+{
+    get(nodes().insertNodeGroup("g1"));
+    get(nodes().insertNodeGroup("g2"));
+    std::vector<qint64> id;
+    for (int i = 0; i < 4; ++i)
+        id.push_back(insertNode(R"(outbound { tag: "n" address: "n.example" port: 443 })").id);
+    write([id](store::Connection& c) {
+        for (const char* name : {"One", "Two"}) {
+            store::HandlerSelectorsCompanion selector;
+            selector.name = QString::fromLatin1(name);
+            selector.config = parse<zuel::SelectorConfig>("strategy: LEAST_PING");
+            c.insert(selector);
+        }
+        const std::vector<std::pair<const char*, qint64>> handlers = {{"Two", id[3]}, {"One", id[1]}, {"Two", id[0]}, {"One", id[2]}};
+        for (const auto& [name, handler] : handlers) {
+            store::SelectorHandlerRelationsCompanion relation;
+            relation.selectorName = QString::fromLatin1(name);
+            relation.handlerId = handler;
+            c.insert(relation);
+        }
+        const std::vector<std::pair<const char*, const char*>> groups = {{"One", "g2"}, {"Two", "g1"}, {"One", "g1"}};
+        for (const auto& [name, group] : groups) {
+            store::SelectorHandlerGroupRelationsCompanion relation;
+            relation.selectorName = QString::fromLatin1(name);
+            relation.groupName = QString::fromLatin1(group);
+            c.insert(relation);
+        }
+    });
+    std::map<QString, SelectorRow> read;
+    for (SelectorRow& row : reader->selectorsNamed({QStringLiteral("Two"), QStringLiteral("Missing"), QStringLiteral("One")}))
+        read.emplace(row.name, std::move(row));
+    ASSERT_EQ(read.size(), 2u);
+    const auto ids = [](qint64 a, qint64 b) { return std::vector<quint32>{quint32(a), quint32(b)}; };
+    EXPECT_EQ(read.at(QStringLiteral("One")).handlerIds, ids(id[1], id[2]));
+    EXPECT_EQ(read.at(QStringLiteral("Two")).handlerIds, ids(id[3], id[0]));
+    EXPECT_EQ(read.at(QStringLiteral("One")).groupNames, (QStringList{"g2", "g1"}));
+    EXPECT_EQ(read.at(QStringLiteral("Two")).groupNames, QStringList{"g1"});
+    EXPECT_TRUE(reader->selectorsNamed({}).empty());
+}
+
 TEST_F(RealStoreConfigTest, NodesByIdsGivesTheStoredRowsAmongManyIds)
 {
     QList<store::OutboundHandler> rows;
@@ -315,7 +358,7 @@ TEST_F(RealStoreConfigTest, NodesByIdsGivesTheStoredRowsAmongManyIds)
         asked.insert(asked.begin() + 250, missing);
     std::set<qint64> found;
     for (const NodeRow& node : reader->nodesByIds(asked)) {
-        EXPECT_TRUE(node.config.has_outbound());
+        EXPECT_TRUE(node.config->has_outbound());
         found.insert(node.id);
     }
     EXPECT_EQ(found, stored);

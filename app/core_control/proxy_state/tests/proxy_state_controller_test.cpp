@@ -112,7 +112,7 @@ store::CustomRouteMode customMode(qint64 id, const QString& name, const std::str
     store::CustomRouteMode mode;
     mode.id = id;
     mode.name = name;
-    EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(rules, &mode.routerConfig));
+    EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(rules, &mode.routerConfig.edit()));
     return mode;
 }
 

@@ -4,6 +4,7 @@
 #include "app/core_control/config/store_config_reader.h"
 #include "app/core_control/controller/tests/controller_fixture.h"
 #include "app/routing/control/route_modes_model.h"
+#include "app/routing/control/router_rule_edits.h"
 #include "app/routing/rules/built_in_rules.h"
 
 #include <gmock/gmock.h>
@@ -72,7 +73,7 @@ protected:
         rule.set_rulename(ruleName);
         rule.set_matchall(true);
         rule.set_outboundtag("direct");
-        *row.routerConfig.add_rules() = rule;
+        *row.routerConfig.edit().add_rules() = rule;
         return row;
     }
     // The routing mode in use becomes `row`, and its restart is over.
@@ -112,11 +113,11 @@ TEST_F(RouteModesModelTest, CreatedModesStoreTheRulesOfTheModeCopied)
         ASSERT_TRUE(row);
         EXPECT_EQ(row->id, shown.id);
         if (c.copyOf) {
-            EXPECT_EQ(serialized(row->routerConfig.rules()), serialized(routing::buildDefaultModeRouterRules(*c.copyOf)));
-            EXPECT_EQ(serialized(row->dnsRules.rules()), serialized(routing::buildDefaultDnsRules(*c.copyOf)));
+            EXPECT_EQ(serialized(row->routerConfig->rules()), serialized(routing::buildDefaultModeRouterRules(*c.copyOf)));
+            EXPECT_EQ(serialized(row->dnsRules->rules()), serialized(routing::buildDefaultDnsRules(*c.copyOf)));
         } else {
-            EXPECT_EQ(row->routerConfig.rules_size(), 0);
-            EXPECT_EQ(row->dnsRules.rules_size(), 0);
+            EXPECT_EQ(row->routerConfig->rules_size(), 0);
+            EXPECT_EQ(row->dnsRules->rules_size(), 0);
         }
     }
     // In the store's order, new ones appended; none of them shown or put in use.
@@ -140,7 +141,7 @@ TEST_F(RouteModesModelTest, DuplicateNameChangesNothing)
     create(QStringLiteral("mine"), DefaultRouteMode::white);
     testenv::waitFor(model->createCustomMode(QStringLiteral("mine"), std::nullopt));
     ASSERT_EQ(model->state().customModes.size(), 1);
-    EXPECT_EQ(stored(QStringLiteral("mine"))->routerConfig.rules_size(), 12) << "the first one stays";
+    EXPECT_EQ(stored(QStringLiteral("mine"))->routerConfig->rules_size(), 12) << "the first one stays";
     EXPECT_TRUE(notifier.bars().empty());
     // Names are taken as typed: one with a blank more is another mode.
     create(QStringLiteral("mine "));
@@ -161,7 +162,7 @@ TEST_F(RouteModesModelTest, EditOfTheModeInUseRestartsTheCoreOnce)
     settle();
     EXPECT_EQ(calls("Stop"), 0);
     EXPECT_EQ(calls("Start"), 0);
-    EXPECT_EQ(stored(QStringLiteral("other"))->routerConfig.rules(0).rulename(), "other's");
+    EXPECT_EQ(stored(QStringLiteral("other"))->routerConfig->rules(0).rulename(), "other's");
 
     testenv::waitFor(model->saveCustomMode(withRule(used, "added")));
     ASSERT_TRUE(waitUntil([&] { return calls("Start") == 1 && restartOver(); }));
@@ -187,7 +188,7 @@ TEST_F(RouteModesModelTest, QuickEditsOfTheModeInUseEndWithTheCoreRunningTheLast
     settle();
     EXPECT_TRUE(restartOver());
     EXPECT_EQ(lastStartedRuleName(), "third");
-    EXPECT_EQ(stored(QStringLiteral("used"))->routerConfig.rules(0).rulename(), "third");
+    EXPECT_EQ(stored(QStringLiteral("used"))->routerConfig->rules(0).rulename(), "third");
 }
 
 TEST_F(RouteModesModelTest, DeletingTheModeInUseStoresBlackAndRestarts)
@@ -214,6 +215,29 @@ TEST_F(RouteModesModelTest, DeletingTheModeInUseStoresBlackAndRestarts)
     EXPECT_FALSE(stored(QStringLiteral("used")));
 }
 
+// A change is made on the listed row, where nothing else holds its rules, yet a row
+// taken before it (the proxy state's, a state delivered earlier) keeps the rules it
+// had; the store gets the change, and a mode no longer listed is refused.
+TEST_F(RouteModesModelTest, ChangesLeaveEarlierRowsAsTheyWere)
+{
+    makeModel();
+    const store::CustomRouteMode before = create(QStringLiteral("mine"), DefaultRouteMode::white);
+    const routing::ModeChange addRule = [](store::CustomRouteMode& row) {
+        zuel::RuleConfig rule;
+        rule.set_rulename("added");
+        routing::insertRuleAtTop(row.routerConfig.edit(), rule);
+    };
+    for (int change = 1; change <= 2; ++change) {
+        testenv::waitFor(model->changeCustomMode(before.id, addRule));
+        EXPECT_EQ(model->state().customMode(before.id)->routerConfig->rules_size(), 12 + change);
+        EXPECT_EQ(stored(QStringLiteral("mine"))->routerConfig->rules_size(), 12 + change);
+    }
+    EXPECT_EQ(before.routerConfig->rules_size(), 12);
+
+    EXPECT_THAT(testenv::failureOf(model->changeCustomMode(before.id + 100, addRule)).toStdString(),
+                ::testing::HasSubstr("The routing mode is gone"));
+}
+
 // A write the store refuses (a trigger aborts it) leaves the stored row, puts the
 // list back as stored, says so, and re-applies nothing.
 TEST_F(RouteModesModelTest, RefusedWriteKeepsTheStoredRow)
@@ -229,9 +253,9 @@ TEST_F(RouteModesModelTest, RefusedWriteKeepsTheStoredRow)
 
     EXPECT_THAT(testenv::failureOf(model->saveCustomMode(withRule(used, "lost"))).toStdString(),
                 ::testing::HasSubstr("refused by the test"));
-    ASSERT_TRUE(waitUntil([&] { return model->state().customModes.front().routerConfig.rules_size() == 12; }));
+    ASSERT_TRUE(waitUntil([&] { return model->state().customModes.front().routerConfig->rules_size() == 12; }));
     settle();
-    EXPECT_EQ(stored(QStringLiteral("used"))->routerConfig.SerializeAsString(), used.routerConfig.SerializeAsString());
+    EXPECT_EQ(stored(QStringLiteral("used"))->routerConfig->SerializeAsString(), used.routerConfig->SerializeAsString());
     EXPECT_EQ(calls("Stop"), 0);
     ASSERT_EQ(notifier.bars().size(), 1u);
     EXPECT_THAT(notifier.bars().front().text.toStdString(), ::testing::StartsWith("Failed to save routing mode: "));

@@ -1,4 +1,4 @@
-// The Mode section with 10,000 nodes and a custom mode of 5,000 rules naming nodes,
+// The Mode section with 10,000 nodes and a custom mode of 5,000 rules (and of 50,000) naming nodes,
 // selectors and sets (the configuration benchmarks' catalogue), over a real store
 // file, offscreen: the chip to the painted rule list, a drag written, next to a plain
 // UPDATE of the same blobs, and the configuration build of that mode. Run by hand
@@ -15,23 +15,25 @@
 #include <QApplication>
 #include <QPixmap>
 
+#include <map>
+#include <memory>
+
 using namespace kaliro;
 using namespace kaliro::core_control::bench;
 
 namespace {
 
-constexpr int kModeRules = 5000;
-
-// A store file of the catalogue with a 5,000-rule custom mode, made once.
+// A store file of the catalogue with a custom mode of `rules` rules, made once per size.
 struct Catalogue {
-    Catalogue() : setting(dir)
+    explicit Catalogue(int rules) : setting(dir)
     {
+        // The default rows name files in the support directory.
         setAppSupportDirectory(setting.environment.supportDirectory());
         store::OpenHooks hooks = store::applicationOpenHooks();
         hooks.databasePath = [path = setting.environment.databaseFilePath()] { return path; };
         hooks.temporaryDirectory = [path = dir.path()] { return path; };
         db = std::make_unique<store::AppDatabase>(hooks);
-        fillCatalogue(*db, kModeRules);
+        fillCatalogue(*db, rules);
         mode = store::managers(*db).customRouteModes().where([](const auto& f) { return f.name == kModeName; }).getOne().result();
     }
     QTemporaryDir dir;
@@ -40,10 +42,15 @@ struct Catalogue {
     store::CustomRouteMode mode;
 };
 
-Catalogue& catalogue()
+// The benchmarks run at 5,000 rules and at ten times that.
+Catalogue& catalogue(const benchmark::State& state)
 {
-    static Catalogue shared;
-    return shared;
+    static std::map<int, std::unique_ptr<Catalogue>> shared;
+    const int rules = int(state.range(0));
+    std::unique_ptr<Catalogue>& made = shared[rules];
+    if (!made)
+        made = std::make_unique<Catalogue>(rules);
+    return *made;
 }
 
 void waitFor(const QFuture<void>& future)
@@ -52,22 +59,23 @@ void waitFor(const QFuture<void>& future)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
-routing::RouteModesContext context(const LayoutModel& layout)
+routing::RouteModesContext context(Catalogue& shown, const LayoutModel& layout)
 {
-    return {store::managers(*catalogue().db), [](const core_control::ProxyStateEvent&) {},
+    return {store::managers(*shown.db), [](const core_control::ProxyStateEvent&) {},
             [](const QString&, const std::optional<zuel::RuleConfig>&, routing::StoreRule) {}, &layout, FormDialogHost{}};
 }
 
 // From choosing the custom mode's chip to the section painted with its rule list.
 void BM_ChipToRuleListPainted(benchmark::State& state)
 {
+    Catalogue& shown = catalogue(state);
     const LayoutModel layout{1000};
-    routing::RouteModesView view(context(layout));
+    routing::RouteModesView view(context(shown, layout));
     view.resize(1000, 800);
     view.show();
     while (view.model().state().loading)
         QCoreApplication::processEvents();
-    const qint64 id = catalogue().mode.id;
+    const qint64 id = shown.mode.id;
     QPixmap picture(view.size());
     for (auto _ : state) {
         view.model().showMode(id);
@@ -79,43 +87,53 @@ void BM_ChipToRuleListPainted(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ChipToRuleListPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChipToRuleListPainted)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A rule dragged from the top to the bottom, written through the model.
+// A rule dragged from the top to the bottom, written through the model as the Mode
+// section's editor hands it on: the change made on the model's row.
 void BM_DragWritten(benchmark::State& state)
 {
-    const LayoutModel layout{1000};
-    routing::RouteModesModel model(store::managers(*catalogue().db), [](const core_control::ProxyStateEvent&) {});
-    store::CustomRouteMode row = catalogue().mode;
-    for (auto _ : state) {
-        routing::moveRule(row.routerConfig, 0, row.routerConfig.rules_size());
-        waitFor(model.saveCustomMode(row));
-    }
+    Catalogue& shown = catalogue(state);
+    routing::RouteModesModel model(store::managers(*shown.db), [](const core_control::ProxyStateEvent&) {});
+    while (model.state().loading)
+        QCoreApplication::processEvents();
+    const qint64 id = shown.mode.id;
+    const routing::ModeChange drag = [](store::CustomRouteMode& row) {
+        routing::moveRule(row.routerConfig.edit(), 0, row.routerConfig->rules_size());
+    };
+    for (auto _ : state)
+        waitFor(model.changeCustomMode(id, drag));
 }
-BENCHMARK(BM_DragWritten)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DragWritten)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same two blobs written by a plain UPDATE statement.
+// The same two blobs written by a plain UPDATE statement, changed as the drag changes
+// them: SQLite rewrites only the pages whose bytes differ, so writing the stored bytes
+// again would write next to nothing.
 void BM_PlainUpdateOfTheBlobs(benchmark::State& state)
 {
-    const store::CustomRouteMode row = catalogue().mode;
+    Catalogue& shown = catalogue(state);
+    const store::CustomRouteMode row = shown.mode;
+    zuel::RouterConfig router = *row.routerConfig;
     for (auto _ : state) {
-        const QByteArray router = QByteArray::fromStdString(row.routerConfig.SerializeAsString());
-        const QByteArray dns = QByteArray::fromStdString(row.dnsRules.SerializeAsString());
-        waitFor(catalogue().db->run([router, dns, id = row.id](store::Connection& c) {
+        routing::moveRule(router, 0, router.rules_size());
+        const QByteArray routerBytes = QByteArray::fromStdString(router.SerializeAsString());
+        const QByteArray dns = QByteArray::fromStdString(row.dnsRules->SerializeAsString());
+        waitFor(shown.db->run([routerBytes, dns, id = row.id](store::Connection& c) {
             c.execute(QStringLiteral("UPDATE custom_route_modes SET router_config = ?, dns_rules = ? WHERE id = ?"),
-                      {store::SqlValue(router), store::SqlValue(dns), store::SqlValue(id)});
+                      {store::SqlValue(routerBytes), store::SqlValue(dns), store::SqlValue(id)});
         }));
     }
 }
-BENCHMARK(BM_PlainUpdateOfTheBlobs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainUpdateOfTheBlobs)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The configuration build of the 5,000-rule mode, store reads included.
+// The configuration build of that mode, store reads included.
 void BM_BuildConfigOfTheMode(benchmark::State& state)
 {
-    core_control::CoreConfigBuilder builder(std::make_shared<core_control::StoreConfigReader>(*catalogue().db), catalogue().setting.prefs,
-                                            catalogue().setting.environment, catalogue().setting.wintun);
+    Catalogue& shown = catalogue(state);
+    core_control::CoreConfigBuilder builder(std::make_shared<core_control::StoreConfigReader>(*shown.db), shown.setting.prefs,
+                                            shown.setting.environment, shown.setting.wintun);
     measureBuilds(state, builder);
 }
-BENCHMARK(BM_BuildConfigOfTheMode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BuildConfigOfTheMode)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

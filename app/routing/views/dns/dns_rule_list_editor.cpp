@@ -112,11 +112,15 @@ DnsRuleListEditor::DnsRuleListEditor(ShowDnsRuleForm showForm, OnChanged onChang
 
 void DnsRuleListEditor::setMode(const store::CustomRouteMode& mode)
 {
-    // The mode as stored after this editor's own change: nothing to show again.
-    const bool same = mode.id == m_mode.id && mode.dnsRules.SerializeAsString() == m_mode.dnsRules.SerializeAsString();
-    m_mode = mode;
-    if (!same)
-        showRules();
+    // The mode as stored after this editor's own change: nothing to show again. Equal
+    // rules in another message leave the shown message, which the list reads.
+    const bool same =
+        mode.id == m_modeId && (mode.dnsRules.sharesWith(m_rules) || mode.dnsRules->SerializeAsString() == m_rules->SerializeAsString());
+    m_modeId = mode.id;
+    if (same)
+        return;
+    m_rules = mode.dnsRules;
+    showRules();
 }
 
 void DnsRuleListEditor::resizeEvent(QResizeEvent* event)
@@ -136,62 +140,53 @@ void DnsRuleListEditor::followLayout()
 
 void DnsRuleListEditor::showRules()
 {
-    m_model->setRules(&m_mode.dnsRules);
-    m_frame->setVisible(m_mode.dnsRules.rules_size() > 0);
+    m_model->setRules(&*m_rules);
+    m_frame->setVisible(m_rules->rules_size() > 0);
     // Up to eight rows take their room; more scroll inside the frame.
     const int rowHeight = m_delegate->isStacked() ? RouterRuleDelegate::kStackedRowHeight : RouterRuleDelegate::kRowHeight;
-    m_list->setFixedHeight(std::min(m_mode.dnsRules.rules_size(), 8) * rowHeight);
+    m_list->setFixedHeight(std::min(m_rules->rules_size(), 8) * rowHeight);
 }
 
-QFuture<void> DnsRuleListEditor::commit(store::CustomRouteMode changed)
+QFuture<void> DnsRuleListEditor::commit(const ModeChange& change)
 {
-    m_mode = std::move(changed);
-    showRules();
-    return m_onChanged(m_mode);
+    // The changed mode comes back through setMode.
+    return m_onChanged(change);
 }
 
 void DnsRuleListEditor::addRule()
 {
     m_showForm(tr2(QStringLiteral("Add DNS Rule"), QStringLiteral("添加DNS规则")), std::nullopt,
-               [this, guard = QPointer<DnsRuleListEditor>(this), id = m_mode.id](const zuel::DnsRuleConfig& rule) -> QFuture<void> {
-                   if (!guard || m_mode.id != id)
+               [this, guard = QPointer<DnsRuleListEditor>(this), id = m_modeId](const zuel::DnsRuleConfig& rule) -> QFuture<void> {
+                   if (!guard || m_modeId != id)
                        return failedFuture(Error(changedText()));
-                   store::CustomRouteMode changed = m_mode;
-                   insertRuleAtTop(changed.dnsRules, rule);
-                   return commit(std::move(changed));
+                   return commit([&rule](store::CustomRouteMode& mode) { insertRuleAtTop(mode.dnsRules.edit(), rule); });
                });
 }
 
 void DnsRuleListEditor::editRule(int position)
 {
-    if (position < 0 || position >= m_mode.dnsRules.rules_size())
+    if (position < 0 || position >= m_rules->rules_size())
         return;
-    const qint64 id = m_mode.id;
-    m_showForm(tr2(QStringLiteral("Edit Rule"), QStringLiteral("编辑规则")), m_mode.dnsRules.rules(position),
+    const qint64 id = m_modeId;
+    m_showForm(tr2(QStringLiteral("Edit Rule"), QStringLiteral("编辑规则")), m_rules->rules(position),
                [this, guard = QPointer<DnsRuleListEditor>(this), id, position](const zuel::DnsRuleConfig& rule) -> QFuture<void> {
                    // The editor went, or shows another mode or fewer rules by now.
-                   if (!guard || m_mode.id != id || position >= m_mode.dnsRules.rules_size())
+                   if (!guard || m_modeId != id || position >= m_rules->rules_size())
                        return failedFuture(Error(changedText()));
-                   store::CustomRouteMode changed = m_mode;
-                   *changed.dnsRules.mutable_rules(position) = rule;
-                   return commit(std::move(changed));
+                   return commit([&rule, position](store::CustomRouteMode& mode) { *mode.dnsRules.edit().mutable_rules(position) = rule; });
                });
 }
 
 void DnsRuleListEditor::deleteRule(int position)
 {
-    if (position < 0 || position >= m_mode.dnsRules.rules_size())
+    if (position < 0 || position >= m_rules->rules_size())
         return;
-    store::CustomRouteMode changed = m_mode;
-    removeRule(changed.dnsRules, position);
-    (void)commit(std::move(changed));
+    (void)commit([position](store::CustomRouteMode& mode) { removeRule(mode.dnsRules.edit(), position); });
 }
 
 void DnsRuleListEditor::moveRule(int from, int to)
 {
-    store::CustomRouteMode changed = m_mode;
-    routing::moveRule(changed.dnsRules, from, to);
-    (void)commit(std::move(changed));
+    (void)commit([from, to](store::CustomRouteMode& mode) { routing::moveRule(mode.dnsRules.edit(), from, to); });
 }
 
 }  // namespace kaliro::routing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/base/views/form_dialog.h"
+#include "app/routing/control/route_modes_model.h"
 #include "app/store/dao/database_managers.h"
 #include "app/store/rows.h"
 
@@ -29,19 +30,20 @@ using ShowDnsRuleForm = std::function<void(const QString& title, const std::opti
 ShowDnsRuleForm showDnsRuleForm(FormDialogHost host, store::DatabaseManagers managers);
 
 // The DNS rules of one custom mode, under its router rules: "Add DNS Rule" and the
-// rules in their order (tap to edit, drag to move, delete at once). Every change hands
-// the whole mode to `onChanged`, which stores it; the editor itself writes nothing.
+// rules in their order (tap to edit, drag to move, delete at once). Every change goes
+// to `onChanged`, which makes and stores it; the editor itself writes nothing.
 class DnsRuleListEditor : public QWidget {
     Q_OBJECT
 public:
     // Finishes once the changed mode is stored, fails when it could not be.
-    using OnChanged = std::function<QFuture<void>(const store::CustomRouteMode& mode)>;
+    using OnChanged = std::function<QFuture<void>(const ModeChange& change)>;
 
     DnsRuleListEditor(ShowDnsRuleForm showForm, OnChanged onChanged, QWidget* parent = nullptr);
 
-    // Another mode, or the same one as stored now.
+    // Another mode, or the same one as stored now. Only its DNS rules are kept: a share
+    // of its router rules here would make every change of them a copy.
     void setMode(const store::CustomRouteMode& mode);
-    const store::CustomRouteMode& mode() const { return m_mode; }
+    const zuel::DnsRules& rules() const { return *m_rules; }
 
     void addRule();
     void editRule(int position);
@@ -54,12 +56,13 @@ protected:
 private:
     // Stacked rows (title over badge) in a compact layout.
     void followLayout();
-    QFuture<void> commit(store::CustomRouteMode changed);
+    QFuture<void> commit(const ModeChange& change);
     void showRules();
 
     ShowDnsRuleForm m_showForm;
     OnChanged m_onChanged;
-    store::CustomRouteMode m_mode;
+    qint64 m_modeId = 0;
+    store::SharedMessage<zuel::DnsRules> m_rules;
     DnsRuleListModel* m_model;
     QFrame* m_frame;
     RouterRuleListView* m_list;

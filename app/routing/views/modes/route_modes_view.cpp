@@ -84,11 +84,23 @@ RouteModesView::RouteModesView(RouteModesContext context, AskNewMode askNewMode,
     m_builtInArea = newScrollArea(Qt::Vertical, rules);
     rules->addWidget(m_builtInArea);
     m_editor = new RouterRuleListEditor(
-        *m_nodes, m_context.showRuleForm, [this](const store::CustomRouteMode& mode) { return m_model->saveCustomMode(mode); }, rules);
+        *m_nodes, m_context.showRuleForm,
+        [this](store::CustomRouteMode& shown, const ModeChange& change) {
+            // The rules change where the model keeps them: the editor's share goes first,
+            // so that they change in place, and comes back changed.
+            const qint64 id = shown.id;
+            if (m_model->state().customMode(id))
+                shown = store::CustomRouteMode();
+            QFuture<void> stored = m_model->changeCustomMode(id, change);
+            if (const store::CustomRouteMode* changed = m_model->state().customMode(id))
+                shown = *changed;
+            return stored;
+        },
+        rules);
     m_editor->setContentsMargins(0, 0, 0, kBottomSpace);
     m_dnsRules = new DnsRuleListEditor(
-        showDnsRuleForm(m_context.formHost, m_context.managers),
-        [this](const store::CustomRouteMode& mode) { return m_editor->changeMode(mode); }, m_editor);
+        showDnsRuleForm(m_context.formHost, m_context.managers), [this](const ModeChange& change) { return m_editor->changeMode(change); },
+        m_editor);
     m_editor->dnsRulesSlot()->addWidget(m_dnsRules);
     connect(m_editor, &RouterRuleListEditor::modeChanged, m_dnsRules, &DnsRuleListEditor::setMode);
     rules->addWidget(m_editor);

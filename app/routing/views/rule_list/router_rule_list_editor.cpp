@@ -15,8 +15,8 @@
 
 namespace kaliro::routing {
 
-RouterRuleListEditor::RouterRuleListEditor(NodeNameLookup& nodes, ShowRuleForm showRuleForm, OnChanged onChanged, QWidget* parent)
-    : QWidget(parent), m_showRuleForm(std::move(showRuleForm)), m_onChanged(std::move(onChanged))
+RouterRuleListEditor::RouterRuleListEditor(NodeNameLookup& nodes, ShowRuleForm showRuleForm, ChangeMode changeMode, QWidget* parent)
+    : QWidget(parent), m_showRuleForm(std::move(showRuleForm)), m_changeMode(std::move(changeMode))
 {
     initRuleChips(this);
     auto* layout = new QVBoxLayout(this);
@@ -52,37 +52,38 @@ RouterRuleListEditor::RouterRuleListEditor(NodeNameLookup& nodes, ShowRuleForm s
 void RouterRuleListEditor::setMode(const store::CustomRouteMode& mode)
 {
     // The mode as stored after this editor's own change: nothing to show again (and
-    // the list keeps its scroll position).
-    if (mode.id == m_mode.id && mode.routerConfig.SerializeAsString() == m_mode.routerConfig.SerializeAsString()) {
-        m_mode = mode;
-        emit modeChanged(m_mode);
-        return;
-    }
+    // the list keeps its scroll position). Rules equal to the shown ones but in another
+    // message keep the shown message, which the list reads.
+    const store::SharedMessage<zuel::RouterConfig> shown = m_mode.routerConfig;
+    const bool same = mode.id == m_mode.id &&
+                      (mode.routerConfig.sharesWith(shown) || mode.routerConfig->SerializeAsString() == shown->SerializeAsString());
     m_mode = mode;
-    showRules();
+    if (same)
+        m_mode.routerConfig = shown;
+    else
+        showRules();
     emit modeChanged(m_mode);
 }
 
 void RouterRuleListEditor::showRules()
 {
-    m_model->setRules(&m_mode.routerConfig);
-    m_frame->setVisible(m_mode.routerConfig.rules_size() > 0);
+    m_model->setRules(&*m_mode.routerConfig);
+    m_frame->setVisible(m_mode.routerConfig->rules_size() > 0);
 }
 
-QFuture<void> RouterRuleListEditor::commit(store::CustomRouteMode changed)
+QFuture<void> RouterRuleListEditor::commit(const ModeChange& change, bool rulesChanged)
 {
-    m_mode = std::move(changed);
-    showRules();
+    // The list must not read the rules while they change where they are kept.
+    if (rulesChanged)
+        m_model->setRules(nullptr);
+    QFuture<void> stored = m_changeMode(m_mode, change);
+    if (rulesChanged)
+        showRules();
     emit modeChanged(m_mode);
-    return m_onChanged(m_mode);
+    return stored;
 }
 
-QFuture<void> RouterRuleListEditor::changeMode(store::CustomRouteMode changed)
-{
-    m_mode = std::move(changed);
-    emit modeChanged(m_mode);
-    return m_onChanged(m_mode);
-}
+QFuture<void> RouterRuleListEditor::changeMode(const ModeChange& change) { return commit(change, false); }
 
 void RouterRuleListEditor::addRule()
 {
@@ -90,42 +91,36 @@ void RouterRuleListEditor::addRule()
                    [this, guard = QPointer<RouterRuleListEditor>(this)](const zuel::RuleConfig& rule) -> QFuture<void> {
                        if (!guard)
                            return failedFuture(Error(tr2(QStringLiteral("The rule list has changed"), QStringLiteral("规则列表已改变"))));
-                       store::CustomRouteMode changed = m_mode;
-                       insertRuleAtTop(changed.routerConfig, rule);
-                       return commit(std::move(changed));
+                       return commit([&rule](store::CustomRouteMode& mode) { insertRuleAtTop(mode.routerConfig.edit(), rule); }, true);
                    });
 }
 
 void RouterRuleListEditor::editRule(int position)
 {
-    if (position < 0 || position >= m_mode.routerConfig.rules_size())
+    if (position < 0 || position >= m_mode.routerConfig->rules_size())
         return;
     const qint64 id = m_mode.id;
-    m_showRuleForm(tr2(QStringLiteral("Edit Rule"), QStringLiteral("编辑规则")), m_mode.routerConfig.rules(position),
+    m_showRuleForm(tr2(QStringLiteral("Edit Rule"), QStringLiteral("编辑规则")), m_mode.routerConfig->rules(position),
                    [this, guard = QPointer<RouterRuleListEditor>(this), id, position](const zuel::RuleConfig& rule) -> QFuture<void> {
                        // The editor went, or shows another mode or fewer rules by now.
-                       if (!guard || m_mode.id != id || position >= m_mode.routerConfig.rules_size())
+                       if (!guard || m_mode.id != id || position >= m_mode.routerConfig->rules_size())
                            return failedFuture(Error(tr2(QStringLiteral("The rule list has changed"), QStringLiteral("规则列表已改变"))));
-                       store::CustomRouteMode changed = m_mode;
-                       *changed.routerConfig.mutable_rules(position) = rule;
-                       return commit(std::move(changed));
+                       return commit(
+                           [&rule, position](store::CustomRouteMode& mode) { *mode.routerConfig.edit().mutable_rules(position) = rule; },
+                           true);
                    });
 }
 
 void RouterRuleListEditor::deleteRule(int position)
 {
-    if (position < 0 || position >= m_mode.routerConfig.rules_size())
+    if (position < 0 || position >= m_mode.routerConfig->rules_size())
         return;
-    store::CustomRouteMode changed = m_mode;
-    removeRule(changed.routerConfig, position);
-    (void)commit(std::move(changed));
+    (void)commit([position](store::CustomRouteMode& mode) { removeRule(mode.routerConfig.edit(), position); }, true);
 }
 
 void RouterRuleListEditor::moveRule(int from, int to)
 {
-    store::CustomRouteMode changed = m_mode;
-    routing::moveRule(changed.routerConfig, from, to);
-    (void)commit(std::move(changed));
+    (void)commit([from, to](store::CustomRouteMode& mode) { routing::moveRule(mode.routerConfig.edit(), from, to); }, true);
 }
 
 }  // namespace kaliro::routing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/routing/control/route_modes_model.h"
 #include "app/routing/views/rule_list/show_rule_form.h"
 #include "app/store/rows.h"
 
@@ -20,15 +21,18 @@ class RouterRuleListView;
 
 // The rule list of one custom mode: "Add Router Rule", the rules in their order (tap
 // to edit, drag to move, delete at once), and under them the place of the mode's DNS
-// rules. Every add, edit, move and delete changes the mode it holds and hands the
-// whole mode to `onChanged`, which stores it; the editor itself writes nothing.
+// rules. Every add, edit, move and delete is a change handed to `changeMode` with the
+// mode the editor shows; the editor itself writes nothing.
 class RouterRuleListEditor : public QWidget {
     Q_OBJECT
 public:
-    // Finishes once the changed mode is stored, fails when it could not be.
-    using OnChanged = std::function<QFuture<void>(const store::CustomRouteMode& mode)>;
+    // Makes `change` and stores the changed mode; `shown` is the editor's mode and holds
+    // the changed one afterwards. An owner that keeps the mode elsewhere lets `shown` go
+    // first, so that the rules change in place there rather than in a copy. Finishes
+    // once stored, fails when the mode could not be.
+    using ChangeMode = std::function<QFuture<void>(store::CustomRouteMode& shown, const ModeChange& change)>;
 
-    RouterRuleListEditor(NodeNameLookup& nodes, ShowRuleForm showRuleForm, OnChanged onChanged, QWidget* parent = nullptr);
+    RouterRuleListEditor(NodeNameLookup& nodes, ShowRuleForm showRuleForm, ChangeMode changeMode, QWidget* parent = nullptr);
 
     // Another mode, or the same one as stored now.
     void setMode(const store::CustomRouteMode& mode);
@@ -36,9 +40,9 @@ public:
 
     // Where the mode's DNS rule list goes, under the router rules.
     QVBoxLayout* dnsRulesSlot() const { return m_dnsSlot; }
-    // A change of the mode made under the router rules (its DNS rules): held and handed
-    // to onChanged like the editor's own.
-    QFuture<void> changeMode(store::CustomRouteMode changed);
+    // A change of the mode made under the router rules (its DNS rules): handed on like
+    // the editor's own.
+    QFuture<void> changeMode(const ModeChange& change);
 
 signals:
     // The mode held now, after setMode and after every change.
@@ -51,12 +55,12 @@ public:
     void moveRule(int from, int to);
 
 private:
-    // Takes the changed mode and hands it on.
-    QFuture<void> commit(store::CustomRouteMode changed);
+    // Hands the change on; `rulesChanged`: the router rules are shown again.
+    QFuture<void> commit(const ModeChange& change, bool rulesChanged);
     void showRules();
 
     ShowRuleForm m_showRuleForm;
-    OnChanged m_onChanged;
+    ChangeMode m_changeMode;
     store::CustomRouteMode m_mode;
     RouterRuleListModel* m_model;
     QFrame* m_frame;

@@ -269,7 +269,8 @@ protected:
             return nullptr;
         QTest::mouseClick(chip(), Qt::LeftButton);
         auto* editor = view->findChild<DnsRuleListEditor*>();
-        return editor && waitUntil([&] { return editor->isVisibleTo(view.get()) && editor->mode().name == name; }) ? editor : nullptr;
+        auto* routerRules = view->findChild<RouterRuleListEditor*>();
+        return editor && waitUntil([&] { return editor->isVisibleTo(view.get()) && routerRules->mode().name == name; }) ? editor : nullptr;
     }
     QWidget* openDialog() { return openFormDialog(formWindow); }
     // Names the rule, picks the offered server at `server` and saves; waits for the dialog to go.
@@ -302,7 +303,7 @@ protected:
     {
         store::CustomRouteMode row = storeMode(name);
         for (const QString& ruleName : ruleNames) {
-            zuel::DnsRuleConfig* rule = row.dnsRules.add_rules();
+            zuel::DnsRuleConfig* rule = row.dnsRules.edit().add_rules();
             rule->set_rulename(ruleName.toStdString());
             rule->set_dnsservername(kDefaultProxyDnsServerName);
         }
@@ -328,9 +329,9 @@ TEST_F(DnsRulesTest, NewRulesGoFirstAndEveryChangeIsStored)
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(saveRule(dialog, QString::fromUtf8(name), 2));
     }
-    EXPECT_EQ(names(editor->mode().dnsRules), QStringList({"second", "first"}));
+    EXPECT_EQ(names(editor->rules()), QStringList({"second", "first"}));
     ASSERT_TRUE(waitUntil([&] { return names(stored(QStringLiteral("mine"))->dnsRules) == QStringList({"second", "first"}); }));
-    EXPECT_EQ(stored(QStringLiteral("mine"))->dnsRules.rules(0).dnsservername(), kDefaultDirectDnsServerName);
+    EXPECT_EQ(stored(QStringLiteral("mine"))->dnsRules->rules(0).dnsservername(), kDefaultDirectDnsServerName);
 
     // A router rule edit afterwards keeps the DNS rules, and a DNS edit the router rules.
     auto* routerRules = view->findChild<RouterRuleListEditor*>();
@@ -345,7 +346,7 @@ TEST_F(DnsRulesTest, NewRulesGoFirstAndEveryChangeIsStored)
 
     editor->deleteRule(0);
     editor->deleteRule(0);
-    ASSERT_TRUE(waitUntil([&] { return stored(QStringLiteral("mine"))->dnsRules.rules_size() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return stored(QStringLiteral("mine"))->dnsRules->rules_size() == 0; }));
     EXPECT_FALSE(editor->findChild<QFrame*>(QStringLiteral("dnsRuleListFrame"))->isVisibleTo(editor));
     EXPECT_EQ(ruleNames(stored(QStringLiteral("mine"))->routerConfig), QStringList({"router rule"}));
 }
@@ -370,8 +371,8 @@ TEST_F(DnsRulesTest, CancelledEditLeavesTheRule)
     EXPECT_EQ(form->state().rule().includedtypes(0), zuel::DnsType_AAAA);
     press(dialog, QStringLiteral("Cancel"));
     testenv::drainEvents();
-    EXPECT_EQ(editor->mode().dnsRules.rules(0).includedtypes_size(), 0);
-    EXPECT_EQ(stored(QStringLiteral("mine"))->dnsRules.rules(0).includedtypes_size(), 0);
+    EXPECT_EQ(editor->rules().rules(0).includedtypes_size(), 0);
+    EXPECT_EQ(stored(QStringLiteral("mine"))->dnsRules->rules(0).includedtypes_size(), 0);
 }
 
 // Save with an empty name and no server shows only the name's message; a refused
@@ -415,7 +416,7 @@ TEST_F(DnsRulesTest, NameErrorFirstAndARefusedWriteKeepsTheForm)
         return error && error->isVisibleTo(dialog) && error->text().contains(QStringLiteral("refused by the test"));
     }));
     EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("dnsRuleNameField"))->text(), QStringLiteral("named"));
-    EXPECT_EQ(stored(QStringLiteral("mine"))->dnsRules.rules_size(), 0);
+    EXPECT_EQ(stored(QStringLiteral("mine"))->dnsRules->rules_size(), 0);
 }
 
 }  // namespace

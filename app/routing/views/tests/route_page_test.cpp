@@ -174,7 +174,7 @@ TEST_F(RouteModesViewTest, CreatesShowsAndDeletesModes)
     QTest::mouseClick(chipNamed(view, QStringLiteral("copy of white")), Qt::LeftButton);
     auto* editor = view.findChild<RouterRuleListEditor*>();
     ASSERT_TRUE(waitUntil([&] { return editor->isVisibleTo(&view); }));
-    EXPECT_EQ(editor->mode().routerConfig.rules_size(), 12);
+    EXPECT_EQ(editor->mode().routerConfig->rules_size(), 12);
 
     testenv::waitFor(view.model().deleteCustomMode(editor->mode()));
     settle();
@@ -200,7 +200,7 @@ TEST_F(RouteModesViewTest, RefusedDeleteOfARulePutsTheListBack)
 
     editor->deleteRule(0);
     EXPECT_EQ(ruleNames(editor->mode().routerConfig), QStringList({"second"}));
-    ASSERT_TRUE(waitUntil([&] { return editor->mode().routerConfig.rules_size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return editor->mode().routerConfig->rules_size() == 2; }));
     EXPECT_EQ(ruleNames(editor->mode().routerConfig), QStringList({"first", "second"}));
     ASSERT_EQ(notifier.bars().size(), 1u);
     EXPECT_TRUE(notifier.bars().front().text.startsWith(QStringLiteral("Failed to save routing mode: ")));
@@ -241,15 +241,15 @@ TEST_F(RouteModesViewTest, RuleFormStaysOpenUntilTheModeIsStored)
         return error && error->isVisibleTo(dialog) && error->text().contains(QStringLiteral("refused by the test"));
     }));
     EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("ruleNameField"))->text(), QStringLiteral("block all"));
-    EXPECT_EQ(stored(QStringLiteral("mine"))->routerConfig.rules_size(), 0);
-    ASSERT_TRUE(waitUntil([&] { return editor->mode().routerConfig.rules_size() == 0; })) << "the list as stored";
+    EXPECT_EQ(stored(QStringLiteral("mine"))->routerConfig->rules_size(), 0);
+    ASSERT_TRUE(waitUntil([&] { return editor->mode().routerConfig->rules_size() == 0; })) << "the list as stored";
 
     testenv::waitFor(database->run([](store::Connection& c) { c.execute(QStringLiteral("DROP TRIGGER refuse")); }));
     QPointer<QWidget> open(dialog);
     save();
     ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
-    ASSERT_TRUE(waitUntil([&] { return stored(QStringLiteral("mine"))->routerConfig.rules_size() == 1; }));
-    EXPECT_EQ(stored(QStringLiteral("mine"))->routerConfig.rules(0).rulename(), "block all");
+    ASSERT_TRUE(waitUntil([&] { return stored(QStringLiteral("mine"))->routerConfig->rules_size() == 1; }));
+    EXPECT_EQ(stored(QStringLiteral("mine"))->routerConfig->rules(0).rulename(), "block all");
     EXPECT_EQ(ruleNames(editor->mode().routerConfig), QStringList({"block all"}));
 }
 

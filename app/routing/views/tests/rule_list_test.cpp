@@ -108,11 +108,12 @@ protected:
     {
         mode = storeMode(QStringLiteral("mine"), rulesNamed(names));
         lookup = std::make_unique<NodeNameLookup>(store::managers(*database));
-        editor =
-            std::make_unique<RouterRuleListEditor>(*lookup, modesContext().showRuleForm, [this](const store::CustomRouteMode& changed) {
-                changes.push_back(ruleNames(changed.routerConfig));
-                return QtFuture::makeReadyFuture();
-            });
+        editor = std::make_unique<RouterRuleListEditor>(*lookup, modesContext().showRuleForm,
+                                                        [this](store::CustomRouteMode& shown, const ModeChange& change) {
+                                                            change(shown);
+                                                            changes.push_back(ruleNames(shown.routerConfig));
+                                                            return QtFuture::makeReadyFuture();
+                                                        });
         editor->setMode(mode);
         editor->resize(500, 400);
         editor->show();

@@ -127,7 +127,7 @@ TEST_F(TableManagerTest, InsertFillsDefaultsAndAClashStoresNothing)
     const qint64 id = get(modes.insert(routeMode(QStringLiteral("mine"))));
     const CustomRouteMode row = get(modes.where([id](const auto& f) { return f.id == id; }).getOne());
     EXPECT_EQ(row.name, QStringLiteral("mine"));
-    EXPECT_EQ(row.dnsRules.ByteSizeLong(), 0u) << "dns_rules takes its default, the empty message";
+    EXPECT_EQ(row.dnsRules->ByteSizeLong(), 0u) << "dns_rules takes its default, the empty message";
 
     const StoreError clash = failure(modes.insert(routeMode(QStringLiteral("mine"), "other")));
     EXPECT_EQ(clash.extendedCode(), SQLITE_CONSTRAINT_UNIQUE);
@@ -142,13 +142,13 @@ TEST_F(TableManagerTest, InsertOrIgnoreGivesTheNewRowOrNoneAndKeepsTheStoredOne)
     const auto modes = managers().customRouteModes();
     const std::optional<CustomRouteMode> created = get(modes.insertOrIgnore(routeMode(QStringLiteral("m"), "first")));
     ASSERT_TRUE(created.has_value());
-    EXPECT_EQ(created->routerConfig.rules(0).outboundtag(), "first");
+    EXPECT_EQ(created->routerConfig->rules(0).outboundtag(), "first");
     EXPECT_GT(created->id, 0);
 
     EXPECT_FALSE(get(modes.insertOrIgnore(routeMode(QStringLiteral("m"), "second"))).has_value());
     const QList<CustomRouteMode> rows = get(modes.getAll());
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.front().routerConfig.rules(0).outboundtag(), "first");
+    EXPECT_EQ(rows.front().routerConfig->rules(0).outboundtag(), "first");
 }
 
 TEST_F(TableManagerTest, UpsertOverwritesTheGivenColumnsOfAnExistingSet)
@@ -206,8 +206,8 @@ TEST_F(TableManagerTest, UpdateSetsOnlyTheGivenColumnsOfTheSelectedRows)
     EXPECT_EQ(get(byId(id).update(change)), 1);
     const CustomRouteMode row = get(byId(id).getOne());
     EXPECT_EQ(row.name, QStringLiteral("keep"));
-    EXPECT_EQ(row.routerConfig.rules(0).outboundtag(), "after");
-    EXPECT_EQ(row.dnsRules.rules_size(), 1);
+    EXPECT_EQ(row.routerConfig->rules(0).outboundtag(), "after");
+    EXPECT_EQ(row.dnsRules->rules_size(), 1);
 
     EXPECT_EQ(get(byId(id + 100).update(change)), 0);
     EXPECT_EQ(get(byId(id).update(CustomRouteModesCompanion())), 0) << "an empty value set writes nothing";
