@@ -76,7 +76,7 @@ int run(const QString& outDir)
         return [&, over]() -> std::unique_ptr<QWidget> { return std::make_unique<DnsServerList>(over, FormDialogHost{}); };
     };
 
-    shots.shoot(QStringLiteral("dns-defaults"), 560, section(managers));
+    shots.shoot(QStringLiteral("dns-defaults"), 560, section(managers), {}, {ThemeMode::light, ThemeMode::dark});
     {
         QTemporaryDir brokenDir;
         store::AppDatabase broken(nodes::screenshotStoreHooks(brokenDir));
@@ -84,10 +84,11 @@ int run(const QString& outDir)
             c.execute(QStringLiteral("DROP TABLE dns_servers"));
             return true;
         }));
-        shots.shoot(QStringLiteral("dns-failed-load"), 560, section(store::DatabaseManagers(broken)));
+        shots.shoot(QStringLiteral("dns-failed-load"), 560, section(store::DatabaseManagers(broken)), {},
+                    {ThemeMode::light, ThemeMode::dark});
     }
     managers.dnsServers().insertAll(manyServers()).waitForFinished();
-    shots.shoot(QStringLiteral("dns-many-servers"), 1500, section(managers));
+    shots.shoot(QStringLiteral("dns-many-servers"), 1500, section(managers), {}, {ThemeMode::light, ThemeMode::dark});
 
     // A form at 599 is the page's body; wide, it is shown in its dialog.
     const auto shootForm = [&](const QString& stem, int height, const std::function<QWidget*()>& make,
@@ -178,7 +179,8 @@ int run(const QString& outDir)
                     }
                 return false;
             });
-        });
+        },
+        {ThemeMode::light, ThemeMode::dark});
     return ok && shots.ok() ? 0 : 1;
 }
 

@@ -62,7 +62,7 @@ inline bool shootFormLooks(const QString& outDir, const QString& stem, const std
                            const std::function<QWidget*()>& make, const std::function<void(QWidget&)>& prepare)
 {
     bool ok = true;
-    forEachLook({ThemeMode::light}, {599, 1000}, [&](const ScreenLook& look) {
+    forEachLook({ThemeMode::light, ThemeMode::dark}, {599, 1000}, [&](const ScreenLook& look) {
         QWidget* form = make();
         QWidget window;
         window.resize(look.width, height + 160);
