@@ -15,8 +15,6 @@ function(kaliro_add_test name)
     set(serial RUN_SERIAL TRUE)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  # kaliro_precompile_headers() gives every test program the test header.
-  set_property(GLOBAL APPEND PROPERTY KALIRO_TEST_PROGRAMS ${name})
   kaliro_project_warnings(${name})
   target_link_libraries(${name} PRIVATE kaliro_test_main GTest::gmock ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -16,7 +16,7 @@ using kaliro::testenv::waitFor;
 
 namespace {
 
-struct Outcome {
+struct CallOutcome {
     QString error;  // "<none>" on success
     QString code = {};
     std::optional<QString> message = {};
@@ -24,7 +24,7 @@ struct Outcome {
 };
 
 template <typename T>
-Outcome outcomeOf(QFuture<T> future)
+CallOutcome outcomeOf(QFuture<T> future)
 {
     if (!waitFor(future))
         return {QStringLiteral("<still running>")};
@@ -86,7 +86,7 @@ TEST(HostChannelClients, BoolRepliesInEveryForm)
         SCOPED_TRACE(c.name);
         host.replyWith(c.reply);
         auto answer = api.isRunningAsAdmin();
-        const Outcome outcome = outcomeOf(answer);
+        const CallOutcome outcome = outcomeOf(answer);
         EXPECT_EQ(outcome.error, c.error);
         EXPECT_EQ(outcome.code, c.code);
         if (c.error == QStringLiteral("<none>")) {
@@ -100,7 +100,7 @@ TEST(HostChannelClients, BoolRepliesInEveryForm)
 TEST(HostChannelClients, NobodyAnsweringIsAChannelError)
 {
     embedding::QueuedBinaryMessenger messenger;
-    const Outcome outcome = outcomeOf(ElvoWindowsApi(messenger).isRunningAsAdmin());
+    const CallOutcome outcome = outcomeOf(ElvoWindowsApi(messenger).isRunningAsAdmin());
     EXPECT_EQ(outcome.code, QStringLiteral("channel-error"));
     EXPECT_EQ(outcome.message,
               QStringLiteral("Unable to establish connection on channel: \"kaliro.channel.elvo_windows.ElvoWindowsApi.isRunningAsAdmin\"."));
@@ -121,7 +121,7 @@ TEST(HostChannelClients, DisableDnsSendsA64BitIndex)
 
     FakeHost undo(messenger, embedding::channelName("kaliro.WindowsHostApi.undoDisableDNS"));
     undo.replyWith(ChannelList{"wfp", "engine closed", ChannelValue(std::int64_t{5})});
-    const Outcome failed = outcomeOf(api.undoDisableDNS());
+    const CallOutcome failed = outcomeOf(api.undoDisableDNS());
     EXPECT_EQ(failed.code, QStringLiteral("wfp"));
     EXPECT_EQ(failed.details, ChannelValue(std::int64_t{5}));
 }

@@ -21,11 +21,11 @@ using migrations::SqlParameter;
 
 // ignore: created once, then the user's. replace: rewritten whole on every
 // opening. upsert: the given columns rewritten, the others kept.
-enum class InsertMode { ignore, replace, upsert };
+enum class DefaultRowMode { ignore, replace, upsert };
 
 struct DefaultRow {
     QString table;
-    InsertMode mode;
+    DefaultRowMode mode;
     // A replace row names every column of its table, with the default where the
     // row gives no value; the others name only what they write.
     std::vector<std::pair<QString, SqlParameter>> columns;
@@ -49,7 +49,7 @@ QString insertStatement(const DefaultRow& row)
     const QString into = QStringLiteral("INTO %1 (%2) VALUES (%3)")
                              .arg(quotedIdentifier(row.table), columns.join(QStringLiteral(", ")),
                                   placeholders.join(QStringLiteral(", ")));
-    if (row.mode == InsertMode::ignore)
+    if (row.mode == DefaultRowMode::ignore)
         return QStringLiteral("INSERT OR IGNORE ") + into;
     // Replace is an upsert of every column rather than SQLite's REPLACE, which
     // deletes the row first: the row keeps its rowid (and so its place in the
@@ -135,9 +135,9 @@ QByteArray proxySelector()
     return migrations::serializedBlob(selector);
 }
 
-DefaultRow domainSet(const QString& name, InsertMode mode, const SqlParameter& geositeConfig)
+DefaultRow domainSet(const QString& name, DefaultRowMode mode, const SqlParameter& geositeConfig)
 {
-    if (mode == InsertMode::upsert)
+    if (mode == DefaultRowMode::upsert)
         return {QStringLiteral("atomic_domain_sets"), mode, {{QStringLiteral("name"), name}, {QStringLiteral("geosite_config"), geositeConfig}}};
     return {QStringLiteral("atomic_domain_sets"),
             mode,
@@ -150,7 +150,7 @@ DefaultRow domainSet(const QString& name, InsertMode mode, const SqlParameter& g
 DefaultRow ipSet(const QString& name, const SqlParameter& geoIpConfig)
 {
     return {QStringLiteral("atomic_ip_sets"),
-            InsertMode::replace,
+            DefaultRowMode::replace,
             {{QStringLiteral("name"), name},
              {QStringLiteral("inverse"), kFalse},
              {QStringLiteral("geo_ip_config"), geoIpConfig},
@@ -161,7 +161,7 @@ DefaultRow greatDomainSetRow(const char* name, const char* oppositeName, std::in
                              std::initializer_list<const char*> exNames)
 {
     return {QStringLiteral("great_domain_sets"),
-            InsertMode::replace,
+            DefaultRowMode::replace,
             {{QStringLiteral("name"), QString::fromUtf8(name)},
              {QStringLiteral("opposite_name"), QString::fromUtf8(oppositeName)},
              {QStringLiteral("set"), greatDomainSet(name, oppositeName, inNames, exNames)}}};
@@ -171,7 +171,7 @@ DefaultRow greatIpSetRow(const char* name, std::initializer_list<const char*> in
                          std::initializer_list<const char*> exNames)
 {
     return {QStringLiteral("great_ip_sets"),
-            InsertMode::replace,
+            DefaultRowMode::replace,
             {{QStringLiteral("name"), QString::fromUtf8(name)},
              {QStringLiteral("great_ip_set_config"), greatIpSet(name, inNames, exNames)}}};
 }
@@ -179,7 +179,7 @@ DefaultRow greatIpSetRow(const char* name, std::initializer_list<const char*> in
 DefaultRow appSet(const QString& name)
 {
     return {QStringLiteral("app_sets"),
-            InsertMode::replace,
+            DefaultRowMode::replace,
             {{QStringLiteral("name"), name}, {QStringLiteral("clash_rule_urls"), kNull}}};
 }
 }  // namespace
@@ -195,17 +195,17 @@ void insertDefaultData(sqlite3* db)
 
     // Each geo path is asked for where the rows that name it begin: when it cannot
     // be had, the rows before stay written and the retry repeats them harmlessly.
-    write(db, {{QStringLiteral("outbound_handler_groups"), InsertMode::ignore, {{QStringLiteral("name"), QStringLiteral("default")}}},
-               {QStringLiteral("atomic_domain_sets"), InsertMode::ignore, {{QStringLiteral("name"), customDirect}}},
-               {QStringLiteral("atomic_domain_sets"), InsertMode::ignore, {{QStringLiteral("name"), customProxy}}}});
+    write(db, {{QStringLiteral("outbound_handler_groups"), DefaultRowMode::ignore, {{QStringLiteral("name"), QStringLiteral("default")}}},
+               {QStringLiteral("atomic_domain_sets"), DefaultRowMode::ignore, {{QStringLiteral("name"), customDirect}}},
+               {QStringLiteral("atomic_domain_sets"), DefaultRowMode::ignore, {{QStringLiteral("name"), customProxy}}}});
 
     const QString geositePath = geoFilePath(simplifiedGeositeFilePath, "geosite");
     write(db, {{QStringLiteral("atomic_domain_sets"),
-                InsertMode::ignore,
+                DefaultRowMode::ignore,
                 {{QStringLiteral("name"), gfw}, {QStringLiteral("geosite_config"), geosite(geositePath, {"gfw"})}}},
-               domainSet(cn, InsertMode::replace, geosite(geositePath, {"cn", "apple-cn", "tld-cn"})),
-               domainSet(cnGames, InsertMode::replace, geosite(geositePath, {"category-games"}, {"cn"})),
-               domainSet(privateSet, InsertMode::upsert, geosite(geositePath, {"private"})),
+               domainSet(cn, DefaultRowMode::replace, geosite(geositePath, {"cn", "apple-cn", "tld-cn"})),
+               domainSet(cnGames, DefaultRowMode::replace, geosite(geositePath, {"category-games"}, {"cn"})),
+               domainSet(privateSet, DefaultRowMode::upsert, geosite(geositePath, {"private"})),
                ipSet(customDirect, kNull),
                ipSet(customProxy, kNull)});
 
@@ -223,7 +223,7 @@ void insertDefaultData(sqlite3* db)
                appSet(QStringLiteral("代理")),
                appSet(QStringLiteral("直连")),
                {QStringLiteral("handler_selectors"),
-                InsertMode::ignore,
+                DefaultRowMode::ignore,
                 {{QStringLiteral("name"), QStringLiteral("代理")}, {QStringLiteral("config"), proxySelector()}}}});
 }
 

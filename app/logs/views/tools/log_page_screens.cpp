@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     return runScreenshotTool(argc, argv, "log_page_screens", [](const QString& outDir) {
         bool ok = true;
         PreparedLog log;
-        testing::IdleRuleStore rules;
+        logs::testing::IdleRuleStore rules;
         auto save = [&](QWidget& widget, const QString& stem, const ScreenLook& look) {
             settleBeforeGrab();
             ok &= savePicture(widget.grab(), QStringLiteral("%1/%2-%3.png").arg(outDir, stem, look.name()));
