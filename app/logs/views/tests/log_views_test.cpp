@@ -7,11 +7,11 @@
 #include "app/logs/views/log_list_view.h"
 #include "app/logs/views/log_page.h"
 #include "app/logs/views/log_row_delegate.h"
+#include "app/store/tests/held_worker.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -158,14 +158,7 @@ TEST_F(LogViewsTest, ModelBringsHandlerNamesToRows)
     {
         // The store's worker is held, so the lookup cannot have answered when the row
         // is first read (on a slow machine it could, and the tag would be gone).
-        struct HeldWorker {
-            QSemaphore gate;
-            ~HeldWorker() { gate.release(); }
-        } held;
-        (void)database->run([&held](store::Connection&) {
-            held.gate.acquire();
-            return 0;
-        });
+        const store::testing::HeldWorker held(*database);
         model.setState(state, true);
         EXPECT_EQ(model.index(0).data(LogEntryModel::HandlerNameRole).toString(), tag);
     }

@@ -6,6 +6,7 @@
 #include "app/routing/views/rule_list/router_rule_form_dialog.h"
 #include "app/routing/views/rule_list/router_rule_list_editor.h"
 #include "app/routing/views/tests/routing_views_fixture.h"
+#include "app/store/tests/held_worker.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -42,13 +43,14 @@ class RoutePageTest : public RoutingViewsTest {
 protected:
     RoutePage& makePage()
     {
-        page = std::make_unique<RoutePage>(RoutePageContext{&prefs, modesContext(),
-                                                            [](QWidget* parent) {
-                                                                auto* selectors = new QLabel(QStringLiteral("the selectors page"), parent);
-                                                                selectors->setObjectName(QStringLiteral("selectorsPage"));
-                                                                return selectors;
-                                                            },
-                                                            SetsPageServices{SetListServices{store::managers(*database), {}, {}, {}}, {}, {}, {}}});
+        page = std::make_unique<RoutePage>(
+            RoutePageContext{&prefs, modesContext(),
+                             [](QWidget* parent) {
+                                 auto* selectors = new QLabel(QStringLiteral("the selectors page"), parent);
+                                 selectors->setObjectName(QStringLiteral("selectorsPage"));
+                                 return selectors;
+                             },
+                             SetsPageServices{SetListServices{store::managers(*database), {}, {}, {}}, {}, {}, {}}});
         page->resize(800, 600);
         page->show();
         return *page;
@@ -198,8 +200,12 @@ TEST_F(RouteModesViewTest, RefusedDeleteOfARulePutsTheListBack)
     ASSERT_TRUE(editor);
     refuseModeWrites();
 
-    editor->deleteRule(0);
-    EXPECT_EQ(ruleNames(editor->mode().routerConfig), QStringList({"second"}));
+    {
+        // The worker is held, so the refusal cannot have come back yet.
+        const store::testing::HeldWorker held(*database);
+        editor->deleteRule(0);
+        EXPECT_EQ(ruleNames(editor->mode().routerConfig), QStringList({"second"}));
+    }
     ASSERT_TRUE(waitUntil([&] { return editor->mode().routerConfig->rules_size() == 2; }));
     EXPECT_EQ(ruleNames(editor->mode().routerConfig), QStringList({"first", "second"}));
     ASSERT_EQ(notifier.bars().size(), 1u);
