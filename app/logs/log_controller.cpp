@@ -353,12 +353,23 @@ void LogController::replaceBySession(quint32 sessionId, const std::function<void
     });
     if (index < 0)
         return;
-    auto copy = std::make_shared<ConnectionLogEntry>(*m_master->at(index)->connection());
+    const LogEntryRef old = *m_master->at(index);
+    auto copy = std::make_shared<ConnectionLogEntry>(*old.connection());
     change(*copy);
-    m_master->set(index, std::shared_ptr<const ConnectionLogEntry>(std::move(copy)));
-    // Under a filter the changed entry may now match or not: the view is made anew.
-    if (!m_state.filter.isDefault())
-        m_state.buffer = shownBuffer(m_state.filter);
+    const LogEntryRef replaced = std::shared_ptr<const ConnectionLogEntry>(std::move(copy));
+    m_master->set(index, replaced);
+    if (!m_state.filter.isDefault()) {
+        const bool wasShown = m_state.filter.matches(*old);
+        const bool shown = m_state.filter.matches(*replaced);
+        if (wasShown != shown) {
+            // The entry now enters or leaves the view: it is made anew.
+            m_state.buffer = shownBuffer(m_state.filter);
+        } else if (!shown) {
+            return;
+        } else {
+            m_state.buffer->set(m_state.buffer->lastIndexOf(replaced), replaced);
+        }
+    }
     markChanged();
 }
 

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace kaliro::core_control {
 
@@ -55,7 +57,9 @@ QFuture<Response> unaryCall(Request request, Start start)
 
 // A server stream of one call. Its records, its end and its failure are delivered
 // queued on the thread of the context object given to open(), in order; nothing is
-// delivered after cancel() or once the context object is gone.
+// delivered after cancel() or once the context object is gone. Records that arrive
+// while the context's thread is busy wait together for one queued delivery, so a
+// stream of tens of thousands a second does not post an event for each.
 template <typename Response>
 class ServerStream {
 public:
@@ -113,7 +117,37 @@ private:
         std::atomic<bool> cancelled{false};
         std::mutex mutex;
         Reactor* reactor = nullptr;  // alive until OnDone
+        // Records read and not yet delivered; `posted` while a delivery is queued.
+        std::mutex inboxMutex;
+        std::vector<Response> inbox;
+        bool posted = false;
     };
+
+    // Queues a delivery of the inbox unless one is already queued.
+    static void receive(const std::shared_ptr<Shared>& shared, Response message)
+    {
+        {
+            std::lock_guard lock(shared->inboxMutex);
+            shared->inbox.push_back(std::move(message));
+            if (std::exchange(shared->posted, true))
+                return;
+        }
+        deliver(shared, [shared](Handlers& h) {
+            std::vector<Response> records;
+            {
+                std::lock_guard lock(shared->inboxMutex);
+                records.swap(shared->inbox);
+                shared->posted = false;
+            }
+            // A handler may cancel the stream or delete the context: the rest is dropped.
+            for (const Response& record : records) {
+                if (shared->cancelled || !shared->context)
+                    return;
+                if (h.onMessage)
+                    h.onMessage(record);
+            }
+        });
+    }
 
     static void deliver(const std::shared_ptr<Shared>& shared, std::function<void(Handlers&)> what)
     {
@@ -140,10 +174,7 @@ private:
         {
             if (!ok)
                 return;
-            deliver(m_shared, [copy = message](Handlers& h) {
-                if (h.onMessage)
-                    h.onMessage(copy);
-            });
+            receive(m_shared, std::move(message));
             message.Clear();
             this->StartRead(&message);
         }

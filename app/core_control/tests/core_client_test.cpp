@@ -23,8 +23,11 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <thread>
+
 using namespace kaliro;
 using namespace kaliro::core_control;
+using namespace std::chrono_literals;
 using kaliro::devcore::testing::DevCoreHandle;
 using kaliro::testenv::failureOf;
 using kaliro::testenv::get;
@@ -348,6 +351,36 @@ TEST_F(CoreClientTest, ServerStreamsDeliverOnTheContextThread)
     }
     ASSERT_TRUE(waitUntil([&] { return ids.size() == 3; }));
     EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 3}));
+
+    // Records that arrive while the thread is busy come in one delivery; a handler that
+    // cancels its stream in the middle of one gets none of the rest.
+    std::vector<uint32_t> cutIds;
+    ServerStream<zuel::clientgrpc::CommunicateMessage>* self = nullptr;
+    ServerStream<zuel::clientgrpc::CommunicateMessage> cut(&context, {.onMessage =
+                                                                          [&](const zuel::clientgrpc::CommunicateMessage& m) {
+                                                                              cutIds.push_back(m.handlerupdated().id());
+                                                                              if (m.handlerupdated().id() == 5)
+                                                                                  self->cancel();
+                                                                          },
+                                                                      .onError = {},
+                                                                      .onDone = {}});
+    self = &cut;
+    cut.open([&](grpc::ClientContext* context, grpc::ClientReadReactor<zuel::clientgrpc::CommunicateMessage>* reactor) {
+        stub->async()->Communicate(context, &request, reactor);
+    });
+    ASSERT_TRUE(waitUntil([&] { return core.callCount("ClientService.Communicate") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return core.emitCommunicate(zuel::clientgrpc::CommunicateMessage().SerializeAsString()) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return cutIds.size() == 1; }));
+    for (uint32_t id : {4u, 5u, 6u, 7u}) {
+        zuel::clientgrpc::CommunicateMessage m;
+        m.mutable_handlerupdated()->set_id(id);
+        ASSERT_EQ(core.emitCommunicate(m.SerializeAsString()), 2);
+    }
+    std::this_thread::sleep_for(300ms);  // the records wait for this thread together
+    ASSERT_TRUE(waitUntil([&] { return ids.back() == 7; }));
+    std::erase(ids, 0u);  // the records that found the second stream not open yet
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(cutIds, (std::vector<uint32_t>{0, 4, 5}));
     EXPECT_TRUE(onContextThread);
     stopCore(runner);
     EXPECT_TRUE(waitUntil([&] { return ended; }));

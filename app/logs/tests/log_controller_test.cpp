@@ -189,7 +189,9 @@ TEST_F(LogControllerTest, SwitchingOnWhileConnectedTurnsTheCoreLogOn)
 }
 
 // Under a filter new entries join the filtered view only when they match; the
-// duplicate rule compares with the filtered view's newest; a session error rebuilds it.
+// duplicate rule compares with the filtered view's newest; a session error is merged
+// into the entry shown, or brings it into the view or out of it when it changes the
+// filter's answer.
 TEST_F(LogControllerTest, FilteredViewFollowsTheMaster)
 {
     LogController& controllerLog = makeLog(true);
@@ -208,12 +210,18 @@ TEST_F(LogControllerTest, FilteredViewFollowsTheMaster)
 
     controllerLog.add(LogAbnormalToggledEvent{});
     EXPECT_EQ(lines(*controllerLog.state().buffer), (QStringList{"C:p.example>5!"}));
+    emitRecord(route("q.example", "5", 4));
+    emitRecord(route("r.example", "5", 5));
+    emitRecord(sessionError(5, 1, 10));  // stays normal: nothing shown changes
+    emitRecord(sessionError(4, 1, 0));  // turns abnormal: shown
+    emitRecord(sessionError(1, 5, 10));  // turns normal: hidden
+    ASSERT_TRUE(waitUntil([&] { return lines(*controllerLog.state().buffer) == QStringList{"C:q.example>5!"}; }));
     controllerLog.add(LogDirectToggledEvent{});
     controllerLog.add(LogAbnormalToggledEvent{});
     EXPECT_TRUE(controllerLog.state().filter.isDefault());
     // Back to the master: the status lines, both routes, the merged error.
     EXPECT_EQ(lines(*controllerLog.state().buffer).filter(QRegularExpression("^C:")),
-              (QStringList{"C:warm.example>direct", "C:p.example>5!", "C:d.example>direct"}));
+              (QStringList{"C:warm.example>direct", "C:p.example>5", "C:d.example>direct", "C:q.example>5!", "C:r.example>5"}));
     EXPECT_NE(controllerLog.state().buffer, masterBefore);
 
     // Off and on under a filter: an empty view that fills with matches only.

@@ -3,8 +3,8 @@
 // 10 s to a connected LogController, with the log page shown offscreen at 1000×700.
 // The records: every route has a destination of its own; half of them are followed
 // by their session error; handler names are shown, and one tag in ten names no node
-// (such a name is kept nowhere, so the store is asked again). With `filter:1` the Direct chip is off, so
-// every session error rebuilds the filtered view. Counters:
+// (such a name is kept nowhere, so the store is asked again). With `filter:1` the Direct
+// chip is off: the records go through the filtered view. Counters:
 //   stall_ms       longest gap of a 1 ms timer on the UI thread while the stream ran
 //   busy_ms        the longest UI-thread CPU time within such a gap: the work that held
 //                  the loop, without the waits for a core on a loaded machine
