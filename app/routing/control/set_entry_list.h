@@ -92,6 +92,7 @@ public:
     void setSetName(const QString& name);
     // Apps as one item per row (a narrow list) instead of groups.
     void setAppsGrouped(bool grouped);
+    bool appsGrouped() const { return m_appsGrouped; }
     void setTrailingAdd(bool add);
 
     EntryItemModel& model() const { return *m_model; }
