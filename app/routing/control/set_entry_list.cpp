@@ -6,8 +6,11 @@
 #include "app/routing/rules/set_entry_text.h"
 #include "app/store/store_error.h"
 
+#include "app/base/futures.h"
+
 #include <QCoreApplication>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <sqlite3.h>
 
@@ -94,37 +97,56 @@ QVariant EntryItemModel::data(const QModelIndex& index, int role) const
 
 void EntryItemModel::setItems(QList<EntryItem> items)
 {
+    // Read through const access: the new list may share its data with the build that
+    // made it, and a write access would copy every item.
+    const QList<EntryItem>& next = items;
     qsizetype start = 0;
-    const qsizetype common = std::min(items.size(), m_items.size());
-    while (start < common && items[start] == m_items[start])
+    const qsizetype common = std::min(next.size(), m_items.size());
+    while (start < common && next[start] == m_items[start])
         ++start;
     qsizetype tail = 0;
-    while (tail < common - start && items[items.size() - 1 - tail] == m_items[m_items.size() - 1 - tail])
+    while (tail < common - start && next[next.size() - 1 - tail] == m_items[m_items.size() - 1 - tail])
         ++tail;
     const qsizetype removed = m_items.size() - start - tail;
-    const qsizetype inserted = items.size() - start - tail;
+    const qsizetype inserted = next.size() - start - tail;
     if (removed > 0) {
         beginRemoveRows({}, int(start), int(start + removed - 1));
-        m_items.remove(start, removed);
+        if (inserted > 0)
+            m_items.remove(start, removed);
+        else
+            m_items = std::move(items);
         endRemoveRows();
     }
     if (inserted > 0) {
+        // Equal to the new list but for the inserted rows: it becomes the new list.
         beginInsertRows({}, int(start), int(start + inserted - 1));
-        m_items.insert(start, inserted, EntryItem());
-        std::move(items.begin() + start, items.begin() + start + inserted, m_items.begin() + start);
+        m_items = std::move(items);
         endInsertRows();
     }
 }
 
-QList<EntryItem> domainEntryItems(const QList<store::GeoDomain>& rows)
+EntryLabels entryLabels()
+{
+    EntryLabels labels;
+    for (std::size_t group = 0; group < kDomainGroups.size(); ++group)
+        labels.domainGroups[group] = domainTypeLabel(kDomainGroups[group].first);
+    for (std::size_t group = 0; group < kAppGroups.size(); ++group)
+        labels.appGroups[group] = appIdTypeLabel(kAppGroups[group].first);
+    labels.unknownApp = appIdTypeLabel(-1);
+    labels.unreadableNetwork = tr2(QStringLiteral("Unreadable network (%1 bytes)"), QStringLiteral("无法识别的网络（%1字节）"));
+    return labels;
+}
+
+QList<EntryItem> domainEntryItems(const QList<store::GeoDomain>& rows, const EntryLabels& labels)
 {
     QList<EntryItem> items;
     items.reserve(rows.size() + 4);
-    for (const auto& [type, group] : kDomainGroups) {
-        items << labelItem(domainTypeLabel(type), group);
+    for (std::size_t group = 0; group < kDomainGroups.size(); ++group) {
+        const auto [type, colour] = kDomainGroups[group];
+        items << labelItem(labels.domainGroups[group], colour);
         for (const store::GeoDomain& row : rows)
             if (row.geoDomain.type() == type)
-                items << entryItem(row.id, QString::fromStdString(row.geoDomain.value()), group);
+                items << entryItem(row.id, QString::fromStdString(row.geoDomain.value()), colour);
     }
     // A stored type this version does not know is still listed, marked, so it can go.
     for (const store::GeoDomain& row : rows)
@@ -136,23 +158,26 @@ QList<EntryItem> domainEntryItems(const QList<store::GeoDomain>& rows)
     return items;
 }
 
-QList<EntryItem> appEntryItems(const QList<store::App>& rows, bool grouped)
+QList<EntryItem> appEntryItems(const QList<store::App>& rows, bool grouped, const EntryLabels& labels)
 {
     QList<EntryItem> items;
     items.reserve(rows.size() + 3);
     if (!grouped) {
         for (const store::App& row : rows) {
             EntryItem item = entryItem(row.id, QString::fromStdString(row.appId.value()), -1);
-            item.subtitle = appIdTypeLabel(row.appId.type());
+            const auto group =
+                std::find_if(kAppGroups.begin(), kAppGroups.end(), [&](const auto& g) { return g.first == row.appId.type(); });
+            item.subtitle = group == kAppGroups.end() ? labels.unknownApp : labels.appGroups[group - kAppGroups.begin()];
             items << item;
         }
         return items;
     }
-    for (const auto& [type, group] : kAppGroups) {
-        items << labelItem(appIdTypeLabel(type), group);
+    for (std::size_t group = 0; group < kAppGroups.size(); ++group) {
+        const auto [type, colour] = kAppGroups[group];
+        items << labelItem(labels.appGroups[group], colour);
         for (const store::App& row : rows)
             if (row.appId.type() == type)
-                items << entryItem(row.id, QString::fromStdString(row.appId.value()), group);
+                items << entryItem(row.id, QString::fromStdString(row.appId.value()), colour);
     }
     for (const store::App& row : rows)
         if (!zuel::AppIdType_IsValid(row.appId.type())) {
@@ -163,7 +188,7 @@ QList<EntryItem> appEntryItems(const QList<store::App>& rows, bool grouped)
     return items;
 }
 
-QList<EntryItem> cidrEntryItems(const QList<store::Cidr>& rows)
+QList<EntryItem> cidrEntryItems(const QList<store::Cidr>& rows, const EntryLabels& labels)
 {
     QList<EntryItem> items;
     items.reserve(rows.size());
@@ -172,8 +197,7 @@ QList<EntryItem> cidrEntryItems(const QList<store::Cidr>& rows)
         EntryItem item = entryItem(row.id, text.value_or(QString()), -1);
         if (!text) {
             item.kind = EntryItemKind::marked;
-            item.text =
-                tr2(QStringLiteral("Unreadable network (%1 bytes)"), QStringLiteral("无法识别的网络（%1字节）")).arg(row.cidr.ip().size());
+            item.text = labels.unreadableNetwork.arg(row.cidr.ip().size());
         }
         items << item;
     }
@@ -218,6 +242,7 @@ void SetEntryList::subscribe()
     m_domains.clear();
     m_apps.clear();
     m_cidrs.clear();
+    m_read = false;
     m_delivered = false;
     m_loadError.reset();
     rebuild();
@@ -245,7 +270,7 @@ void SetEntryList::follow(store::Watch<Row> watch, QList<Row>& rows)
         this,
         [this, &rows](const QList<Row>& delivered) {
             rows = delivered;
-            m_delivered = true;
+            m_read = true;
             m_loadError.reset();
             rebuild();
         },
@@ -257,20 +282,37 @@ void SetEntryList::follow(store::Watch<Row> watch, QList<Row>& rows)
 
 void SetEntryList::rebuild()
 {
-    QList<EntryItem> items;
-    if (m_delivered && !m_loadError) {
-        switch (m_family) {
-        case SetEntryFamily::domain: items = domainEntryItems(m_domains); break;
-        case SetEntryFamily::app: items = appEntryItems(m_apps, m_appsGrouped); break;
-        case SetEntryFamily::ip: items = cidrEntryItems(m_cidrs); break;
+    const quint64 build = ++m_builds;
+    if (!m_read || m_loadError) {
+        apply({}, false);
+        return;
+    }
+    // The rows are shared, not copied; the pool thread only reads them.
+    auto make = [family = m_family, domains = m_domains, apps = m_apps, cidrs = m_cidrs, grouped = m_appsGrouped,
+                 trailingAdd = m_trailingAdd, labels = entryLabels()] {
+        QList<EntryItem> items;
+        switch (family) {
+        case SetEntryFamily::domain: items = domainEntryItems(domains, labels); break;
+        case SetEntryFamily::app: items = appEntryItems(apps, grouped, labels); break;
+        case SetEntryFamily::ip: items = cidrEntryItems(cidrs, labels); break;
         }
-        if (m_trailingAdd) {
+        if (trailingAdd) {
             EntryItem add;
             add.kind = EntryItemKind::add;
             add.text = QStringLiteral("+");
             items << add;
         }
-    }
+        return items;
+    };
+    whenFinished(QtConcurrent::run(std::move(make)), this, [this, build](Outcome<QList<EntryItem>> outcome) {
+        if (build == m_builds && outcome.ok())
+            apply(std::move(*outcome.value), true);
+    });
+}
+
+void SetEntryList::apply(QList<EntryItem> items, bool delivered)
+{
+    m_delivered = delivered;
     m_model->setItems(std::move(items));
     emit changed();
 }

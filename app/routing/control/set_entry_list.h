@@ -60,15 +60,27 @@ private:
     QList<EntryItem> m_items;
 };
 
+// The translated texts of the items, taken on the UI thread (in the UI's language)
+// once per build; the items themselves can then be made on any thread.
+struct EntryLabels {
+    QString domainGroups[4];  // in the order the groups are shown
+    QString appGroups[3];
+    QString unknownApp;  // the subtitle of an app of a type this version does not know
+    QString unreadableNetwork;  // %1: the stored length in bytes
+};
+EntryLabels entryLabels();
+
 // The items of each family: domains in four groups (Keyword, Root Domain, Exact,
 // Regular Expression, each label shown also when empty), apps in three (Keyword,
 // Prefix, Exact) or one item per app with its type as subtitle, networks in watch order.
-QList<EntryItem> domainEntryItems(const QList<store::GeoDomain>& rows);
-QList<EntryItem> appEntryItems(const QList<store::App>& rows, bool grouped);
-QList<EntryItem> cidrEntryItems(const QList<store::Cidr>& rows);
+QList<EntryItem> domainEntryItems(const QList<store::GeoDomain>& rows, const EntryLabels& labels = entryLabels());
+QList<EntryItem> appEntryItems(const QList<store::App>& rows, bool grouped, const EntryLabels& labels = entryLabels());
+QList<EntryItem> cidrEntryItems(const QList<store::Cidr>& rows, const EntryLabels& labels = entryLabels());
 
 // The entries of one set: a watch of its rows (replaced when the set name changes)
 // feeding the model, and the writes of the list. Writes fail with the text to show.
+// The items of a delivery are made on a pool thread; the model only takes their diff,
+// and a build overtaken by a newer delivery (or another set) is dropped.
 class SetEntryList : public QObject {
     Q_OBJECT
 public:
@@ -80,11 +92,13 @@ public:
     void setSetName(const QString& name);
     // Apps as one item per row (a narrow list) instead of groups.
     void setAppsGrouped(bool grouped);
+    bool appsGrouped() const { return m_appsGrouped; }
     void setTrailingAdd(bool add);
 
     EntryItemModel& model() const { return *m_model; }
     // The text of the last failed delivery; none while the rows are readable.
     const std::optional<QString>& loadError() const { return m_loadError; }
+    // Whether the model shows the set's rows (the items of a delivery made).
     bool delivered() const { return m_delivered; }
 
     // A typed domain: insert or ignore, then the core is told (also for a duplicate).
@@ -108,6 +122,7 @@ private:
     template <typename Row>
     void follow(store::Watch<Row> watch, QList<Row>& rows);
     void rebuild();
+    void apply(QList<EntryItem> items, bool delivered);
 
     SetEntryFamily m_family;
     store::DatabaseManagers m_managers;
@@ -115,7 +130,9 @@ private:
     QString m_setName;
     bool m_appsGrouped = true;
     bool m_trailingAdd = false;
+    bool m_read = false;  // the watch has delivered rows
     bool m_delivered = false;
+    quint64 m_builds = 0;  // the latest build of the items; an older one is dropped
     std::optional<QString> m_loadError;
     QList<store::GeoDomain> m_domains;
     QList<store::App> m_apps;

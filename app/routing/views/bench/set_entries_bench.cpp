@@ -505,8 +505,8 @@ void BM_PlainReadOfBuildRows(benchmark::State& state)
         })));
 }
 
-// The UI thread's share of a delivery: the items made from the rows, and the model
-// given them (all new, and again with one more).
+// A delivery's items made from the rows (on a pool thread), and the model given them
+// on the UI thread (all new, and again with one more).
 void BM_DomainItemsApplied(benchmark::State& state)
 {
     QList<store::GeoDomain> rows;

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
+#include <array>
 #include <optional>
 #include <tuple>
 
@@ -68,9 +69,10 @@ public:
     {
         if (m_view->rows())
             return {std::max(option.rect.width(), 100), kRowHeight};
-        if (kindOf(index) == EntryItemKind::add)
+        const EntryItemKind kind = kindOf(index);
+        if (kind == EntryItemKind::add)
             return {kChipHeight, kChipHeight};
-        const int text = QFontMetrics(chipFont(index)).horizontalAdvance(index.data().toString());
+        const int text = metrics(kind == EntryItemKind::label).horizontalAdvance(index.data().toString());
         return {std::min(text + 2 * kChipPadding + 2, kMaxChipWidth), kChipHeight};
     }
 
@@ -97,7 +99,7 @@ public:
         QRectF box = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
         path.addRoundedRect(box, 8, 8);
-        painter->setFont(chipFont(index));
+        painter->setFont(chipFont(kind == EntryItemKind::label));
         painter->fillPath(path, fill);
         if (option.state & QStyle::State_Selected) {
             painter->setPen(QPen(option.palette.color(QPalette::Highlight), 1.5));
@@ -114,11 +116,22 @@ public:
 
 private:
     // The view's font, bold for a group's label.
-    QFont chipFont(const QModelIndex& index) const
+    QFont chipFont(bool bold) const
     {
         QFont font = m_view->font();
-        font.setBold(kindOf(index) == EntryItemKind::label);
+        font.setBold(bold);
         return font;
+    }
+
+    // The metrics of both chip fonts, made once per view font: a layout of 100,000
+    // chips asks as many sizes.
+    const QFontMetrics& metrics(bool bold) const
+    {
+        if (!m_metrics || m_metricsFont != m_view->font()) {
+            m_metricsFont = m_view->font();
+            m_metrics.emplace(std::array<QFontMetrics, 2>{QFontMetrics(chipFont(false)), QFontMetrics(chipFont(true))});
+        }
+        return (*m_metrics)[bold ? 1 : 0];
     }
 
     void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const QString& text) const
@@ -145,6 +158,8 @@ private:
 
     ChipFlowView* m_view;
     mutable std::optional<ChipColors> m_colors;
+    mutable QFont m_metricsFont;
+    mutable std::optional<std::array<QFontMetrics, 2>> m_metrics;
     mutable QRgb m_colorsHighlight = 0;
     mutable QRgb m_colorsWindow = 0;
 };

@@ -117,16 +117,18 @@ CustomAppList::CustomAppList(SetListServices services, QString setName, bool sho
       m_compact(compact)
 {
     setObjectName(QStringLiteral("customAppList"));
+    // The view turns to rows with the items made for them, not before.
+    connect(&entries(), &SetEntryList::changed, this, [this] {
+        if (view().rows() == entries().appsGrouped())
+            view().setRows(!entries().appsGrouped());
+    });
 }
 
 void CustomAppList::resizeEvent(QResizeEvent* event)
 {
     CustomEntryList::resizeEvent(event);
     // Below 600 of its own width: one app per row with its type under it.
-    const bool rows = event->size().width() < 600;
-    entries().setAppsGrouped(!rows);
-    if (view().rows() != rows)
-        view().setRows(rows);
+    entries().setAppsGrouped(event->size().width() >= 600);
 }
 
 void CustomAppList::addEntries()

@@ -95,6 +95,19 @@ ChipFlowView* entryPreview(QWidget* parent)
     return view;
 }
 
+// Shows the items of the rows once read, made on a pool thread (a set can hold a
+// million entries); the labels are taken here, in the UI's language.
+template <typename Row, typename Make>
+void fillPreview(ChipFlowView* view, QFuture<QList<Row>> rows, Make make)
+{
+    auto* model = static_cast<EntryItemModel*>(view->model());
+    whenFinished(rows.then(QtFuture::Launch::Async, [make, labels = entryLabels()](const QList<Row>& read) { return make(read, labels); }),
+                 view, [model](Outcome<QList<EntryItem>> outcome) {
+                     if (outcome.ok())
+                         model->setItems(std::move(*outcome.value));
+                 });
+}
+
 void setRepeated(google::protobuf::RepeatedPtrField<std::string>* field, const QStringList& values)
 {
     field->Clear();
@@ -297,15 +310,11 @@ AtomicDomainSetForm::AtomicDomainSetForm(const std::optional<store::AtomicDomain
     ChipFlowView* domains = entryPreview(this);
     m_domains = domains;
     column->addWidget(domains);
-    auto* model = static_cast<EntryItemModel*>(domains->model());
-    model->setItems(domainEntryItems({}));
+    static_cast<EntryItemModel*>(domains->model())->setItems(domainEntryItems({}));
     if (set) {
         const QString name = set->name;
-        whenFinished(managers.geoDomains().where([name](const auto& f) { return f.domainSetName == name; }).getAll(), this,
-                     [model](Outcome<QList<store::GeoDomain>> outcome) {
-                         if (outcome.ok())
-                             model->setItems(domainEntryItems(*outcome.value));
-                     });
+        fillPreview(domains, managers.geoDomains().where([name](const auto& f) { return f.domainSetName == name; }).getAll(),
+                    [](const QList<store::GeoDomain>& rows, const EntryLabels& labels) { return domainEntryItems(rows, labels); });
     }
     column->addStretch(1);
     rebuildChips();
@@ -375,13 +384,9 @@ AtomicIpSetForm::AtomicIpSetForm(const std::optional<store::AtomicIpSet>& set, s
     m_cidrs = cidrs;
     column->addWidget(cidrs);
     if (set) {
-        auto* model = static_cast<EntryItemModel*>(cidrs->model());
         const QString name = set->name;
-        whenFinished(managers.cidrs().where([name](const auto& f) { return f.ipSetName == name; }).getAll(), this,
-                     [model](Outcome<QList<store::Cidr>> outcome) {
-                         if (outcome.ok())
-                             model->setItems(cidrEntryItems(*outcome.value));
-                     });
+        fillPreview(cidrs, managers.cidrs().where([name](const auto& f) { return f.ipSetName == name; }).getAll(),
+                    [](const QList<store::Cidr>& rows, const EntryLabels& labels) { return cidrEntryItems(rows, labels); });
     }
     column->addStretch(1);
     rebuildChips();
