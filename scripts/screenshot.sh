@@ -26,7 +26,7 @@ fi
 jobs=${KALIRO_BUILD_JOBS:-$(nproc)}
 log=$(mktemp)
 # The offscreen tools that draw single pages and dialogs (see below).
-screen_tools="nodes_page_screens subscription_screens import_screens node_editor_screenshots selector_screens settings_screens advanced_settings_screens update_screens subscription_confirmation_screens account_screens rule_form_screens dns_screens log_page_screens server_screens"
+screen_tools="nodes_page_screens subscription_screens import_screens node_editor_screenshots selector_screens settings_screens advanced_settings_screens update_screens subscription_confirmation_screens account_screens rule_form_screens dns_screens log_page_screens server_screens task_message_screens"
 if ! { cmake --preset default && cmake --build --preset default --target kaliro $screen_tools -j "$jobs"; } >"$log" 2>&1; then
   cat "$log" >&2
   rm -f "$log"
