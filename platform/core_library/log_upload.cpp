@@ -47,7 +47,7 @@ void postLogUpload(const zuel::api::UploadLogRequest& request)
     const std::string authority = url.substr(kScheme.size(), hostEnd - kScheme.size());
     std::string path = hostEnd == std::string::npos ? "/" : url.substr(hostEnd, url.find('#', hostEnd) - hostEnd);
     if (path.front() != '/')
-        path.insert(0, "/");
+        path = '/' + path;  // not insert(): GCC 12 warns falsely of an overlapping copy there
     std::string host = authority;
     int port = 443;
     if (const size_t colon = authority.rfind(':'); colon != std::string::npos && authority.find(']', colon) == std::string::npos) {
