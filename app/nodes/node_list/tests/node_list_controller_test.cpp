@@ -1,3 +1,4 @@
+#include "app/store/tests/held_worker.h"
 #include "app/core_control/config/outbound_sections.h"
 #include "app/nodes/node_list/tests/node_list_fixture.h"
 
@@ -127,8 +128,8 @@ TEST_F(NodeListControllerTest, MarksByTapCheckAllAndDrag)
     list.add(DragCheckEvent{row("a"), 120});  // passes at once: rows a, b, c
     EXPECT_EQ(marked(), (QStringList{"a", "b", "c"}));
     list.add(MultiSelectEvent{true});
-    list.add(DragCheckEvent{row("a"), 10});    // within the window: dropped
-    list.add(DragCheckEvent{row("c"), 500});   // the trailing one, past the last row
+    list.add(DragCheckEvent{row("a"), 10});  // within the window: dropped
+    list.add(DragCheckEvent{row("c"), 500});  // the trailing one, past the last row
     EXPECT_TRUE(marked().isEmpty());
     timer.fire();
     EXPECT_EQ(marked(), (QStringList{"c", "d"})) << "marks up to the last row";
@@ -277,8 +278,12 @@ TEST_F(NodeListControllerTest, DeletesTellTheCoreAndFailuresReload)
     get(db().run([](store::Connection& c) {
         c.execute(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON outbound_handlers BEGIN SELECT RAISE(ABORT, 'kept'); END"), {});
     }));
-    list.add(DeleteNodesEvent{{row("good")->id}});
-    EXPECT_TRUE(state().nodes.isEmpty());
+    {
+        // The worker is held, so the refusal cannot have come back yet.
+        const store::testing::HeldWorker held(db());
+        list.add(DeleteNodesEvent{{row("good")->id}});
+        EXPECT_TRUE(state().nodes.isEmpty());
+    }
     EXPECT_TRUE(waitFor([&] { return notifier.barTexts().contains(QStringLiteral("Failed to delete nodes")); }));
     EXPECT_TRUE(namesAre({"good"}));
     EXPECT_EQ(core.notices, 2);
@@ -293,8 +298,7 @@ TEST_F(NodeListControllerTest, DeletingManyNodesEmitsOnce)
     ASSERT_EQ(state().nodes.size(), 4);
     QList<qsizetype> published;
     QObject context;
-    const StreamSubscription subscription =
-        list.stream().subscribe(&context, [&](const NodeListState& s) { published << s.nodes.size(); });
+    const StreamSubscription subscription = list.stream().subscribe(&context, [&](const NodeListState& s) { published << s.nodes.size(); });
     ASSERT_TRUE(waitFor([&] { return !published.isEmpty(); }));
     published.clear();
 

@@ -285,11 +285,12 @@ TEST_F(RouteModesViewTest, FailedReadIsShownInPlaceOfTheView)
     testenv::waitFor(database->run([](store::Connection& c) { c.execute(QStringLiteral("DROP TABLE custom_route_modes")); }));
     RouteModesView view(modesContext());
     view.show();
-    ASSERT_TRUE(waitUntil([&] { return !view.model().state().loading; }));
-    bool errorShown = false;
-    for (const QLabel* label : view.findChildren<QLabel*>())
-        errorShown |= label->isVisibleTo(&view) && label->text().contains(QStringLiteral("custom_route_modes"));
-    EXPECT_TRUE(errorShown);
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            if (label->isVisibleTo(&view) && label->text().contains(QStringLiteral("custom_route_modes")))
+                return true;
+        return false;
+    }));
 }
 
 // The home panel's card follows the modes the page creates and deletes, and its
