@@ -9,8 +9,9 @@ They hold the codes that the default sets name, each with a few entries, so that
 first connection has usable sets before the full files are downloaded.
 
 With --full DIR it writes instead full-size files (about 10 MB each, the size of the
-public releases) into DIR as geosite.dat and geoip.dat, for the benchmarks: the shipped
-codes with many generated entries, and some hundred further codes."""
+public releases, or --size megabytes) into DIR as geosite.dat and geoip.dat, for the
+benchmarks: the shipped codes with many generated entries, and some hundred further
+codes."""
 import argparse
 import ipaddress
 import pathlib
@@ -50,8 +51,12 @@ def cidr(text):
     return field(1, network.network_address.packed) + int_field(2, network.prefixlen)
 
 
+def framed_entry(code, framed_items):
+    return field(1, field(1, code.encode()) + framed_items)
+
+
 def entry(code, items):
-    return field(1, field(1, code.encode()) + b"".join(field(2, item) for item in items))
+    return framed_entry(code, b"".join(field(2, item) for item in items))
 
 
 GEOSITE = [
@@ -77,44 +82,43 @@ GEOIP = [
 
 def full_geosite(size):
     codes = [code for code, _ in GEOSITE] + ["CODE-%d" % n for n in range(400)]
-    entries, total, n = [], 0, 0
-    per_code = {code: [] for code in codes}
+    # Each code's items framed as they come, so that large files take little memory.
+    per_code = {code: bytearray() for code in codes}
+    total, n = 0, 0
     while total < size:
-        code = codes[n % len(codes)]
-        item = domain(ROOT_DOMAIN if n % 3 else FULL, "host%d.example%d.com" % (n, n % 97))
-        per_code[code].append(item)
-        total += len(item) + 2
+        item = field(2, domain(ROOT_DOMAIN if n % 3 else FULL, "host%d.example%d.com" % (n, n % 97)))
+        per_code[codes[n % len(codes)]] += item
+        total += len(item)
         n += 1
-    for code in codes:
-        entries.append(entry(code, per_code[code]))
-    return b"".join(entries)
+    return b"".join(framed_entry(code, items) for code, items in per_code.items())
 
 
 def full_geoip(size):
     codes = [code for code, _ in GEOIP] + ["%c%c" % (65 + a, 65 + b) for a in range(26) for b in range(10)]
-    per_code = {code: [] for code in codes}
+    per_code = {code: bytearray() for code in codes}
     total, n = 0, 0
     while total < size:
-        code = codes[n % len(codes)]
         if n % 5:
             item = field(1, (n * 256).to_bytes(4, "big")) + int_field(2, 24)
         else:
             item = field(1, (0x20010000 << 96 | n << 64).to_bytes(16, "big")) + int_field(2, 48)
-        per_code[code].append(item)
-        total += len(item) + 2
+        item = field(2, item)
+        per_code[codes[n % len(codes)]] += item
+        total += len(item)
         n += 1
-    return b"".join(entry(code, items) for code, items in per_code.items())
+    return b"".join(framed_entry(code, items) for code, items in per_code.items())
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--full", metavar="DIR", help="write full-size benchmark files into DIR")
+    parser.add_argument("--size", metavar="MB", type=int, default=10, help="the size of each full file (default 10)")
     args = parser.parse_args()
     if args.full:
         target = pathlib.Path(args.full)
         target.mkdir(parents=True, exist_ok=True)
-        (target / "geosite.dat").write_bytes(full_geosite(10 << 20))
-        (target / "geoip.dat").write_bytes(full_geoip(10 << 20))
+        (target / "geosite.dat").write_bytes(full_geosite(args.size << 20))
+        (target / "geoip.dat").write_bytes(full_geoip(args.size << 20))
         return
     target = pathlib.Path(__file__).resolve().parent.parent / "app" / "routing" / "geo" / "assets" / "geo"
     target.mkdir(parents=True, exist_ok=True)

@@ -1,6 +1,7 @@
-// ProcessGeoFiles against a plain read and parse of the same two full-size files.
-// The files come from scripts/make_static_geo.py --full (the build writes them beside
-// this benchmark; KALIRO_GEO_BENCH_DIR names another directory).
+// ProcessGeoFiles against a plain read and parse of the same two full-size files, of
+// 10 and of 100 MB each (the argument). The files come from scripts/make_static_geo.py
+// --full (the build writes them beside this benchmark, in 10mb/ and 100mb/;
+// KALIRO_GEO_BENCH_DIR names another directory holding those two).
 #include "platform/core_library/geo_files.h"
 
 #include "zuel/common/geo.pb.h"
@@ -13,10 +14,10 @@
 
 namespace {
 
-std::string benchDirectory()
+std::string benchDirectory(const benchmark::State& state)
 {
     const char* dir = std::getenv("KALIRO_GEO_BENCH_DIR");
-    return dir ? dir : KALIRO_GEO_BENCH_FILES;
+    return std::string(dir ? dir : KALIRO_GEO_BENCH_FILES) + "/" + std::to_string(state.range(0)) + "mb";
 }
 
 // Every entry and every item parsed, as a reader of the whole file does.
@@ -37,17 +38,17 @@ size_t readAndParse(const std::string& path)
 
 void PlainReadAndParse(benchmark::State& state)
 {
-    const std::string dir = benchDirectory();
+    const std::string dir = benchDirectory(state);
     for (auto _ : state) {
         benchmark::DoNotOptimize(readAndParse<zuel::common::geo::Domain>(dir + "/geosite.dat"));
         benchmark::DoNotOptimize(readAndParse<zuel::common::geo::CIDR>(dir + "/geoip.dat"));
     }
 }
-BENCHMARK(PlainReadAndParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainReadAndParse)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void ProcessGeoFiles(benchmark::State& state)
 {
-    const std::string dir = benchDirectory();
+    const std::string dir = benchDirectory(state);
     const std::string out = (std::filesystem::temp_directory_path() / "kaliro_geo_bench").string();
     std::filesystem::create_directories(out);
     zuel::api::ProcessGeoFilesRequest request;
@@ -63,6 +64,6 @@ void ProcessGeoFiles(benchmark::State& state)
         kaliro::devcore::processGeoFiles(request);
     std::filesystem::remove_all(out);
 }
-BENCHMARK(ProcessGeoFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProcessGeoFiles)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
-// makeGeoDataAvailable over 200 sets that name 100 Clash rule URLs, every rule file
-// already there (the start-up case): three table reads, the existence checks and the
-// pruning of the rule directory.
+// makeGeoDataAvailable over N sets (200, and ten times that) that name N / 2 Clash rule
+// URLs, every rule file already there (the start-up case): three table reads, the
+// existence checks and the pruning of the rule directory.
 #include "app/base/app_directories.h"
 #include "app/base/futures.h"
 #include "app/base/geo_file_paths.h"
@@ -26,10 +26,12 @@ namespace {
 using testing::await;
 using testing::NoHandlers;
 
-QStringList twoUrls(int set)
+// Half the sets are domain sets, a quarter app sets, a quarter IP sets; each names two
+// of the `urls` URLs.
+QStringList twoUrls(int set, int urls)
 {
-    return {QStringLiteral("https://rules.example/list-%1.yaml?token=t").arg(set % 100),
-            QStringLiteral("https://rules.example/list-%1.yaml?token=t").arg((set + 37) % 100)};
+    return {QStringLiteral("https://rules.example/list-%1.yaml?token=t").arg(set % urls),
+            QStringLiteral("https://rules.example/list-%1.yaml?token=t").arg((set + 37) % urls)};
 }
 
 void MakeGeoDataAvailable(benchmark::State& state)
@@ -38,22 +40,24 @@ void MakeGeoDataAvailable(benchmark::State& state)
     setAppSupportDirectory(dir.path());
     store::AppDatabase database(store::bench::benchmarkHooks(dir));
     store::DatabaseManagers managers(database);
-    for (int i = 0; i < 200; ++i) {
+    const int setCount = static_cast<int>(state.range(0));
+    const int urls = setCount / 2;
+    for (int i = 0; i < setCount; ++i) {
         const QString name = QStringLiteral("set %1").arg(i);
-        if (i < 100) {
+        if (i < setCount / 2) {
             store::AtomicDomainSetsCompanion set;
             set.name = name;
-            set.clashRuleUrls = std::optional<QStringList>(twoUrls(i));
+            set.clashRuleUrls = std::optional<QStringList>(twoUrls(i, urls));
             managers.atomicDomainSets().insert(set).waitForFinished();
-        } else if (i < 150) {
+        } else if (i < setCount * 3 / 4) {
             store::AppSetsCompanion set;
             set.name = name;
-            set.clashRuleUrls = std::optional<QStringList>(twoUrls(i));
+            set.clashRuleUrls = std::optional<QStringList>(twoUrls(i, urls));
             managers.appSets().insert(set).waitForFinished();
         } else {
             store::AtomicIpSetsCompanion set;
             set.name = name;
-            set.clashRuleUrls = std::optional<QStringList>(twoUrls(i));
+            set.clashRuleUrls = std::optional<QStringList>(twoUrls(i, urls));
             managers.atomicIpSets().insert(set).waitForFinished();
         }
     }
@@ -61,8 +65,8 @@ void MakeGeoDataAvailable(benchmark::State& state)
         QFile file(dir.filePath(QLatin1String(name)));
         file.open(QIODevice::WriteOnly);
     }
-    for (int i = 0; i < 200; ++i)
-        for (const QString& url : twoUrls(i)) {
+    for (int i = 0; i < setCount; ++i)
+        for (const QString& url : twoUrls(i, urls)) {
             QFile file(clashRuleFilePath(url));
             QDir().mkpath(QFileInfo(file).path());
             file.open(QIODevice::WriteOnly);
@@ -76,10 +80,10 @@ void MakeGeoDataAvailable(benchmark::State& state)
     GeoDataManager geo(downloader, prefs, client, sets, dir.path());
     for (auto _ : state)
         await(geo.makeGeoDataAvailable());
-    if (QDir(clashRulesDirectory()).entryList(QDir::Files).size() != 100)
+    if (QDir(clashRulesDirectory()).entryList(QDir::Files).size() != urls)
         state.SkipWithError("the rule files changed");
 }
-BENCHMARK(MakeGeoDataAvailable)->Unit(benchmark::kMillisecond);
+BENCHMARK(MakeGeoDataAvailable)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kaliro::routing

@@ -1,8 +1,9 @@
-// downloadAndProcessGeo from a loopback HTTPS mirror (10 MB files, each with its digest
-// file, so the checks run) through the development core, against its parts alone: the
-// two plain downloads at the same time, and the ProcessGeoFiles call. The longest gap
-// of the UI thread's event loop during the update is reported as ui_gap_ms (a 1 ms
-// timer's late ticks). The files come from scripts/make_static_geo.py --full.
+// downloadAndProcessGeo from a loopback HTTPS mirror (files of 10 and of 100 MB, the
+// argument, each with its digest file, so the checks run) through the development
+// core, against its parts alone: the two plain downloads at the same time, and the
+// ProcessGeoFiles call. The longest gap of the UI thread's event loop is reported as
+// ui_gap_ms (a 1 ms timer's late ticks). The files come from scripts/make_static_geo.py
+// --full.
 #include "app/base/app_directories.h"
 #include "app/base/futures.h"
 #include "app/base/preference_store.h"
@@ -15,6 +16,7 @@
 #include "tests/support/loopback_http_server.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -27,6 +29,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace kaliro::routing {
 namespace {
@@ -42,93 +47,167 @@ std::string readAll(const QString& path)
     return file.readAll().toStdString();
 }
 
-// Everything the three benchmarks share, made once.
-struct Mirror {
+std::string sha256Hex(const std::string& bytes)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+// One loopback HTTPS mirror for both sizes (each size under its own path: two servers
+// would present two test CAs of the same name, and the client would check one's
+// certificate against the other's key), the core client and the store.
+struct Core {
     QTemporaryDir dir;
-    std::string geosite = readAll(QStringLiteral(KALIRO_GEO_BENCH_FILES "/geosite.dat"));
-    std::string geoip = readAll(QStringLiteral(KALIRO_GEO_BENCH_FILES "/geoip.dat"));
+    std::mutex bodiesLock;
+    std::map<std::string, std::unique_ptr<const std::string>> bodies;  // by path
     testenv::LoopbackHttpServer server{
         [this](httplib::Server& s) {
-            const auto serve = [&s](const char* path, const std::string* body) {
-                s.Get(path, [body](const httplib::Request&, httplib::Response& r) { r.set_content(*body, "application/octet-stream"); });
-            };
-            serve("/geosite.dat", &geosite);
-            serve("/geoip.dat", &geoip);
-            serve("/geosite.dat.sha256", &geositeDigest);
-            serve("/geoip.dat.sha256", &geoipDigest);
+            s.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+                const std::string* body = nullptr;
+                {
+                    std::lock_guard lock(bodiesLock);
+                    const auto found = bodies.find(request.path);
+                    if (found == bodies.end()) {
+                        response.status = 404;
+                        return;
+                    }
+                    body = found->second.get();
+                }
+                // Served from the bytes in place: the server copies nothing.
+                response.set_content_provider(body->size(), "application/octet-stream",
+                                              [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                                  return sink.write(body->data() + offset, std::min<size_t>(length, 1 << 20));
+                                              });
+            });
         },
-        testenv::LoopbackHttpServer::Scheme::https};
-    std::string geositeDigest =
-        QCryptographicHash::hash(QByteArray::fromStdString(geosite), QCryptographicHash::Sha256).toHex().toStdString();
-    std::string geoipDigest = QCryptographicHash::hash(QByteArray::fromStdString(geoip), QCryptographicHash::Sha256).toHex().toStdString();
+        testenv::LoopbackHttpServer::Scheme::https};  // after what its handlers read
     NoHandlers handlers;
     core_control::CoreClient client;
     core_control::FileDownloader downloader{handlers, client};
-    std::unique_ptr<PreferenceStore> prefs;
     std::unique_ptr<store::AppDatabase> database;
     std::unique_ptr<store::SetDao> sets;
-    std::unique_ptr<GeoDataManager> geo;
 
-    Mirror()
+    Core()
     {
         setAppSupportDirectory(dir.path());
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificate(QSslCertificate(QByteArray::fromStdString(server.caCertificatePem())));
         QSslConfiguration::setDefaultConfiguration(tls);
         await(client.start());
-        prefs =
-            std::make_unique<PreferenceStore>(std::make_shared<PreferencesFile>(dir.filePath(QStringLiteral("prefs.json")), QJsonObject()));
         database = std::make_unique<store::AppDatabase>(store::bench::benchmarkHooks(dir));
         sets = std::make_unique<store::SetDao>(*database);
-        GeoDataManager::Facilities facilities;
-        const auto mirror = [this](const char* name) {
-            return QList<GeoMirror>{{server.url(QLatin1String(name)), server.url(QLatin1String(name) + QStringLiteral(".sha256"))}};
-        };
-        facilities.mirrors = {mirror("/geosite.dat"), mirror("/geoip.dat")};
-        geo = std::make_unique<GeoDataManager>(downloader, *prefs, client, *sets, dir.path(), facilities);
+    }
+
+    void serve(const std::string& path, std::string body)
+    {
+        std::lock_guard lock(bodiesLock);
+        bodies[path] = std::make_unique<const std::string>(std::move(body));
     }
 };
 
-Mirror& mirror()
+Core& core()
 {
-    static Mirror* shared = new Mirror;  // lives until the process ends, with the core
+    static Core* shared = new Core;  // lives until the process ends, with the core
     return *shared;
+}
+
+// The files of one size (10 or 100 MB each) on the mirror, and a manager whose support
+// directory they go to; made once per size.
+struct Mirror {
+    explicit Mirror(int megabytes) : path(QStringLiteral("/%1/").arg(megabytes))
+    {
+        Core& c = core();
+        for (const char* name : {"geosite.dat", "geoip.dat"}) {
+            std::string bytes = readAll(QStringLiteral(KALIRO_GEO_BENCH_FILES "/%1mb/%2").arg(megabytes).arg(QLatin1String(name)));
+            c.serve((path + QLatin1String(name) + QStringLiteral(".sha256")).toStdString(), sha256Hex(bytes));
+            c.serve((path + QLatin1String(name)).toStdString(), std::move(bytes));
+        }
+        const QString support = c.dir.filePath(QString::number(megabytes));
+        QDir().mkpath(support);
+        prefs = std::make_unique<PreferenceStore>(
+            std::make_shared<PreferencesFile>(QDir(support).filePath(QStringLiteral("prefs.json")), QJsonObject()));
+        GeoDataManager::Facilities facilities;
+        const auto mirror = [this](const char* name) { return QList<GeoMirror>{{url(name), url(name) + QStringLiteral(".sha256")}}; };
+        facilities.mirrors = {mirror("geosite.dat"), mirror("geoip.dat")};
+        geo = std::make_unique<GeoDataManager>(c.downloader, *prefs, c.client, *c.sets, support, facilities);
+    }
+    QString url(const char* name) const { return core().server.url(path + QLatin1String(name)); }
+
+    QString path;
+    std::unique_ptr<PreferenceStore> prefs;
+    std::unique_ptr<GeoDataManager> geo;
+};
+
+// The longest time the event loop did not turn while one was alive: a 1 ms timer's
+// late ticks. Every benchmark reports it as ui_gap_ms, so the update's gaps can be told
+// from those its parts alone (and the machine's load) cause.
+class EventLoopGaps {
+public:
+    EventLoopGaps()
+    {
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+        m_ticks.start(1);
+        m_sinceTick.start();
+    }
+    static void report(benchmark::State& state, qint64 longest) { state.counters["ui_gap_ms"] = static_cast<double>(longest); }
+    qint64 longest() const { return m_longest; }
+
+private:
+    QTimer m_ticks;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
+
+Mirror& mirror(const benchmark::State& state)
+{
+    static std::map<int64_t, Mirror*> made;  // each lives until the process ends
+    Mirror*& m = made[state.range(0)];
+    if (!m)
+        m = new Mirror(static_cast<int>(state.range(0)));
+    return *m;
 }
 
 void PlainDownloads(benchmark::State& state)
 {
-    Mirror& m = mirror();
+    Mirror& m = mirror(state);
+    qint64 longestGap = 0;
     for (auto _ : state) {
-        QList<QFuture<void>> both{core_control::downloadDirect(m.server.url(QStringLiteral("/geosite.dat")), m.geo->geositeFilePath()),
-                                  core_control::downloadDirect(m.server.url(QStringLiteral("/geoip.dat")), m.geo->geoipFilePath())};
+        EventLoopGaps gaps;
+        QList<QFuture<void>> both{core_control::downloadDirect(m.url("geosite.dat"), m.geo->geositeFilePath()),
+                                  core_control::downloadDirect(m.url("geoip.dat"), m.geo->geoipFilePath())};
         await(QtFuture::whenAll(both.begin(), both.end()));
+        for (QFuture<void>& download : both)
+            download.waitForFinished();  // rethrows its failure, which ends the run
+        longestGap = std::max(longestGap, gaps.longest());
     }
+    EventLoopGaps::report(state, longestGap);
 }
-BENCHMARK(PlainDownloads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainDownloads)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ProcessGeoFilesCall(benchmark::State& state)
 {
-    Mirror& m = mirror();
-    for (auto _ : state)
-        await(processGeoFiles(m.client, m.geo->processGeoFilesRequest()));
+    Mirror& m = mirror(state);
+    qint64 longestGap = 0;
+    for (auto _ : state) {
+        EventLoopGaps gaps;
+        await(processGeoFiles(core().client, m.geo->processGeoFilesRequest()));
+        longestGap = std::max(longestGap, gaps.longest());
+    }
+    EventLoopGaps::report(state, longestGap);
 }
-BENCHMARK(ProcessGeoFilesCall)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ProcessGeoFilesCall)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void DownloadAndProcessGeo(benchmark::State& state)
 {
-    Mirror& m = mirror();
+    Mirror& m = mirror(state);
     qint64 longestGap = 0;
     for (auto _ : state) {
-        QElapsedTimer sinceTick;
-        QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-        ticks.start(1);
-        sinceTick.start();
+        EventLoopGaps gaps;
         await(m.geo->downloadAndProcessGeo().result());
+        longestGap = std::max(longestGap, gaps.longest());
     }
-    state.counters["ui_gap_ms"] = static_cast<double>(longestGap);
+    EventLoopGaps::report(state, longestGap);
 }
-BENCHMARK(DownloadAndProcessGeo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DownloadAndProcessGeo)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kaliro::routing

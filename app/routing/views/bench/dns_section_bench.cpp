@@ -1,7 +1,7 @@
-// The DNS section with 500 stored servers of every kind and long names, offscreen over
-// a real store file: the section made, read and laid out, and laid out again when its
-// width changes the number of columns. Run by hand from the release build:
-// bin/dns_section_bench.
+// The DNS section with 500 (and 5,000) stored servers of every kind and long names,
+// offscreen over a real store file: the section made, read and laid out, and laid out
+// again when its width changes the number of columns. Run by hand from the release
+// build: bin/dns_section_bench.
 #include "app/base/app_directories.h"
 #include "app/routing/views/dns/dns_server_list.h"
 #include "app/routing/views/dns/dns_server_views.h"
@@ -13,11 +13,12 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <map>
+#include <memory>
+
 using namespace kaliro;
 
 namespace {
-
-constexpr int kServers = 500;
 
 zuel::DnsServerConfig server(int i)
 {
@@ -44,7 +45,7 @@ zuel::DnsServerConfig server(int i)
 }
 
 struct Store {
-    Store()
+    explicit Store(int servers)
     {
         setAppSupportDirectory(dir.path());
         store::OpenHooks hooks = store::applicationOpenHooks();
@@ -52,7 +53,7 @@ struct Store {
         hooks.temporaryDirectory = [path = dir.path()] { return path; };
         db = std::make_unique<store::AppDatabase>(hooks);
         QList<store::DnsServersCompanion> rows;
-        for (int i = 0; i < kServers; ++i) {
+        for (int i = 0; i < servers; ++i) {
             store::DnsServersCompanion values;
             const zuel::DnsServerConfig config = server(i);
             values.name = QString::fromStdString(config.name());
@@ -65,10 +66,14 @@ struct Store {
     std::unique_ptr<store::AppDatabase> db;
 };
 
-Store& shared()
+// One store per number of servers, made once.
+Store& shared(const benchmark::State& state)
 {
-    static Store store;
-    return store;
+    static std::map<int64_t, std::unique_ptr<Store>> stores;
+    std::unique_ptr<Store>& store = stores[state.range(0)];
+    if (!store)
+        store = std::make_unique<Store>(static_cast<int>(state.range(0)));
+    return *store;
 }
 
 // Shows the section 1200 wide once its rows are read and placed.
@@ -84,25 +89,25 @@ void showRead(routing::DnsServerList& list)
 // From the section made to all its tiles placed, the read of the table included.
 void BM_DnsSectionLaidOut(benchmark::State& state)
 {
-    Store& s = shared();
+    Store& s = shared(state);
     for (auto _ : state) {
         routing::DnsServerList list(store::managers(*s.db), FormDialogHost{});
         showRead(list);
         list.grid().activate();
         benchmark::DoNotOptimize(list.tiles().back()->geometry());
         state.PauseTiming();
-        if (list.tiles().size() != kServers + 3)
+        if (list.tiles().size() != state.range(0) + 3)
             state.SkipWithError("not every server shown");
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DnsSectionLaidOut)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DnsSectionLaidOut)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The read of the table alone (the model the section shows), for the share of the
 // first figure that is not widgets.
 void BM_DnsServersRead(benchmark::State& state)
 {
-    Store& s = shared();
+    Store& s = shared(state);
     for (auto _ : state) {
         routing::DnsServerListModel model(store::managers(*s.db));
         while (model.isLoading())
@@ -110,12 +115,12 @@ void BM_DnsServersRead(benchmark::State& state)
         benchmark::DoNotOptimize(model.servers().size());
     }
 }
-BENCHMARK(BM_DnsServersRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DnsServersRead)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A width that changes the number of columns (3 and 4), every tile placed again.
 void BM_DnsSectionRelaidOnResize(benchmark::State& state)
 {
-    Store& s = shared();
+    Store& s = shared(state);
     routing::DnsServerList list(store::managers(*s.db), FormDialogHost{});
     showRead(list);
     int width = 1200;
@@ -126,6 +131,6 @@ void BM_DnsSectionRelaidOnResize(benchmark::State& state)
         benchmark::DoNotOptimize(list.tiles().back()->geometry());
     }
 }
-BENCHMARK(BM_DnsSectionRelaidOnResize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DnsSectionRelaidOnResize)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
