@@ -172,7 +172,7 @@ std::shared_ptr<const GeoIpTable> ApiService::geoIpTable()
     std::lock_guard lock(m_geoIpMutex);
     // A new download replaces the file: read it again then.
     if (!m_geoIp || m_geoIpSize != size || m_geoIpModified != modified) {
-        m_geoIp = std::make_shared<const GeoIpTable>(readGeoFile(m_geoipPath), m_geoipPath);
+        m_geoIp = std::make_shared<const GeoIpTable>(m_geoipPath);
         m_geoIpSize = size;
         m_geoIpModified = modified;
     }

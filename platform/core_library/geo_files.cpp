@@ -103,26 +103,108 @@ void appendVarint(std::string& out, uint64_t value)
 // The entries of the wanted codes, as a list of the same layout; each of their items
 // must parse as `Item`.
 template <typename Item>
-std::string filtered(const std::vector<GeoEntry>& entries, const google::protobuf::RepeatedPtrField<std::string>& codes,
-                     const std::string& path)
+std::string filtered(const std::string& path, const google::protobuf::RepeatedPtrField<std::string>& codes)
 {
     std::unordered_set<std::string> wanted;
     for (const std::string& code : codes)
         wanted.insert(lowered(code));
     std::string out;
     Item item;
-    for (const GeoEntry& entry : entries) {
+    forEachGeoEntry(path, [&](const GeoEntry& entry) {
         if (!wanted.count(lowered(entry.code)))
-            continue;
-        for (std::string_view bytes : entry.items)
-            if (!item.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
+            return;
+        forEachGeoItem(entry, [&](std::string_view raw) {
+            if (!item.ParseFromArray(raw.data(), static_cast<int>(raw.size())))
                 throw unreadable(path);
+        });
         out.push_back(0x0A);  // field 1, length-delimited
         appendVarint(out, entry.payload.size());
         out.append(entry.payload);
-    }
+    });
     return out;
 }
+
+// A geo file's top-level fields read from the disk in order, each value into a buffer
+// the caller reuses: only one entry is in memory at a time, never the whole file.
+class GeoFileStream {
+public:
+    explicit GeoFileStream(const std::string& path) : m_path(path)
+    {
+        std::error_code error;
+        m_left = fs::file_size(path, error);
+        if (error)
+            throw GeoFileError("cannot read the geo file \"" + path + "\": " + error.message());
+        if (m_left > kMaxGeoFileSize)
+            throw GeoFileError("the geo file \"" + path + "\" is too large");
+        m_in.open(path, std::ios::binary);
+        if (!m_in)
+            throw GeoFileError("cannot read the geo file \"" + path + "\"");
+    }
+    bool atEnd() const { return m_left == 0; }
+
+    void next(uint32_t& field, uint32_t& wireType)
+    {
+        const uint64_t tag = varint();
+        if (tag >> 32 || (tag >> 3) == 0)
+            throw unreadable(m_path);
+        field = static_cast<uint32_t>(tag >> 3);
+        wireType = static_cast<uint32_t>(tag & 7);
+    }
+    std::string_view lengthDelimited(std::string& buffer)
+    {
+        const uint64_t length = varint();
+        if (length > m_left)
+            throw unreadable(m_path);
+        buffer.resize(length);
+        read(buffer.data(), length);
+        return buffer;
+    }
+    void skip(uint32_t wireType)
+    {
+        switch (wireType) {
+        case 0: varint(); return;
+        case 1: ignore(8); return;
+        case 2: ignore(varint()); return;
+        case 5: ignore(4); return;
+        default: throw unreadable(m_path);
+        }
+    }
+
+private:
+    uint64_t varint()
+    {
+        uint64_t value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            char byte = 0;
+            read(&byte, 1);
+            value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+            if (!(byte & 0x80))
+                return value;
+        }
+        throw unreadable(m_path);
+    }
+    // Past the size the file had when opened is a truncated list.
+    void read(char* out, uint64_t size)
+    {
+        if (size > m_left)
+            throw unreadable(m_path);
+        if (!m_in.read(out, static_cast<std::streamsize>(size)))
+            throw GeoFileError("cannot read the geo file \"" + m_path + "\"");
+        m_left -= size;
+    }
+    void ignore(uint64_t size)
+    {
+        if (size > m_left)
+            throw unreadable(m_path);
+        if (!m_in.ignore(static_cast<std::streamsize>(size)))
+            throw GeoFileError("cannot read the geo file \"" + m_path + "\"");
+        m_left -= size;
+    }
+
+    const std::string& m_path;
+    std::ifstream m_in;
+    uint64_t m_left = 0;
+};
 
 // `bytes` in a new temporary file beside `path`; returns its path.
 fs::path writeTemporary(const std::string& path, const std::string& bytes)
@@ -165,37 +247,19 @@ void replaceFiles(const std::string& firstPath, const std::string& first, const 
 
 }  // namespace
 
-std::string readGeoFile(const std::string& path)
+void forEachGeoEntry(const std::string& path, const std::function<void(const GeoEntry&)>& visit)
 {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error)
-        throw GeoFileError("cannot read the geo file \"" + path + "\": " + error.message());
-    if (size > kMaxGeoFileSize)
-        throw GeoFileError("the geo file \"" + path + "\" is too large");
-    std::string bytes(size, '\0');
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(size)) || in.gcount() != static_cast<std::streamsize>(size))
-        throw GeoFileError("cannot read the geo file \"" + path + "\"");
-    return bytes;
-}
-
-std::vector<GeoEntry> parseGeoList(std::string_view bytes, const std::string& path)
-{
-    std::vector<GeoEntry> entries;
-    WireReader list(bytes);
-    while (!list.atEnd()) {
+    GeoFileStream file(path);
+    std::string buffer;
+    while (!file.atEnd()) {
         uint32_t field = 0, type = 0;
-        if (!list.next(field, type))
-            throw unreadable(path);
+        file.next(field, type);
         if (field != 1 || type != 2) {
-            if (!list.skip(type))
-                throw unreadable(path);
+            file.skip(type);
             continue;
         }
         GeoEntry entry;
-        if (!list.lengthDelimited(entry.payload))
-            throw unreadable(path);
+        entry.payload = file.lengthDelimited(buffer);
         WireReader fields(entry.payload);
         while (!fields.atEnd()) {
             std::string_view value;
@@ -206,49 +270,59 @@ std::vector<GeoEntry> parseGeoList(std::string_view bytes, const std::string& pa
                     throw unreadable(path);
                 if (field == 1)
                     entry.code = value;
-                else
-                    entry.items.push_back(value);
             } else if (!fields.skip(type)) {
                 throw unreadable(path);
             }
         }
-        entries.push_back(std::move(entry));
+        visit(entry);
     }
-    return entries;
+}
+
+void forEachGeoItem(const GeoEntry& entry, const std::function<void(std::string_view)>& visit)
+{
+    WireReader fields(entry.payload);
+    uint32_t field = 0, type = 0;
+    // forEachGeoEntry has checked every field of the payload.
+    while (fields.next(field, type)) {
+        std::string_view value;
+        if ((field == 1 || field == 2) && type == 2) {
+            fields.lengthDelimited(value);
+            if (field == 2)
+                visit(value);
+        } else {
+            fields.skip(type);
+        }
+    }
 }
 
 void processGeoFiles(const zuel::api::ProcessGeoFilesRequest& request)
 {
-    const std::string geositeBytes = readGeoFile(request.geositepath());
-    const std::string geoipBytes = readGeoFile(request.geoippath());
-    const std::string geosite = filtered<zuel::common::geo::Domain>(parseGeoList(geositeBytes, request.geositepath()),
-                                                                    request.geositecodes(), request.geositepath());
-    const std::string geoip =
-        filtered<zuel::common::geo::CIDR>(parseGeoList(geoipBytes, request.geoippath()), request.geoipcodes(), request.geoippath());
+    const std::string geosite = filtered<zuel::common::geo::Domain>(request.geositepath(), request.geositecodes());
+    const std::string geoip = filtered<zuel::common::geo::CIDR>(request.geoippath(), request.geoipcodes());
     replaceFiles(request.dstgeositepath(), geosite, request.dstgeoippath(), geoip);
 }
 
-GeoIpTable::GeoIpTable(std::string_view bytes, const std::string& path)
+GeoIpTable::GeoIpTable(const std::string& path)
 {
     zuel::common::geo::CIDR cidr;
-    for (const GeoEntry& entry : parseGeoList(bytes, path)) {
+    forEachGeoEntry(path, [&](const GeoEntry& entry) {
         if (entry.code.size() != 2)
-            continue;
+            return;
         Country country{std::string(entry.code), {}};
-        for (std::string_view item : entry.items) {
+        forEachGeoItem(entry, [&](std::string_view item) {
             if (!cidr.ParseFromArray(item.data(), static_cast<int>(item.size())))
                 throw unreadable(path);
             const size_t length = cidr.ip().size();
             if ((length != 4 && length != 16) || cidr.prefix() > length * 8)
-                continue;
+                return;
             Network network{};
             std::memcpy(network.address, cidr.ip().data(), length);
             network.length = static_cast<unsigned>(length);
             network.prefix = cidr.prefix();
             country.networks.push_back(network);
-        }
+        });
         m_countries.push_back(std::move(country));
-    }
+    });
 }
 
 std::string GeoIpTable::countryOf(const std::string& ip) const

@@ -3,6 +3,7 @@
 #include "zuel/api.pb.h"
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,19 +20,23 @@ public:
 // A geo data file holds a list message whose field 1 repeats the entries; each entry
 // has its code in field 1 and repeated items in field 2: zuel.common.geo.Domain
 // messages in geosite files, zuel.common.geo.CIDR messages in geoip files. Other
-// fields are skipped. Views point into the bytes they were parsed from.
+// fields are skipped.
 struct GeoEntry {
     std::string_view code;
     std::string_view payload;  // the whole entry, as stored
-    std::vector<std::string_view> items;
 };
 
-// Larger files are refused instead of read into memory.
+// Larger files are refused.
 inline constexpr std::uintmax_t kMaxGeoFileSize = 512ull << 20;
 
-std::string readGeoFile(const std::string& path);
-// Throws GeoFileError naming `path` when the bytes are not such a list.
-std::vector<GeoEntry> parseGeoList(std::string_view bytes, const std::string& path);
+// Reads the file at `path` one entry at a time, so that memory holds its largest
+// entry, never the whole file, and calls `visit` with each; the views are valid during
+// the call. Throws GeoFileError naming `path`
+// when the file cannot be read or is not such a list (entries before the fault have
+// been visited).
+void forEachGeoEntry(const std::string& path, const std::function<void(const GeoEntry&)>& visit);
+// Calls `visit` with each item of an entry that forEachGeoEntry gave, in their order.
+void forEachGeoItem(const GeoEntry& entry, const std::function<void(std::string_view)>& visit);
 
 // Writes the two destination files with only the entries of the given codes (letter
 // case ignored: the files spell codes in capitals), each through a temporary name
@@ -43,7 +48,7 @@ void processGeoFiles(const zuel::api::ProcessGeoFilesRequest& request);
 // networks hold it, "" for none or for text that is no IP.
 class GeoIpTable {
 public:
-    explicit GeoIpTable(std::string_view bytes, const std::string& path);
+    explicit GeoIpTable(const std::string& path);
     std::string countryOf(const std::string& ip) const;
 
 private:

@@ -24,15 +24,15 @@ std::string benchDirectory(const benchmark::State& state)
 template <typename Item>
 size_t readAndParse(const std::string& path)
 {
-    const std::string bytes = kaliro::devcore::readGeoFile(path);
     size_t items = 0;
     Item item;
-    for (const kaliro::devcore::GeoEntry& entry : kaliro::devcore::parseGeoList(bytes, path))
-        for (std::string_view raw : entry.items) {
+    kaliro::devcore::forEachGeoEntry(path, [&](const kaliro::devcore::GeoEntry& entry) {
+        kaliro::devcore::forEachGeoItem(entry, [&](std::string_view raw) {
             if (!item.ParseFromArray(raw.data(), static_cast<int>(raw.size())))
                 std::abort();
             ++items;
-        }
+        });
+    });
     return items;
 }
 

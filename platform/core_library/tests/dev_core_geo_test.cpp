@@ -13,6 +13,7 @@ using routing::geotest::domain;
 using routing::geotest::fullGeoip;
 using routing::geotest::fullGeosite;
 using routing::geotest::geoEntry;
+using routing::geotest::lengthDelimited;
 using routing::geotest::readFile;
 using routing::geotest::writeFile;
 
@@ -126,14 +127,19 @@ TEST_F(DevCoreGeoTest, GeoIpAnswersFromTheFileItWasStartedWith)
     EXPECT_EQ(std::vector<std::string>(countries.countries().begin(), countries.countries().end()),
               (std::vector<std::string>{"CN", "CN", "US", "", "JP", "ZZ", ""}));
 
-    // A new file is read again.
-    ASSERT_TRUE(writeFile(dir.filePath("geoip.dat"), bytesOf(geoEntry("DE", {cidr("8.0.0.0", 8)}))));
+    // A new file is read again; an entry's code may follow its items, and fields of
+    // other kinds, in the list and in an entry, are skipped.
+    const std::string varintField("\x18\x05", 2);
+    const std::string entry = lengthDelimited(1, lengthDelimited(2, cidr("8.0.0.0", 8)) + varintField +
+                                                     lengthDelimited(1, "DE") + lengthDelimited(2, cidr("9.0.0.0", 8)));
+    ASSERT_TRUE(writeFile(dir.filePath("geoip.dat"), bytesOf(varintField + lengthDelimited(2, "other") + entry)));
     zuel::api::GeoIPResponse again;
     grpc::ClientContext againContext;
     geo.clear_ips();
     geo.add_ips("8.8.8.8");
+    geo.add_ips("9.9.9.9");
     ASSERT_TRUE(stub->GeoIP(&againContext, geo, &again).ok());
-    EXPECT_EQ(again.countries(0), "DE");
+    EXPECT_EQ(std::vector<std::string>(again.countries().begin(), again.countries().end()), (std::vector<std::string>{"DE", "DE"}));
 }
 
 }  // namespace
