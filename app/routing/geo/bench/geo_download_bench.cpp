@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -139,22 +140,63 @@ struct Mirror {
 
 // The longest time the event loop did not turn while one was alive: a 1 ms timer's
 // late ticks. Every benchmark reports it as ui_gap_ms, so the update's gaps can be told
-// from those its parts alone (and the machine's load) cause.
+// from those its parts alone (and the machine's load) cause; ui_gap_queued_ms is how
+// much of that longest gap the UI thread was ready to run but waited for a processor
+// (the kernel's run-queue time of the thread), ui_gap_busy_ms how much it ran.
 class EventLoopGaps {
 public:
     EventLoopGaps()
     {
-        QObject::connect(&m_ticks, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] {
+            const Sched now = sched();
+            const qint64 gap = m_sinceTick.restart();
+            if (gap > m_longest.gap)
+                m_longest = {gap, now.running - m_last.running, now.queued - m_last.queued};
+            m_last = now;
+        });
         m_ticks.start(1);
         m_sinceTick.start();
+        m_last = sched();
     }
-    static void report(benchmark::State& state, qint64 longest) { state.counters["ui_gap_ms"] = static_cast<double>(longest); }
-    qint64 longest() const { return m_longest; }
+
+    struct Longest {
+        qint64 gap = 0;
+        double runningNs = 0;
+        double queuedNs = 0;
+    };
+    // The longest gap of several runs, reported as counters.
+    static void report(benchmark::State& state, const Longest& longest)
+    {
+        state.counters["ui_gap_ms"] = static_cast<double>(longest.gap);
+        state.counters["ui_gap_busy_ms"] = longest.runningNs / 1e6;
+        state.counters["ui_gap_queued_ms"] = longest.queuedNs / 1e6;
+    }
+    void keepLongest(Longest& longest) const
+    {
+        if (m_longest.gap > longest.gap)
+            longest = m_longest;
+    }
 
 private:
+    struct Sched {
+        double running = 0;  // ns on a processor
+        double queued = 0;   // ns ready but waiting
+    };
+    static Sched sched()
+    {
+        Sched out;
+        if (FILE* file = std::fopen("/proc/thread-self/schedstat", "r")) {
+            if (std::fscanf(file, "%lf %lf", &out.running, &out.queued) != 2)
+                out = {};
+            std::fclose(file);
+        }
+        return out;
+    }
+
     QTimer m_ticks;
     QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
+    Sched m_last;
+    Longest m_longest;
 };
 
 Mirror& mirror(const benchmark::State& state)
@@ -169,7 +211,7 @@ Mirror& mirror(const benchmark::State& state)
 void PlainDownloads(benchmark::State& state)
 {
     Mirror& m = mirror(state);
-    qint64 longestGap = 0;
+    EventLoopGaps::Longest longestGap;
     for (auto _ : state) {
         EventLoopGaps gaps;
         QList<QFuture<void>> both{core_control::downloadDirect(m.url("geosite.dat"), m.geo->geositeFilePath()),
@@ -177,7 +219,7 @@ void PlainDownloads(benchmark::State& state)
         await(QtFuture::whenAll(both.begin(), both.end()));
         for (QFuture<void>& download : both)
             download.waitForFinished();  // rethrows its failure, which ends the run
-        longestGap = std::max(longestGap, gaps.longest());
+        gaps.keepLongest(longestGap);
     }
     EventLoopGaps::report(state, longestGap);
 }
@@ -186,11 +228,11 @@ BENCHMARK(PlainDownloads)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Use
 void ProcessGeoFilesCall(benchmark::State& state)
 {
     Mirror& m = mirror(state);
-    qint64 longestGap = 0;
+    EventLoopGaps::Longest longestGap;
     for (auto _ : state) {
         EventLoopGaps gaps;
         await(processGeoFiles(core().client, m.geo->processGeoFilesRequest()));
-        longestGap = std::max(longestGap, gaps.longest());
+        gaps.keepLongest(longestGap);
     }
     EventLoopGaps::report(state, longestGap);
 }
@@ -199,11 +241,11 @@ BENCHMARK(ProcessGeoFilesCall)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)
 void DownloadAndProcessGeo(benchmark::State& state)
 {
     Mirror& m = mirror(state);
-    qint64 longestGap = 0;
+    EventLoopGaps::Longest longestGap;
     for (auto _ : state) {
         EventLoopGaps gaps;
         await(m.geo->downloadAndProcessGeo().result());
-        longestGap = std::max(longestGap, gaps.longest());
+        gaps.keepLongest(longestGap);
     }
     EventLoopGaps::report(state, longestGap);
 }
