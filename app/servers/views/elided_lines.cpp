@@ -1,0 +1,141 @@
+#include "app/servers/views/elided_lines.h"
+
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace kaliro::servers {
+
+// Text laid out as a static text lays it out: plain lines of unbounded width, one
+// under the other. The layout keeps its shaping, so that positions and the glyphs of
+// any range come without shaping again.
+class ShapedText {
+public:
+    ShapedText(const QString& text, const QFont& font) : m_layout(text, font)
+    {
+        // The widest line a text layout takes.
+        constexpr qreal kUnbounded = INT_MAX / 256;
+        m_layout.setCacheEnabled(true);
+        m_layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(kUnbounded);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            if (line.leading() < 0)
+                height += std::ceil(line.leading());
+        }
+        m_layout.endLayout();
+    }
+
+    QList<QGlyphRun> glyphs(int from = -1, int length = -1) const { return m_layout.glyphRuns(from, length); }
+    bool isOneLine() const { return m_layout.lineCount() == 1; }
+    QTextLine line() const { return m_layout.lineAt(0); }
+    qreal width() const { return line().horizontalAdvance(); }
+    int nextCharacter(int position) const { return m_layout.nextCursorPosition(position); }
+    int size() const { return int(m_layout.text().size()); }
+
+private:
+    QTextLayout m_layout;
+};
+
+namespace {
+
+qsizetype glyphCount(const QList<QGlyphRun>& runs)
+{
+    qsizetype count = 0;
+    for (const QGlyphRun& run : runs)
+        count += run.glyphIndexes().size();
+    return count;
+}
+
+}  // namespace
+
+ElidedLines::ElidedLines(const QFont& font, int width) : m_font(font), m_width(width), m_metrics(font)
+{
+    // Right elision's ellipsis: the character where the font has it, else three dots.
+    const bool hasEllipsis = QRawFont::fromFont(font).supportsCharacter(QChar(0x2026));
+    m_ellipsisText = hasEllipsis ? QString(QChar(0x2026)) : QStringLiteral("...");
+    const ShapedText ellipsis(m_ellipsisText, font);
+    m_ellipsis = ellipsis.glyphs();
+    m_ellipsisWidth = ellipsis.width();
+}
+
+const QList<QGlyphRun>& ElidedLines::glyphs(const QString& text)
+{
+    auto found = m_kept.constFind(text);
+    if (found != m_kept.constEnd())
+        return *found;
+    if (m_kept.size() >= kMaxKept)
+        m_kept.clear();
+    return *m_kept.insert(text, elided(text));
+}
+
+QList<QGlyphRun> ElidedLines::elided(const QString& text)
+{
+    const ShapedText whole(text, m_font);
+    if (whole.isOneLine() && whole.width() <= m_width)
+        return whole.glyphs();
+    if (std::optional<QList<QGlyphRun>> cut = cutBeforeEllipsis(whole, text))
+        return *cut;
+    return ShapedText(m_metrics.elidedText(text, Qt::ElideRight, m_width), m_font).glyphs();
+}
+
+std::optional<QList<QGlyphRun>> ElidedLines::cutBeforeEllipsis(const ShapedText& whole, const QString& text)
+{
+    // Only where the cut glyphs are the glyphs the shown text would have: one line of
+    // left-to-right text in the ellipsis' own font (a fallback font takes the ellipsis
+    // from the script before it), without tabs (whose width depends on where they stand).
+    const QList<QGlyphRun> all = whole.glyphs();
+    const QRawFont font = m_ellipsis.isEmpty() ? QRawFont() : m_ellipsis.front().rawFont();
+    const bool plain = whole.isOneLine() && !text.contains(QLatin1Char('\t')) &&
+                       std::all_of(all.cbegin(), all.cend(), [&](const QGlyphRun& run) { return !run.isRightToLeft() && run.rawFont() == font; });
+    const qreal room = m_width - m_ellipsisWidth;
+    if (!plain || room < 0)
+        return std::nullopt;
+    // The widest run of whole characters narrower than the room beside the ellipsis,
+    // measured on the text's own shaping, as right elision measures it.
+    const QTextLine shaped = whole.line();
+    int kept = 0;
+    int lastKept = 0;
+    for (int next = whole.nextCharacter(0); next < whole.size() && shaped.cursorToX(next) < room; next = whole.nextCharacter(next)) {
+        lastKept = kept;
+        kept = next;
+    }
+    // A glyph on both sides of the cut (a ligature) is not the glyph of either part;
+    // nor is the advance of a last character that ends a ligature its own.
+    const auto split = [&](int at, int end) {
+        return glyphCount(whole.glyphs(0, at)) + glyphCount(whole.glyphs(at, end - at)) != glyphCount(whole.glyphs(0, end));
+    };
+    if (split(kept, whole.size()) || split(lastKept, kept))
+        return std::nullopt;
+    QList<QGlyphRun> runs = whole.glyphs(0, kept);
+    // The ellipsis follows the last character by that character's advance before an
+    // ellipsis (kerned against the ellipsis, not against the character cut off).
+    const qreal ellipsisAt = kept == 0 ? 0 : shaped.cursorToX(lastKept) + advanceBeforeEllipsis(text.mid(lastKept, kept - lastKept));
+    for (QGlyphRun ellipsis : m_ellipsis) {
+        QList<QPointF> positions = ellipsis.positions();
+        for (QPointF& position : positions)
+            position.rx() += ellipsisAt;
+        ellipsis.setPositions(positions);
+        runs.append(ellipsis);
+    }
+    return runs;
+}
+
+qreal ElidedLines::advanceBeforeEllipsis(const QString& character)
+{
+    auto found = m_advanceBeforeEllipsis.constFind(character);
+    if (found == m_advanceBeforeEllipsis.constEnd()) {
+        if (m_advanceBeforeEllipsis.size() >= kMaxKept)
+            m_advanceBeforeEllipsis.clear();
+        found = m_advanceBeforeEllipsis.insert(character, ShapedText(character + m_ellipsisText, m_font).line().cursorToX(int(character.size())));
+    }
+    return *found;
+}
+
+}  // namespace kaliro::servers
