@@ -3,7 +3,6 @@
 #include <QRawFont>
 #include <QTextLayout>
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -43,18 +42,6 @@ private:
     QTextLayout m_layout;
 };
 
-namespace {
-
-qsizetype glyphCount(const QList<QGlyphRun>& runs)
-{
-    qsizetype count = 0;
-    for (const QGlyphRun& run : runs)
-        count += run.glyphIndexes().size();
-    return count;
-}
-
-}  // namespace
-
 ElidedLines::ElidedLines(const QFont& font, int width) : m_font(font), m_width(width), m_metrics(font)
 {
     // Right elision's ellipsis: the character where the font has it, else three dots.
@@ -87,41 +74,45 @@ QList<QGlyphRun> ElidedLines::elided(const QString& text)
 
 std::optional<QList<QGlyphRun>> ElidedLines::cutBeforeEllipsis(const ShapedText& whole, const QString& text)
 {
-    // Only where the cut glyphs are the glyphs the shown text would have: one line of
+    // Only where the kept glyphs are the glyphs the shown text would have: one line of
     // left-to-right text in the ellipsis' own font (a fallback font takes the ellipsis
-    // from the script before it), without tabs (whose width depends on where they stand).
+    // from the script before it), a glyph for each character (no ligature or cluster to
+    // split), and no tabs (whose width depends on where they stand).
     const QList<QGlyphRun> all = whole.glyphs();
-    const QRawFont font = m_ellipsis.isEmpty() ? QRawFont() : m_ellipsis.front().rawFont();
-    const bool plain = whole.isOneLine() && !text.contains(QLatin1Char('\t')) &&
-                       std::all_of(all.cbegin(), all.cend(), [&](const QGlyphRun& run) { return !run.isRightToLeft() && run.rawFont() == font; });
     const qreal room = m_width - m_ellipsisWidth;
-    if (!plain || room < 0)
+    if (!whole.isOneLine() || all.size() != 1 || m_ellipsis.isEmpty() || text.contains(QLatin1Char('\t')) || room < 0)
         return std::nullopt;
-    // The widest run of whole characters narrower than the room beside the ellipsis,
-    // measured on the text's own shaping, as right elision measures it.
-    const QTextLine shaped = whole.line();
-    int kept = 0;
-    int lastKept = 0;
-    for (int next = whole.nextCharacter(0); next < whole.size() && shaped.cursorToX(next) < room; next = whole.nextCharacter(next)) {
-        lastKept = kept;
-        kept = next;
+    QGlyphRun kept = all.front();
+    const QList<QPointF> positions = kept.positions();
+    if (kept.isRightToLeft() || kept.rawFont() != m_ellipsis.front().rawFont() || positions.size() != whole.size())
+        return std::nullopt;
+    // The widest run of whole characters narrower than the room beside the ellipsis, as
+    // right elision measures it: found from the glyphs' places, confirmed on both sides
+    // of the cut by the layout's own measure.
+    int end = 0;
+    int lastStart = 0;
+    int next = whole.nextCharacter(0);
+    for (; next < whole.size() && positions[next].x() < room; next = whole.nextCharacter(next)) {
+        lastStart = end;
+        end = next;
     }
-    // A glyph on both sides of the cut (a ligature) is not the glyph of either part;
-    // nor is the advance of a last character that ends a ligature its own.
-    const auto split = [&](int at, int end) {
-        return glyphCount(whole.glyphs(0, at)) + glyphCount(whole.glyphs(at, end - at)) != glyphCount(whole.glyphs(0, end));
-    };
-    if (split(kept, whole.size()) || split(lastKept, kept))
+    const QTextLine line = whole.line();
+    const qreal endX = line.cursorToX(end);
+    const qreal lastX = line.cursorToX(lastStart);
+    if (endX != positions[end].x() || lastX != positions[lastStart].x() || (end > 0 && endX >= room) ||
+        (next < whole.size() && line.cursorToX(next) < room))
         return std::nullopt;
-    QList<QGlyphRun> runs = whole.glyphs(0, kept);
+    kept.setGlyphIndexes(kept.glyphIndexes().first(end));
+    kept.setPositions(positions.first(end));
     // The ellipsis follows the last character by that character's advance before an
     // ellipsis (kerned against the ellipsis, not against the character cut off).
-    const qreal ellipsisAt = kept == 0 ? 0 : shaped.cursorToX(lastKept) + advanceBeforeEllipsis(text.mid(lastKept, kept - lastKept));
+    const qreal ellipsisAt = end == 0 ? 0 : lastX + advanceBeforeEllipsis(text.mid(lastStart, end - lastStart));
+    QList<QGlyphRun> runs{kept};
     for (QGlyphRun ellipsis : m_ellipsis) {
-        QList<QPointF> positions = ellipsis.positions();
-        for (QPointF& position : positions)
+        QList<QPointF> placed = ellipsis.positions();
+        for (QPointF& position : placed)
             position.rx() += ellipsisAt;
-        ellipsis.setPositions(positions);
+        ellipsis.setPositions(placed);
         runs.append(ellipsis);
     }
     return runs;
