@@ -3,6 +3,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -64,15 +65,44 @@ const QList<QGlyphRun>& ElidedLines::glyphs(const QString& text)
 
 QList<QGlyphRun> ElidedLines::elided(const QString& text)
 {
+    // A long text is cut from the shaping of its head alone, when the cut falls
+    // before the head's last character (the one shaped without what follows it).
+    const qsizetype reach = reachPastWidth(text);
+    if (reach < text.size()) {
+        const QString head = text.left(reach);
+        if (std::optional<QList<QGlyphRun>> cut = cutBeforeEllipsis(ShapedText(head, m_font), head, true))
+            return *cut;
+    }
     const ShapedText whole(text, m_font);
     if (whole.isOneLine() && whole.width() <= m_width)
         return whole.glyphs();
-    if (std::optional<QList<QGlyphRun>> cut = cutBeforeEllipsis(whole, text))
+    if (std::optional<QList<QGlyphRun>> cut = cutBeforeEllipsis(whole, text, false))
         return *cut;
     return ShapedText(m_metrics.elidedText(text, Qt::ElideRight, m_width), m_font).glyphs();
 }
 
-std::optional<QList<QGlyphRun>> ElidedLines::cutBeforeEllipsis(const ShapedText& whole, const QString& text)
+qsizetype ElidedLines::reachPastWidth(const QString& text)
+{
+    // Each character's own advance, kept by the character: the sum runs past the width
+    // a few characters before the shaped text does, kerning or not.
+    constexpr qsizetype kMargin = 4;
+    qreal x = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        auto found = m_advances.constFind(text[i]);
+        if (found == m_advances.constEnd())
+            found = m_advances.insert(text[i], m_metrics.horizontalAdvance(text[i]));
+        x += *found;
+        if (x > m_width) {
+            qsizetype end = std::min(text.size(), i + 1 + kMargin);
+            if (end < text.size() && text[end - 1].isHighSurrogate())
+                ++end;
+            return end;
+        }
+    }
+    return text.size();
+}
+
+std::optional<QList<QGlyphRun>> ElidedLines::cutBeforeEllipsis(const ShapedText& whole, const QString& text, bool head)
 {
     // Only where the kept glyphs are the glyphs the shown text would have: one line of
     // left-to-right text in the ellipsis' own font (a fallback font takes the ellipsis
@@ -100,7 +130,7 @@ std::optional<QList<QGlyphRun>> ElidedLines::cutBeforeEllipsis(const ShapedText&
     const qreal endX = line.cursorToX(end);
     const qreal lastX = line.cursorToX(lastStart);
     if (endX != positions[end].x() || lastX != positions[lastStart].x() || (end > 0 && endX >= room) ||
-        (next < whole.size() && line.cursorToX(next) < room))
+        (next < whole.size() && line.cursorToX(next) < room) || (head && next + 1 >= whole.size()))
         return std::nullopt;
     kept.setGlyphIndexes(kept.glyphIndexes().first(end));
     kept.setPositions(positions.first(end));

@@ -167,8 +167,9 @@ TEST(ElidedLines, LookAsTheElidedTextLaidOut)
         draw(p);
         return image;
     };
-    // Kerned pairs and ligatures at every cut, fallback fonts (whose script picks the
-    // ellipsis' font), right-to-left text, tabs, clusters and blanks.
+    // Kerned pairs and ligatures at every cut, kerning enough to move the cut by
+    // characters, fallback fonts (whose script picks the ellipsis' font), right-to-left
+    // text, tabs, clusters and blanks.
     const QString kerned = QStringLiteral("WAVE To. Ty, r. yay AVA Tokyo relay (LT) Wo Yo \"quotes\" V.A.");
     const QString ligatures = QStringLiteral("office affluent efficient official affirm fjord ffi ffl");
     QStringList texts = {
@@ -184,6 +185,8 @@ TEST(ElidedLines, LookAsTheElidedTextLaidOut)
         QStringLiteral("Cafe\u0301 nai\u0308ve re\u0301sume\u0301 e\u0301e\u0301e\u0301e\u0301 long"),
         QStringLiteral("trailing blanks") + QString(40, QLatin1Char(' ')),
         QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"),
+        QStringLiteral("AV").repeated(30),
+        QStringLiteral("To.Ty.").repeated(12),
         QStringLiteral("short"),
         QString(),
     };
