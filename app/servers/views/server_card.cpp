@@ -54,48 +54,30 @@ void ServerCardPainter::paint(QPainter* painter, const QRect& rect, const store:
 
     const int textLeft = icon.right() + 16;
     useFont(painter->font(), rect.right() - 16 - textLeft);
-    const int titleHeight = m_title.metrics->height();
-    const int block = titleHeight + 2 + m_subtitle.metrics->height();
+    const int titleHeight = m_title->metrics().height();
+    const int block = titleHeight + 2 + m_subtitle->metrics().height();
     const int top = rect.top() + (std::min(rect.height(), 64) - block) / 2;
-    const QFont font = painter->font();
     const QPen pen = painter->pen();
-    painter->setFont(m_title.font);
     painter->setPen(palette.color(QPalette::Text));
-    painter->drawStaticText(textLeft, top, laidOut(m_title, server.name));
-    painter->setFont(m_subtitle.font);
+    for (const QGlyphRun& run : m_title->glyphs(server.name))
+        painter->drawGlyphRun(QPointF(textLeft, top), run);
     painter->setPen(palette.color(QPalette::PlaceholderText));
-    painter->drawStaticText(textLeft, top + titleHeight + 2, laidOut(m_subtitle, server.address));
-    painter->setFont(font);
+    for (const QGlyphRun& run : m_subtitle->glyphs(server.address))
+        painter->drawGlyphRun(QPointF(textLeft, top + titleHeight + 2), run);
     painter->setPen(pen);
 }
 
-void ServerCardPainter::useFont(const QFont& font, int textWidth)
+void ServerCardPainter::useFont(const QFont& font, int width)
 {
-    if (m_font && *m_font == font && m_textWidth == textWidth)
+    if (m_font && *m_font == font && m_title->width() == width)
         return;
     m_font = font;
-    m_textWidth = textWidth;
-    m_title.font = font;
-    m_title.font.setWeight(QFont::Medium);
-    m_subtitle.font = font;
-    m_subtitle.font.setPointSizeF(std::max(7.0, font.pointSizeF() - 1));
-    for (Line* line : {&m_title, &m_subtitle}) {
-        line->metrics.emplace(line->font);
-        line->laidOut.clear();
-    }
-}
-
-const QStaticText& ServerCardPainter::laidOut(Line& line, const QString& text)
-{
-    auto found = line.laidOut.constFind(text);
-    if (found != line.laidOut.constEnd())
-        return *found;
-    if (line.laidOut.size() >= kMaxKeptLines)
-        line.laidOut.clear();
-    QStaticText laid(line.metrics->elidedText(text, Qt::ElideRight, m_textWidth));
-    laid.setTextFormat(Qt::PlainText);
-    laid.prepare(QTransform(), line.font);
-    return *line.laidOut.insert(text, laid);
+    QFont title = font;
+    title.setWeight(QFont::Medium);
+    QFont subtitle = font;
+    subtitle.setPointSizeF(std::max(7.0, font.pointSizeF() - 1));
+    m_title.emplace(title, width);
+    m_subtitle.emplace(subtitle, width);
 }
 
 const QPixmap& ServerCardPainter::frame(const QSize& size, qreal devicePixelRatio, const QColor& fill, const QColor& border, bool hovered)

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "app/servers/views/elided_lines.h"
 #include "app/store/rows.h"
 
 #include <QFont>
-#include <QFontMetrics>
-#include <QHash>
 #include <QPixmap>
-#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
@@ -39,14 +37,7 @@ public:
     // Draws in `rect` with the painter's font.
     void paint(QPainter* painter, const QRect& rect, const store::SshServer& server, const QPalette& palette, bool hovered);
 
-    static constexpr int kMaxKeptLines = 4096;
-
 private:
-    struct Line {
-        QFont font;
-        std::optional<QFontMetrics> metrics;
-        QHash<QString, QStaticText> laidOut;  // by the full text
-    };
     struct Frame {
         QSize size;
         qreal devicePixelRatio = 0;
@@ -54,16 +45,14 @@ private:
         QRgb border = 0;
         QPixmap pixmap;
     };
-    void useFont(const QFont& font, int textWidth);
-    const QStaticText& laidOut(Line& line, const QString& text);
+    void useFont(const QFont& font, int width);
     const QPixmap& frame(const QSize& size, qreal devicePixelRatio, const QColor& fill, const QColor& border, bool hovered);
     const QPixmap& genericIcon(const QColor& color, qreal devicePixelRatio);
 
     std::unique_ptr<nodes::NodeFlagCache> m_flags;
     std::optional<QFont> m_font;
-    int m_textWidth = -1;
-    Line m_title;
-    Line m_subtitle;
+    std::optional<ElidedLines> m_title;
+    std::optional<ElidedLines> m_subtitle;
     Frame m_frames[2];  // plain, hovered
     QPixmap m_icon;
     QRgb m_iconColor = 0;

@@ -89,10 +89,22 @@ public:
     QFuture<zuel::api::GeoIPResponse> geoIP(const zuel::api::GeoIPRequest&) override { return {}; }
 };
 
+// Counts the frames a widget paints.
+struct FrameCounter : QObject {
+    int frames = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++frames;
+        return false;
+    }
+};
+
 struct GridFixture {
     Servers& rows;
     ServerViewContext context{store::DatabaseManagers(rows.db)};
     ServerListView view{context};
+    FrameCounter painted;
     explicit GridFixture(int count) : rows(servers(count))
     {
         view.resize(1000, 700);
@@ -100,6 +112,15 @@ struct GridFixture {
         while (view.model()->rowCount() < count)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         QCoreApplication::processEvents();
+        view.grid()->viewport()->installEventFilter(&painted);
+    }
+    // Runs the event loop until the grid has painted its next frame: what the window's
+    // next update paints, only the parts made dirty.
+    void nextFrame()
+    {
+        const int before = painted.frames;
+        while (painted.frames == before)
+            QCoreApplication::processEvents();
     }
 };
 
@@ -124,10 +145,8 @@ void BM_WatchResultToGridPainted(benchmark::State& state)
         }
         f.view.setServers({});
         f.view.setServers(rows);
-        // The delayed layout, then the view painted to the screen at once: one paint,
-        // as the window's next update would do.
-        QCoreApplication::processEvents();
-        f.view.repaint();
+        // The delayed layout, then the grid's next frame, painted once.
+        f.nextFrame();
     }
 }
 BENCHMARK(BM_WatchResultToGridPainted)

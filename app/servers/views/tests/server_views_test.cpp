@@ -3,6 +3,7 @@
 #include "app/servers/deployment_tracker.h"
 #include "app/servers/server_storage.h"
 #include "app/servers/tests/servers_fixture.h"
+#include "app/servers/views/elided_lines.h"
 #include "app/servers/views/form_fields.h"
 #include "app/servers/views/host_key_prompt.h"
 #include "app/servers/views/quick_deploy_section.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStaticText>
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,6 +152,65 @@ TEST(ServerCardPainter, PaintsAChangedCardAsAFreshPainterWould)
         EXPECT_NE(expected, before);
         EXPECT_EQ(picture(kept, c.server, c.font, c.hovered), expected);
     }
+}
+
+// A long line is cut from its own shaping: it must look as the text right elision gives,
+// laid out as a static text: the same characters kept, the ellipsis where that text has it.
+TEST(ElidedLines, LookAsTheElidedTextLaidOut)
+{
+    const auto picture = [](const QFont& font, const auto& draw) {
+        QImage image(240, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        draw(p);
+        return image;
+    };
+    // Kerned pairs and ligatures at every cut, kerning enough to move the cut by
+    // characters, fallback fonts (whose script picks the ellipsis' font), right-to-left
+    // text, tabs, clusters and blanks.
+    const QString kerned = QStringLiteral("WAVE To. Ty, r. yay AVA Tokyo relay (LT) Wo Yo \"quotes\" V.A.");
+    const QString ligatures = QStringLiteral("office affluent efficient official affirm fjord ffi ffl");
+    QStringList texts = {
+        QStringLiteral("Tokyo relay 1 with a name far too long for its card"),
+        QStringLiteral("vps-17.a-long-hosting-provider.example.com"),
+        QStringLiteral("服务器 7 东京中继节点的名字很长很长很长"),
+        QStringLiteral("Tokyo relay with a long name 服务器"),
+        QStringLiteral("서버 도쿄 릴레이 이름이 너무 깁니다 카드에 비해"),
+        QStringLiteral("خادم طوكيو الرئيسي مع اسم طويل جدا جدا"),
+        QStringLiteral("Relay שרת ארוך מאוד מאוד with a tail"),
+        QStringLiteral("tab\there and\tthere, a long way on"),
+        QStringLiteral("Family 👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦 and flags 🇯🇵🇺🇸🇩🇪"),
+        QStringLiteral("Cafe\u0301 nai\u0308ve re\u0301sume\u0301 e\u0301e\u0301e\u0301e\u0301 long"),
+        QStringLiteral("trailing blanks") + QString(40, QLatin1Char(' ')),
+        QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"),
+        QStringLiteral("AV").repeated(30),
+        QStringLiteral("To.Ty.").repeated(12),
+        QStringLiteral("short"),
+        QString(),
+    };
+    for (int i = 0; i < 24; ++i)
+        texts << kerned.mid(i) << ligatures.mid(i % 16);
+    QFont medium = QApplication::font();
+    medium.setWeight(QFont::Medium);
+    QFont larger = QApplication::font();
+    larger.setPointSizeF(larger.pointSizeF() + 4);
+    for (const QFont& font : {medium, larger})
+        for (const int width : {158, 60, 4}) {
+            ElidedLines lines(font, width);
+            for (const QString& text : texts) {
+                SCOPED_TRACE(QStringLiteral("%1 at %2 in %3 pt").arg(text).arg(width).arg(font.pointSizeF()).toStdString());
+                QStaticText elided(lines.metrics().elidedText(text, Qt::ElideRight, width));
+                elided.setTextFormat(Qt::PlainText);
+                const QImage expected = picture(font, [&](QPainter& p) { p.drawStaticText(10, 10, elided); });
+                const QImage drawn = picture(font, [&](QPainter& p) {
+                    for (const QGlyphRun& run : lines.glyphs(text))
+                        p.drawGlyphRun(QPointF(10, 10), run);
+                });
+                EXPECT_EQ(drawn, expected);
+            }
+        }
 }
 
 TEST(PresetGrid, ColumnsFollowTheWindowWidth)
