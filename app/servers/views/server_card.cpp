@@ -49,8 +49,13 @@ void ServerCardPainter::paint(QPainter* painter, const QRect& rect, const store:
 
     const QRect icon(rect.left() + 16, rect.top() + (std::min(rect.height(), 64) - 24) / 2, 24, 24);
     const std::optional<QString> code = server.country ? nodes::flagCode(*server.country) : std::nullopt;
-    painter->drawPixmap(icon, code ? m_flags->flag(*code, icon.size(), devicePixelRatio)
-                                   : genericIcon(palette.color(QPalette::Text), devicePixelRatio));
+    // A flag is 4:3 inside the square: centred, not stretched to fill it.
+    const QPixmap picture = code ? m_flags->flag(*code, icon.size(), devicePixelRatio)
+                                 : genericIcon(palette.color(QPalette::Text), devicePixelRatio);
+    const QSizeF pictureSize = picture.deviceIndependentSize();
+    painter->drawPixmap(QPointF(icon.left() + (icon.width() - pictureSize.width()) / 2,
+                                icon.top() + (icon.height() - pictureSize.height()) / 2),
+                        picture);
 
     const int textLeft = icon.right() + 16;
     useFont(painter->font(), rect.right() - 16 - textLeft);

@@ -154,6 +154,31 @@ TEST(ServerCardPainter, PaintsAChangedCardAsAFreshPainterWould)
     }
 }
 
+// A flag is 4:3: it sits centred in the card's 24-pixel square, which keeps the card's
+// own fill above and below it.
+TEST(ServerCardPainter, DrawsTheFlagUnstretched)
+{
+    QImage image(230, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    store::SshServer server = serverRow(store::AuthMethod::password);
+    server.country = QStringLiteral("US");
+    {
+        QPainter p(&image);
+        ServerCardPainter painter;
+        painter.paint(&p, image.rect(), server, QApplication::palette(), false);
+    }
+    const QRect square(16, 20, 24, 24);
+    const QRgb fill = image.pixel(square.left() - 4, square.center().y());
+    for (int x = square.left(); x <= square.right(); ++x) {
+        EXPECT_EQ(image.pixel(x, square.top() + 1), fill) << x;
+        EXPECT_EQ(image.pixel(x, square.bottom() - 1), fill) << x;
+    }
+    int flagPixels = 0;
+    for (int x = square.left(); x <= square.right(); ++x)
+        flagPixels += image.pixel(x, square.center().y()) != fill;
+    EXPECT_GT(flagPixels, 20);
+}
+
 // A long line is cut from its own shaping: it must look as the text right elision gives,
 // laid out as a static text: the same characters kept, the ellipsis where that text has it.
 TEST(ElidedLines, LookAsTheElidedTextLaidOut)
