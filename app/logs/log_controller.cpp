@@ -4,7 +4,6 @@
 #include "app/base/error.h"
 #include "app/base/futures.h"
 #include "app/base/preference_store.h"
-#include "app/core_control/api_client/batched_stream.h"
 #include "app/core_control/api_client/grpc_call.h"
 #include "app/core_control/api_client/grpc_error.h"
 #include "app/core_control/controller/core_controller.h"
@@ -142,8 +141,8 @@ void LogController::startStream()
     if (m_logStream)
         return;
     const quint64 number = ++m_streamNumber;
-    m_batcher = std::make_unique<core_control::StreamBatcher<UserLogMessage>>(
-        *m_batchTimer, m_options.batchTick,
+    m_logStream = m_core.userLogStream(
+        this,
         core_control::BatchedStreamHandlers<UserLogMessage>{
             .onMessages = [this](QList<UserLogMessage> records) { onRecords(std::move(records)); },
             .onError =
@@ -159,8 +158,8 @@ void LogController::startStream()
                     if (number == m_streamNumber)
                         stopStream();
                 },
-        });
-    m_logStream = m_core.userLogStream(this, m_batcher->handlers());
+        },
+        core_control::StreamPace{*m_batchTimer, m_options.batchTick});
     appLogger().debug(QStringLiteral("log stream connected"));
 }
 
@@ -169,8 +168,6 @@ void LogController::stopStream()
     if (m_logStream)
         m_logStream->cancel();
     m_logStream.reset();
-    // The batcher goes with its stream: what it still holds belongs to a closed stream.
-    m_batcher.reset();
     m_batchTimer->stop();
     ++m_streamNumber;
     m_pending.clear();

@@ -26,8 +26,6 @@ class ElvoWindowsPlatform;
 enum class ElvoStatus;
 template <typename Response>
 class ServerStream;
-template <typename Response>
-class StreamBatcher;
 }  // namespace kaliro::core_control
 
 namespace kaliro::logs {
@@ -36,7 +34,8 @@ struct LogControllerOptions {
     // The search's debounce timer; a QTimer when empty.
     std::function<std::unique_ptr<SingleShotTimer>()> makeSearchTimer;
     std::chrono::milliseconds searchDebounce{500};
-    // Records that arrive within one tick are converted together, with one new state.
+    // The records that arrive within one tick are handed over and converted together,
+    // with one new state: the UI thread wakes once per tick, not once per read.
     std::chrono::milliseconds batchTick{16};
 };
 
@@ -110,7 +109,6 @@ private:
     std::unique_ptr<SingleShotTimer> m_searchTimer;
     QString m_pendingSearch;
     std::unique_ptr<SingleShotTimer> m_batchTimer;
-    std::unique_ptr<core_control::StreamBatcher<zuel::userlogger::UserLogMessage>> m_batcher;
     std::shared_ptr<core_control::ServerStream<zuel::userlogger::UserLogMessage>> m_logStream;
     // Each opened stream has its own number; records of a closed one are dropped.
     quint64 m_streamNumber = 0;

@@ -43,6 +43,9 @@ public:
     // Runs one stream on the calling server thread until it ends.
     grpc::Status serve(grpc::ServerContext* context, grpc::ServerWriter<Message>* writer)
     {
+        // The stream's headers go at once: a first write that is only buffered would
+        // hold them, and every record after, until a write that is not.
+        writer->SendInitialMetadata();
         auto queue = std::make_shared<std::deque<Message>>();
         std::unique_lock lock(m_mutex);
         m_queues.push_back(queue);
@@ -52,8 +55,14 @@ public:
             while (!queue->empty() && !m_closed) {
                 Message next = std::move(queue->front());
                 queue->pop_front();
+                // A record with more behind it is only buffered (such a write returns
+                // at once while under gRPC's 64 KiB write buffer); the last one waiting
+                // sends them together, in one TLS record and one send instead of one
+                // each. The queue only grows meanwhile, so a buffered record always has
+                // a later write that sends it, or the stream's end.
+                const bool more = !queue->empty();
                 lock.unlock();
-                const bool written = writer->Write(next);
+                const bool written = writer->Write(next, more ? grpc::WriteOptions().set_buffer_hint() : grpc::WriteOptions());
                 lock.lock();
                 if (!written)
                     return finish(queue, grpc::Status::CANCELLED);

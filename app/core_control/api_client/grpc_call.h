@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/single_shot_timer.h"
 #include "app/core_control/api_client/grpc_error.h"
 #include "app/core_control/api_client/stream_handlers.h"
 
@@ -7,17 +8,18 @@
 #include <grpcpp/support/client_callback.h>
 
 #include <QFuture>
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 namespace kaliro::core_control {
 
@@ -59,7 +61,11 @@ QFuture<Response> unaryCall(Request request, Start start)
 // queued on the thread of the context object given to open(), in order; nothing is
 // delivered after cancel() or once the context object is gone. Records that arrive
 // while the context's thread is busy wait together for one queued delivery, so a
-// stream of tens of thousands a second does not post an event for each.
+// stream of tens of thousands a second does not post an event for each. A paced
+// stream goes further: the first record that finds the inbox empty wakes the thread
+// once, to start the tick's timer, and the records that arrive until it fires wait
+// without waking it again, to be handed over together (one delivery per frame).
+// Records still waiting are handed over before the end or the failure.
 template <typename Response>
 class ServerStream {
 public:
@@ -67,8 +73,34 @@ public:
 
     ServerStream(QObject* context, Handlers handlers) : m_shared(std::make_shared<Shared>())
     {
+        Shared* shared = m_shared.get();  // the handler lives in it
         m_shared->context = context;
-        m_shared->handlers = std::move(handlers);
+        m_shared->onRecords = [shared, onMessage = std::move(handlers.onMessage)](QList<Response> records) {
+            // A handler may cancel the stream or delete the context: the rest is dropped.
+            for (const Response& record : records) {
+                if (shared->cancelled || !shared->context)
+                    return;
+                if (onMessage)
+                    onMessage(record);
+            }
+        };
+        m_shared->onError = std::move(handlers.onError);
+        m_shared->onDone = std::move(handlers.onDone);
+    }
+    // A paced stream. It uses `pace.timer` until cancel(), and no longer.
+    ServerStream(QObject* context, BatchedStreamHandlers<Response> handlers, StreamPace pace)
+        : m_shared(std::make_shared<Shared>())
+    {
+        m_shared->context = context;
+        m_shared->onRecords = std::move(handlers.onMessages);
+        m_shared->onError = std::move(handlers.onError);
+        m_shared->onDone = std::move(handlers.onDone);
+        m_shared->pace = &pace.timer;
+        m_shared->every = pace.every;
+        pace.timer.setOnTimeout([weak = std::weak_ptr<Shared>(m_shared)] {
+            if (auto shared = weak.lock(); shared && !shared->cancelled)
+                handOver(*shared);
+        });
     }
     ~ServerStream() { cancel(); }
     ServerStream(const ServerStream&) = delete;
@@ -93,13 +125,7 @@ public:
     }
 
     // Fails the stream without a call (it could not be opened).
-    void fail(std::exception_ptr error)
-    {
-        deliver(m_shared, [error](Handlers& h) {
-            if (h.onError)
-                h.onError(error);
-        });
-    }
+    void fail(std::exception_ptr error) { end(m_shared, error); }
 
     void cancel()
     {
@@ -113,17 +139,22 @@ private:
     class Reactor;
     struct Shared {
         QPointer<QObject> context;
-        Handlers handlers;
+        std::function<void(QList<Response>)> onRecords;
+        std::function<void(const std::exception_ptr&)> onError;
+        std::function<void()> onDone;
+        SingleShotTimer* pace = nullptr;  // a paced stream's timer
+        std::chrono::milliseconds every{0};
         std::atomic<bool> cancelled{false};
         std::mutex mutex;
         Reactor* reactor = nullptr;  // alive until OnDone
-        // Records read and not yet delivered; `posted` while a delivery is queued.
+        // Records read and not yet handed over; `posted` from the wake-up that the
+        // first of them queued until they are handed over.
         std::mutex inboxMutex;
-        std::vector<Response> inbox;
+        QList<Response> inbox;
         bool posted = false;
     };
 
-    // Queues a delivery of the inbox unless one is already queued.
+    // Queues a wake-up of the context's thread unless one is queued or its tick runs.
     static void receive(const std::shared_ptr<Shared>& shared, Response message)
     {
         {
@@ -132,24 +163,44 @@ private:
             if (std::exchange(shared->posted, true))
                 return;
         }
-        deliver(shared, [shared](Handlers& h) {
-            std::vector<Response> records;
-            {
-                std::lock_guard lock(shared->inboxMutex);
-                records.swap(shared->inbox);
-                shared->posted = false;
-            }
-            // A handler may cancel the stream or delete the context: the rest is dropped.
-            for (const Response& record : records) {
-                if (shared->cancelled || !shared->context)
-                    return;
-                if (h.onMessage)
-                    h.onMessage(record);
-            }
+        deliver(shared, [shared] {
+            if (shared->pace)
+                shared->pace->start(shared->every);
+            else
+                handOver(*shared);
         });
     }
 
-    static void deliver(const std::shared_ptr<Shared>& shared, std::function<void(Handlers&)> what)
+    // On the context's thread: hands over every record waiting.
+    static void handOver(Shared& shared)
+    {
+        QList<Response> records;
+        {
+            std::lock_guard lock(shared.inboxMutex);
+            records.swap(shared.inbox);
+            shared.posted = false;
+        }
+        if (!records.isEmpty() && shared.onRecords)
+            shared.onRecords(std::move(records));
+    }
+
+    // The call's end: what still waits first, then the failure (or, without one, the end).
+    static void end(const std::shared_ptr<Shared>& shared, std::exception_ptr error)
+    {
+        deliver(shared, [shared, error] {
+            if (shared->pace)
+                shared->pace->stop();
+            handOver(*shared);
+            if (shared->cancelled || !shared->context)
+                return;  // the records' handler closed the stream
+            if (error && shared->onError)
+                shared->onError(error);
+            else if (!error && shared->onDone)
+                shared->onDone();
+        });
+    }
+
+    static void deliver(const std::shared_ptr<Shared>& shared, std::function<void()> what)
     {
         QObject* context = shared->context.data();
         if (!context || shared->cancelled)
@@ -158,7 +209,7 @@ private:
             context,
             [shared, what = std::move(what)] {
                 if (!shared->cancelled)
-                    what(shared->handlers);
+                    what();
             },
             Qt::QueuedConnection);
     }
@@ -180,18 +231,7 @@ private:
         }
         void OnDone(const grpc::Status& status) override
         {
-            if (status.ok()) {
-                deliver(m_shared, [](Handlers& h) {
-                    if (h.onDone)
-                        h.onDone();
-                });
-            } else {
-                auto error = std::make_exception_ptr(GrpcError(status));
-                deliver(m_shared, [error](Handlers& h) {
-                    if (h.onError)
-                        h.onError(error);
-                });
-            }
+            end(m_shared, status.ok() ? std::exception_ptr() : std::make_exception_ptr(GrpcError(status)));
             {
                 std::lock_guard lock(m_shared->mutex);
                 m_shared->reactor = nullptr;

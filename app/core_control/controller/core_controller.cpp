@@ -124,9 +124,10 @@ QFuture<void> CoreController::toggleLogAppId(bool enable) { return m_parts->push
 QFuture<void> CoreController::disableUserLog() { return m_parts->pushes.disableUserLog(); }
 QFuture<void> CoreController::enableUserLog() { return m_parts->pushes.enableUserLog(); }
 std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>>
-CoreController::userLogStream(QObject* context, StreamHandlers<zuel::userlogger::UserLogMessage> handlers)
+CoreController::userLogStream(QObject* context, BatchedStreamHandlers<zuel::userlogger::UserLogMessage> handlers,
+                              StreamPace pace)
 {
-    return m_parts->pushes.userLogStream(context, std::move(handlers));
+    return m_parts->pushes.userLogStream(context, std::move(handlers), pace);
 }
 QFuture<int> CoreController::rttTestThroughCore(const QString& address, quint32 port)
 {

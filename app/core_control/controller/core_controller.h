@@ -165,9 +165,10 @@ public:
     // Switches a connected core's log on: a core started with it off sends no record
     // until told. Not awaited, like disableUserLog; does nothing unless connected.
     QFuture<void> enableUserLog();
-    // The connection log's stream; no state check.
+    // The connection log's stream, its records handed over once per tick of `pace`; no
+    // state check.
     std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>> userLogStream(
-        QObject* context, StreamHandlers<zuel::userlogger::UserLogMessage> handlers);
+        QObject* context, BatchedStreamHandlers<zuel::userlogger::UserLogMessage> handlers, StreamPace pace);
     // Fails with "not connected" unless the core is connected.
     QFuture<int> rttTestThroughCore(const QString& address, quint32 port);
     // The stored nodes changed: the running core takes them anew.

@@ -310,9 +310,9 @@ void LivePushes::pushGeo()
 }
 
 std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>>
-LivePushes::userLogStream(QObject* context, StreamHandlers<zuel::userlogger::UserLogMessage> handlers)
+LivePushes::userLogStream(QObject* context, BatchedStreamHandlers<zuel::userlogger::UserLogMessage> handlers, StreamPace pace)
 {
-    auto stream = std::make_shared<ServerStream<zuel::userlogger::UserLogMessage>>(context, std::move(handlers));
+    auto stream = std::make_shared<ServerStream<zuel::userlogger::UserLogMessage>>(context, std::move(handlers), pace);
     openOverConnection<zuel::userlogger::UserLogMessage>(
         m_connection, m_context, stream, UserLogStreamRequest(),
         [](auto* async, auto* call, auto* request, auto* reactor) { async->UserLogStream(call, request, reactor); });

@@ -53,7 +53,7 @@ public:
     // The set tables changed: the running core gets the rebuilt geo sets.
     void pushGeo();
     std::shared_ptr<ServerStream<zuel::userlogger::UserLogMessage>>
-    userLogStream(QObject* context, StreamHandlers<zuel::userlogger::UserLogMessage> handlers);
+    userLogStream(QObject* context, BatchedStreamHandlers<zuel::userlogger::UserLogMessage> handlers, StreamPace pace);
     QFuture<int> rttTestThroughCore(const QString& address, quint32 port);
     QFuture<void> notifyHandlerChange();
     QFuture<QStringList> activeSelectorTags();

@@ -11,6 +11,7 @@
 #include "app/base/report_error.h"
 #include "app/frame/tasks/long_task_messages.h"
 #include "platform/core_library/testing/dev_core_handle.h"
+#include "tests/support/manual_timer.h"
 #include "tests/support/test_wait.h"
 
 #include "zuel/config.pb.h"
@@ -76,6 +77,18 @@ protected:
         setErrorReportSink(previousSink);
         setCurrentLocalizations(std::nullopt);
         core.reset();
+    }
+
+    // Starts a run with fresh TLS material; returns a stub of its client service.
+    std::unique_ptr<zuel::clientgrpc::ClientService::Stub> startClientService(CoreLibraryBindings& runner)
+    {
+        const zuel::tls::Certificate material = get(generateTls());
+        const int port = freeLoopbackPort();
+        zuel::ElvoConfig config;
+        config.mutable_grpc()->set_port(static_cast<uint32_t>(port));
+        config.mutable_grpc()->set_clientcert(material.certificate());
+        startCore(runner, QByteArray::fromStdString(config.SerializeAsString()), nullptr);
+        return zuel::clientgrpc::ClientService::NewStub(createCoreChannel(QStringLiteral("127.0.0.1"), port, material));
     }
 
     DevCoreHandle core;
@@ -317,15 +330,8 @@ TEST_F(CoreClientTest, ServerStreamsDeliverOnTheContextThread)
     EXPECT_EQ(*speedError, QStringLiteral("no speed test now"));
 
     // The running core's event stream: records in order, then its end when the core stops.
-    auto material = generateTls();
-    ASSERT_TRUE(waitFor(material));
-    const int port = freeLoopbackPort();
-    zuel::ElvoConfig config;
-    config.mutable_grpc()->set_port(static_cast<uint32_t>(port));
-    config.mutable_grpc()->set_clientcert(material.result().certificate());
     CoreLibraryBindings runner(core.resolver());
-    startCore(runner, QByteArray::fromStdString(config.SerializeAsString()), nullptr);
-    auto stub = zuel::clientgrpc::ClientService::NewStub(createCoreChannel(QStringLiteral("127.0.0.1"), port, material.result()));
+    auto stub = startClientService(runner);
 
     std::vector<uint32_t> ids;
     bool ended = false;
@@ -384,4 +390,70 @@ TEST_F(CoreClientTest, ServerStreamsDeliverOnTheContextThread)
     EXPECT_TRUE(onContextThread);
     stopCore(runner);
     EXPECT_TRUE(waitUntil([&] { return ended; }));
+}
+
+// A paced stream wakes its thread once for all that arrives within a tick and hands it
+// over in one call, in order; what waits at the end comes before the end; a cancelled
+// stream gets nothing more, not even from a tick that was running.
+TEST_F(CoreClientTest, APacedStreamHandsOverATicksRecordsTogether)
+{
+    using Message = zuel::clientgrpc::CommunicateMessage;
+    CoreLibraryBindings runner(core.resolver());
+    auto stub = startClientService(runner);
+
+    // Each delivery as the ids it held ("1 2 3"; the probes, id 0, left out), then the end.
+    auto recordInto = [](QStringList& seen) {
+        return BatchedStreamHandlers<Message>{
+            .onMessages =
+                [&seen](QList<Message> batch) {
+                    QStringList ids;
+                    for (const Message& m : batch)
+                        if (m.handlerupdated().id() != 0)
+                            ids << QString::number(m.handlerupdated().id());
+                    if (!ids.isEmpty())
+                        seen << ids.join(QLatin1Char(' '));
+                },
+            .onError = [&seen](const std::exception_ptr&) { seen << QStringLiteral("end"); },
+            .onDone = [&seen] { seen << QStringLiteral("end"); },
+        };
+    };
+    QObject context;
+    testenv::ManualTimer keptTick;
+    testenv::ManualTimer cancelledTick;
+    QStringList kept;
+    QStringList cancelled;
+    ServerStream<Message> keptStream(&context, recordInto(kept), StreamPace{keptTick, 16ms});
+    ServerStream<Message> cancelledStream(&context, recordInto(cancelled), StreamPace{cancelledTick, 16ms});
+    zuel::clientgrpc::CommunicateRequest request;
+    for (ServerStream<Message>* stream : {&keptStream, &cancelledStream})
+        stream->open([&](grpc::ClientContext* call, grpc::ClientReadReactor<Message>* reactor) {
+            stub->async()->Communicate(call, &request, reactor);
+        });
+    ASSERT_TRUE(waitUntil([&] { return core.emitCommunicate(Message().SerializeAsString()) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return keptTick.record().active && cancelledTick.record().active; }));
+    auto emitIds = [&](std::initializer_list<uint32_t> ids) {
+        for (uint32_t id : ids) {
+            Message m;
+            m.mutable_handlerupdated()->set_id(id);
+            core.emitCommunicate(m.SerializeAsString());
+        }
+        std::this_thread::sleep_for(300ms);  // the records arrive and wait for the tick
+        testenv::drainEvents();
+    };
+
+    emitIds({1, 2, 3});
+    EXPECT_TRUE(kept.isEmpty()) << "nothing is handed over before the tick";
+    EXPECT_EQ(keptTick.record().starts, (std::vector<std::chrono::milliseconds>{16ms})) << "one wake-up for the tick";
+    keptTick.fire();
+    EXPECT_EQ(kept, QStringList{QStringLiteral("1 2 3")});
+    cancelledStream.cancel();
+    cancelledTick.fire();
+
+    emitIds({4, 5});
+    ASSERT_EQ(keptTick.record().starts.size(), 2u);
+    stopCore(runner);
+    ASSERT_TRUE(waitUntil([&] { return kept.size() == 3; }));
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("1 2 3"), QStringLiteral("4 5"), QStringLiteral("end")}));
+    EXPECT_FALSE(keptTick.record().active);
+    EXPECT_TRUE(cancelled.isEmpty());
 }

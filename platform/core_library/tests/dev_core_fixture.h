@@ -8,6 +8,8 @@
 #include "platform/core_library/testing/dev_core_handle.h"
 
 #include "zuel/api.grpc.pb.h"
+#include "zuel/clientgrpc.grpc.pb.h"
+#include "zuel/config.pb.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,17 @@ protected:
             grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(port), credentials, core_control::coreChannelArguments()));
     }
     std::unique_ptr<zuel::api::Api::Stub> apiStub(int port) { return apiStub(port, core_control::mutualTlsCredentials(certificate)); }
+
+    // Starts a run whose client service takes `certificate`; returns a stub of it.
+    std::unique_ptr<zuel::clientgrpc::ClientService::Stub> startClientService()
+    {
+        const int port = core_control::freeLoopbackPort();
+        zuel::ElvoConfig config;
+        config.mutable_grpc()->set_port(static_cast<uint32_t>(port));
+        config.mutable_grpc()->set_clientcert(certificate.certificate());
+        core_control::startCore(runner, QByteArray::fromStdString(config.SerializeAsString()), nullptr);
+        return zuel::clientgrpc::ClientService::NewStub(core_control::createCoreChannel(QStringLiteral("127.0.0.1"), port, certificate));
+    }
 
     DevCoreHandle core;
     core_control::ApiServerBindings api{core.resolver()};

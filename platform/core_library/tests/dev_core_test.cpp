@@ -4,6 +4,7 @@
 
 #include "zuel/clientgrpc.grpc.pb.h"
 #include "zuel/config.pb.h"
+#include "zuel/userlogger.pb.h"
 
 #include <grpcpp/security/tls_certificate_verifier.h>
 #include <grpcpp/security/tls_credentials_options.h>
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 #include <fcntl.h>
 #include <net/if.h>
 #include <thread>
@@ -223,12 +225,7 @@ TEST_F(DevCoreTest, ScriptedKeysAnswerPerNode)
 
 TEST_F(DevCoreTest, RunningCoreStreamsAndHolds)
 {
-    const int port = freeLoopbackPort();
-    zuel::ElvoConfig config;
-    config.mutable_grpc()->set_port(static_cast<uint32_t>(port));
-    config.mutable_grpc()->set_clientcert(certificate.certificate());
-    startCore(runner, QByteArray::fromStdString(config.SerializeAsString()), nullptr);
-    auto stub = zuel::clientgrpc::ClientService::NewStub(createCoreChannel(QStringLiteral("127.0.0.1"), port, certificate));
+    auto stub = startClientService();
 
     grpc::ClientContext streamContext;
     auto reader = stub->Communicate(&streamContext, zuel::clientgrpc::CommunicateRequest());
@@ -263,6 +260,41 @@ TEST_F(DevCoreTest, RunningCoreStreamsAndHolds)
     stopCore(runner);
     EXPECT_FALSE(reader->Read(&received));
     reader->Finish();
+}
+
+// A burst of records is written through gRPC's buffer and sent together: every record
+// arrives, in order, and the last of the burst is not held back for a later write.
+TEST_F(DevCoreTest, ABurstOfRecordsArrivesWholeAndInOrder)
+{
+    auto stub = startClientService();
+
+    grpc::ClientContext streamContext;
+    streamContext.set_deadline(in(20));  // a record held back would leave Read waiting until then
+    auto reader = stub->UserLogStream(&streamContext, zuel::clientgrpc::UserLogStreamRequest());
+    // The burst is the stream's first writes: a first write that held its headers would show.
+    auto route = [](uint32_t sid) {
+        zuel::userlogger::UserLogMessage record;
+        record.mutable_routemessage()->set_sid(sid);
+        record.mutable_routemessage()->set_dst("host-" + std::to_string(sid) + ".example.com:443");
+        return record.SerializeAsString();
+    };
+    for (int i = 0; i < 200 && core.emitUserLog(route(1)) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    constexpr uint32_t kBurst = 3000;
+    for (uint32_t sid = 2; sid <= kBurst; ++sid)
+        ASSERT_EQ(core.emitUserLog(route(sid)), 1);
+    std::vector<uint32_t> sids;
+    zuel::userlogger::UserLogMessage received;
+    while (sids.size() < kBurst && reader->Read(&received))
+        sids.push_back(received.routemessage().sid());
+    std::vector<uint32_t> expected(kBurst);
+    std::iota(expected.begin(), expected.end(), 1u);
+    EXPECT_EQ(sids, expected);
+
+    // The run's end ends the stream.
+    stopCore(runner);
+    EXPECT_FALSE(reader->Read(&received));
+    EXPECT_TRUE(reader->Finish().ok());
 }
 
 TEST_F(DevCoreTest, ARunWritesItsErrorsAndAtDebugItsCallsIntoTheConfiguredFiles)

@@ -1,3 +1,4 @@
+#include "app/base/single_shot_timer.h"
 #include "app/core_control/controller/tests/controller_fixture.h"
 
 #include <QHostAddress>
@@ -9,6 +10,7 @@ using namespace kaliro;
 using namespace kaliro::core_control;
 using namespace kaliro::core_control::testing;
 using namespace zuel::clientgrpc;
+using namespace std::chrono_literals;
 using testenv::waitFor;
 using testenv::waitUntil;
 
@@ -203,10 +205,12 @@ TEST_F(LiveChangesTest, ProxyShareAddsAndRemovesTheSharingInbound)
 TEST_F(LiveChangesTest, UserLogStreamDeliversTheCoreRecords)
 {
     connect();
-    std::vector<zuel::userlogger::UserLogMessage> received;
+    QList<zuel::userlogger::UserLogMessage> received;
     QObject context;
-    auto stream = controller->userLogStream(&context, {[&](const zuel::userlogger::UserLogMessage& m) { received.push_back(m); },
-                                                       [](const std::exception_ptr&) {}, [] {}});
+    QtSingleShotTimer tick;
+    auto stream = controller->userLogStream(
+        &context, {[&](QList<zuel::userlogger::UserLogMessage> batch) { received += batch; }, [](const std::exception_ptr&) {}, [] {}},
+        StreamPace{tick, 16ms});
     zuel::userlogger::UserLogMessage record;
     record.mutable_errormessage();
     ASSERT_TRUE(waitUntil([&] { return devCore.emitUserLog(record.SerializeAsString()) >= 1; }));

@@ -8,6 +8,12 @@
 //   stall_ms       longest gap of a 1 ms timer on the UI thread while the stream ran
 //   busy_ms        the longest UI-thread CPU time within such a gap: the work that held
 //                  the loop, without the waits for a core on a loaded machine
+//   queued_ms      the run-queue wait within the longest gap: the UI thread runnable but
+//                  not running, from the scheduler's own count (/proc schedstat)
+//   unqueued_ms    the longest gap less its run-queue wait: the gap a thread that never
+//                  waited for a CPU would have seen (its work and any waits of its own)
+//   ui_queued      the UI thread's run-queue wait over the wall time of the run
+//   long_gaps      how many gaps were over 16 ms
 //   out_of_order   new rows of routes sent before one already shown
 //   skipped        routes never shown: more arrived within one frame than the buffer holds
 //   unmerged       session errors missing from their entry in the final buffer
@@ -15,6 +21,10 @@
 //   worst_ms       the longest of those times over every shown route
 //   frame_gap_ms   the shortest time between two model updates (one per frame: ≥ ~16)
 //   ui_cpu         the UI thread's CPU time over the wall time of the run
+// BM_ProbeAlone is the probe on an idle UI thread for as long: the machine's own gaps.
+// With `own_cpu:1` the UI thread has the first CPU of the process's affinity to itself
+// and every other thread of the process (the core's, gRPC's, the store's, the sender)
+// the rest; `shared` counts the threads found on the UI thread's CPU at the end.
 // Run by hand from the release build: bin/log_stream_bench.
 #include "app/base/app_directories.h"
 #include "app/base/preference_store.h"
@@ -35,15 +45,23 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
-#include <ctime>
+#include <charconv>
 #include <chrono>
+#include <ctime>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -62,6 +80,92 @@ qint64 threadCpuNs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The calling thread's run-queue wait so far: the scheduler's second figure in
+// /proc/thread-self/schedstat (time runnable but waiting for a CPU). The file stays open,
+// bound to the thread that opened it.
+class RunQueueWait {
+public:
+    RunQueueWait() : m_fd(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
+    {
+        if (m_fd < 0)
+            throw std::runtime_error("no schedstat for this thread");
+    }
+    ~RunQueueWait() { ::close(m_fd); }
+    RunQueueWait(const RunQueueWait&) = delete;
+    RunQueueWait& operator=(const RunQueueWait&) = delete;
+
+    qint64 ns() const
+    {
+        char text[128];
+        const ssize_t read = ::pread(m_fd, text, sizeof text, 0);
+        if (read <= 0)
+            return 0;
+        const char* begin = text;
+        const char* end = begin + read;
+        const char* field = std::find(begin, end, ' ');  // after the time on a CPU
+        qint64 queued = 0;
+        if (field != end)
+            std::from_chars(field + 1, end, queued);
+        return queued;
+    }
+
+private:
+    int m_fd;
+};
+
+// Gives the calling (UI) thread the first CPU of the process's affinity and every
+// other thread of the process the rest, until it goes; the caller then has them all
+// again. `others` is for the threads made meanwhile.
+class UiCpu {
+public:
+    UiCpu()
+    {
+        CPU_ZERO(&m_all);
+        sched_getaffinity(0, sizeof m_all, &m_all);
+        if (CPU_COUNT(&m_all) < 2)
+            throw std::runtime_error("own_cpu needs at least two CPUs");
+        int first = 0;
+        while (!CPU_ISSET(first, &m_all))
+            ++first;
+        cpu_set_t ui;
+        CPU_ZERO(&ui);
+        CPU_SET(first, &ui);
+        others = m_all;
+        CPU_CLR(first, &others);
+        const pid_t self = gettid();
+        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (const pid_t tid = task.toInt(); tid != self)
+                sched_setaffinity(tid, sizeof others, &others);
+        sched_setaffinity(0, sizeof ui, &ui);
+    }
+    ~UiCpu() { sched_setaffinity(0, sizeof m_all, &m_all); }
+    UiCpu(const UiCpu&) = delete;
+    UiCpu& operator=(const UiCpu&) = delete;
+
+    cpu_set_t others;
+
+private:
+    cpu_set_t m_all;
+};
+
+// The threads other than the caller whose affinity includes the caller's only CPU.
+int threadsSharingUiCpu()
+{
+    cpu_set_t ui;
+    sched_getaffinity(0, sizeof ui, &ui);
+    int shared = 0;
+    const pid_t self = gettid();
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        cpu_set_t theirs;
+        const pid_t tid = task.toInt();
+        if (tid == self || sched_getaffinity(tid, sizeof theirs, &theirs) != 0)
+            continue;
+        CPU_AND(&theirs, &theirs, &ui);
+        shared += CPU_COUNT(&theirs) > 0 ? 1 : 0;
+    }
+    return shared;
 }
 
 qint64 nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
@@ -337,46 +441,100 @@ int unmerged(const LogBuffer& buffer)
     return missing;
 }
 
+// A 1 ms precise timer on the UI thread, started with the run, and its gaps: each one
+// split into the thread's CPU time, its run-queue wait and the rest (asleep, its timer
+// late). `done` ends the run at a tick.
+class GapProbe {
+public:
+    GapProbe(QEventLoop& loop, std::function<bool()> done)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, &loop, [this, &loop, done = std::move(done)] {
+            tick();
+            if (done())
+                loop.quit();
+        });
+        m_run.start();
+        m_last = m_run.nsecsElapsed();
+        m_lastCpu = m_cpuAtStart = threadCpuNs();
+        m_lastQueued = m_queuedAtStart = m_queue.ns();
+        m_timer.start(1);
+    }
+
+    qint64 elapsedMs() const { return m_run.elapsed(); }
+
+    void report(benchmark::State& state) const
+    {
+        const auto wallMs = static_cast<double>(m_run.elapsed());
+        state.counters["ui_cpu"] = static_cast<double>(threadCpuNs() - m_cpuAtStart) / 1e6 / wallMs;
+        state.counters["ui_queued"] = static_cast<double>(m_queue.ns() - m_queuedAtStart) / 1e6 / wallMs;
+        state.counters["stall_ms"] = static_cast<double>(m_stall) / 1e6;
+        state.counters["queued_ms"] = static_cast<double>(m_stallQueued) / 1e6;
+        state.counters["unqueued_ms"] = static_cast<double>(m_unqueued) / 1e6;
+        state.counters["busy_ms"] = static_cast<double>(m_busy) / 1e6;
+        state.counters["long_gaps"] = m_longGaps;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_run.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        const qint64 queued = m_queue.ns();
+        const qint64 gap = now - m_last;
+        if (gap > m_stall) {
+            m_stall = gap;
+            m_stallQueued = queued - m_lastQueued;
+        }
+        m_unqueued = std::max(m_unqueued, gap - (queued - m_lastQueued));
+        m_longGaps += gap > 16'000'000 ? 1 : 0;
+        m_busy = std::max(m_busy, cpu - m_lastCpu);
+        m_last = now;
+        m_lastCpu = cpu;
+        m_lastQueued = queued;
+    }
+
+    const RunQueueWait m_queue;
+    QTimer m_timer;
+    QElapsedTimer m_run;
+    qint64 m_cpuAtStart = 0;
+    qint64 m_queuedAtStart = 0;
+    qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_lastQueued = 0;
+    qint64 m_stall = 0;
+    qint64 m_stallQueued = 0;
+    qint64 m_unqueued = 0;
+    qint64 m_busy = 0;
+    int m_longGaps = 0;
+};
+
 void BM_LogStream(benchmark::State& state)
 {
     const int rate = static_cast<int>(state.range(0));
     const bool filtered = state.range(1) == 1;
+    const bool ownCpu = state.range(2) == 1;
     StreamBench bench;
     if (filtered)
         bench.log().add(LogDirectToggledEvent{});
     for (auto _ : state) {
         Script script(rate, bench.nodeIds());
         Watch watch(script, bench.model(), filtered);
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = clock.nsecsElapsed();
-        qint64 lastCpu = threadCpuNs();
-        qint64 stall = 0;
-        qint64 busy = 0;
+        std::optional<UiCpu> uiCpu;
+        if (ownCpu)
+            uiCpu.emplace();
         QEventLoop loop;
-        QElapsedTimer run;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            const qint64 cpu = threadCpuNs();
-            stall = std::max(stall, now - last);
-            busy = std::max(busy, cpu - lastCpu);
-            last = now;
-            lastCpu = cpu;
-            if (watch.done() || run.elapsed() > std::chrono::milliseconds(kRun + 10s).count())
-                loop.quit();
+        GapProbe probe(loop, [&] { return watch.done() || probe.elapsedMs() > std::chrono::milliseconds(kRun + 10s).count(); });
+        std::thread sender([&] {
+            if (uiCpu)
+                sched_setaffinity(0, sizeof uiCpu->others, &uiCpu->others);
+            script.send(bench.devCore(), rate);
         });
-        probe.start(1);
-        const qint64 cpuAtStart = threadCpuNs();
-        run.start();
-        std::thread sender([&] { script.send(bench.devCore(), rate); });
         loop.exec();
         sender.join();
-        probe.stop();
-        state.counters["ui_cpu"] = static_cast<double>(threadCpuNs() - cpuAtStart) / 1e6 / static_cast<double>(run.elapsed());
-        state.counters["stall_ms"] = static_cast<double>(stall) / 1e6;
-        state.counters["busy_ms"] = static_cast<double>(busy) / 1e6;
+        probe.report(state);
+        if (ownCpu)
+            state.counters["shared"] = threadsSharingUiCpu();
         state.counters["out_of_order"] = watch.outOfOrder();
         state.counters["skipped"] = watch.skipped();
         state.counters["complete"] = watch.done() ? 1 : 0;
@@ -388,14 +546,24 @@ void BM_LogStream(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LogStream)
-    ->ArgNames({"rate", "filter"})
-    ->Args({5000, 0})
-    ->Args({5000, 1})
-    ->Args({50000, 0})
-    ->Args({50000, 1})
+    ->ArgNames({"rate", "filter", "own_cpu"})
+    ->ArgsProduct({{5000, 50000}, {0, 1}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// The baseline of the same probe: the UI thread with nothing to do for as long as a run,
+// so that the gaps the machine itself makes are seen beside those of a stream.
+void BM_ProbeAlone(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QEventLoop loop;
+        GapProbe probe(loop, [&] { return probe.elapsedMs() > std::chrono::milliseconds(kRun).count(); });
+        loop.exec();
+        probe.report(state);
+    }
+}
+BENCHMARK(BM_ProbeAlone)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kaliro::logs
