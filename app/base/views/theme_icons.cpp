@@ -15,9 +15,9 @@ namespace {
 // Draws the picture at the pixel size a paint asks for, when it first asks for it: a
 // window shows each icon at one scale, and rendering every scale up front cost the
 // start-up as much as laying out the shell.
-class ThemedIconEngine final : public QIconEngine {
+class SvgIconEngine final : public QIconEngine {
 public:
-    ThemedIconEngine(QByteArray svg, int size) : m_svg(std::move(svg)), m_size(size) {}
+    SvgIconEngine(QByteArray svg, int size) : m_svg(std::move(svg)), m_size(size) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -57,8 +57,8 @@ public:
     }
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(m_size, m_size)}; }
-    QString key() const override { return QStringLiteral("kaliro.themedSvg"); }
-    QIconEngine* clone() const override { return new ThemedIconEngine(*this); }
+    QString key() const override { return QStringLiteral("kaliro.svg"); }
+    QIconEngine* clone() const override { return new SvgIconEngine(*this); }
 
 private:
     using Key = std::tuple<int, int, QIcon::Mode, QIcon::State>;
@@ -71,14 +71,21 @@ private:
 
 }  // namespace
 
-QIcon themedIcon(const QString& name, const QColor& color, int size)
+QIcon svgIcon(const QString& path, int size, const std::function<void(QByteArray&)>& edit)
 {
-    QFile file(QStringLiteral(":/assets/icons/%1.svg").arg(name));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QByteArray svg = file.readAll();
-    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
-    return QIcon(new ThemedIconEngine(std::move(svg), size));
+    if (edit)
+        edit(svg);
+    return QIcon(new SvgIconEngine(std::move(svg), size));
+}
+
+QIcon themedIcon(const QString& name, const QColor& color, int size)
+{
+    return svgIcon(QStringLiteral(":/assets/icons/%1.svg").arg(name), size,
+                   [&color](QByteArray& svg) { svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1()); });
 }
 
 }  // namespace kaliro

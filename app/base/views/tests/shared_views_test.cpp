@@ -121,5 +121,14 @@ TEST(ThemeIcons, DisabledFormIsTheStylesAndUnknownNamesGiveNoIcon)
     EXPECT_TRUE(themedIcon(QStringLiteral("no_such_icon"), Qt::red).isNull());
 }
 
+TEST(ThemeIcons, AnSvgUnderAnotherSuffixIsReadAsSvg)
+{
+    for (const char* path : {":/assets/icons/windows_icon.ico", ":/assets/icons/windows_icon_outline.ico"}) {
+        const QImage image = svgIcon(QString::fromLatin1(path), 32).pixmap(QSize(32, 32), 1.0).toImage();
+        EXPECT_EQ(image.size(), QSize(32, 32)) << path;
+        EXPECT_FALSE(image.isNull() || image.pixel(16, 16) == 0) << path << ": nothing drawn in the middle";
+    }
+}
+
 }  // namespace
 }  // namespace kaliro
