@@ -65,9 +65,7 @@ AppRoot* runRootApp(embedding::AppEntryContext& context, AppServices& services)
         if (*rootRef)
             nodes::showSubscriptionFailureDialog(result, *rootRef);
     });
-    // The host shows the window here; only then does the store read every node.
     context.setRootView(root);
-    root->state().loadNodeList();
     core_control::ElvoWindowsPlatform& runner = services.runner();
     root->startShell(ShellDependencies{
         services.preferences(),

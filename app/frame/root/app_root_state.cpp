@@ -40,6 +40,7 @@ AppRootState::AppRootState(AppRootServices services, QObject* parent)
             [this](const QString& link) { handleDeepLink(QUrl(link, QUrl::StrictMode)); });
     m_nodeList = std::make_unique<nodes::NodeListController>(
         std::move(services.nodeListDao), services.nodeListCore, services.coreClient, services.subscriptionUpdater, services.prefs);
+    m_nodeList->add(nodes::LoadNodeListEvent{});
     m_subscriptions = std::make_unique<nodes::SubscriptionsController>(
         store::OutboundHandlerDao(services.database), services.subscriptionUpdater, services.prefs,
         std::move(services.subscriptionPushes));
@@ -73,8 +74,6 @@ AppRootState::~AppRootState()
     if (m_log)
         m_log->close();
 }
-
-void AppRootState::loadNodeList() { m_nodeList->add(nodes::LoadNodeListEvent{}); }
 
 logs::LogController& AppRootState::logController()
 {

@@ -97,7 +97,7 @@ class AppRootState : public QObject {
 public:
     // Reads language and theme from the preferences, starts the URL scheme's registration
     // (when not elevated) and follows the deep links, creates the node list controller
-    // (not loaded yet: loadNodeList), then the subscriptions controller and the exit listener.
+    // and sends it its load event, then the subscriptions controller and the exit listener.
     explicit AppRootState(AppRootServices services, QObject* parent = nullptr);
     // Closes both controllers.
     ~AppRootState() override;
@@ -120,9 +120,6 @@ public:
     LayoutModel& layoutModel() { return m_layoutModel; }
     ExitListener& exitListener() { return *m_exitListener; }
     nodes::NodeListController& nodeList() { return *m_nodeList; }
-    // Sends the node list its load event. Called once the window is shown: the store's
-    // read of every node competed with the making of the window for memory and cores.
-    void loadNodeList();
     nodes::SubscriptionsController& subscriptions() { return *m_subscriptions; }
     servers::DeploymentTracker& deploymentTracker() { return *m_deployments; }
     // std::logic_error when the root was made without the core's runner and controller.

@@ -54,12 +54,10 @@ TEST_F(AppRootStateTest, ProvidesTheAppWideObjectsAndClosesItsControllersWhenItG
     EXPECT_EQ(core.attached, nullptr);
 }
 
-TEST_F(AppRootStateTest, TheNodeListIsLoadedOnlyWhenAskedTo)
+TEST_F(AppRootStateTest, TheNodeListIsLoadedWhenTheRootIsMade)
 {
     AppRootState state(services());
     // A finished load follows the nodes the core uses.
-    EXPECT_FALSE(testenv::waitUntil([&] { return core.inUseAsked > 0; }, std::chrono::milliseconds(200)));
-    state.loadNodeList();
     EXPECT_TRUE(testenv::waitUntil([&] { return core.inUseAsked > 0; }));
 }
 
