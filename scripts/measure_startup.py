@@ -7,6 +7,12 @@ temporary profile, on the offscreen platform.
 
     cmake --preset default && cmake --build --preset default --target kaliro
     python3 scripts/measure_startup.py [--runs 7] [--nodes 0 10000 100000] [--idle 3]
+                                       [--program build/release/bin/kaliro other/bin/kaliro]
+
+With several programs (two builds to compare), their runs alternate, so that a change
+in the machine's load falls on both alike. Besides the wall times, each run gives the
+CPU time the UI thread (the process's first thread) had used when each line arrived:
+on a loaded machine that moves far less than the wall time.
 
 The first start creates the store in the profile (not counted); the nodes are then
 written with the sqlite3 program, each with the same configuration of a WebSocket
@@ -50,11 +56,17 @@ def node_config():
                           input=NODE_CONFIG.encode(), stdout=subprocess.PIPE, check=True).stdout
 
 
-def start(env, nodes):
-    """Starts kaliro; its process, the ms to the shown window and to the loaded list."""
+def ui_thread_cpu_ms(pid):
+    fields = pathlib.Path("/proc/%d/task/%d/stat" % (pid, pid)).read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
+
+
+def start(program, env, nodes):
+    """Starts kaliro; its process, the ms to the shown window and to the loaded list, and
+    the UI thread's CPU ms at each."""
     began = time.monotonic()
-    process = subprocess.Popen([str(PROGRAM)], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    shown = loaded = None
+    process = subprocess.Popen([str(program)], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    shown = loaded = shown_cpu = loaded_cpu = None
     lines = queue.Queue()
 
     def forward(stream):
@@ -72,9 +84,11 @@ def start(env, nodes):
             raise SystemExit("kaliro showed no window or no list within 30 s (exit code %s)" % process.poll())
         if line.strip() == "Main window shown":
             shown = (time.monotonic() - began) * 1000
+            shown_cpu = ui_thread_cpu_ms(process.pid)
         elif loaded_line in line:
             loaded = (time.monotonic() - began) * 1000
-    return process, shown, loaded
+            loaded_cpu = ui_thread_cpu_ms(process.pid)
+    return process, shown, loaded, shown_cpu, loaded_cpu
 
 
 def cpu_seconds(pid):
@@ -114,9 +128,13 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--nodes", type=int, nargs="+", default=[0, 10000, 100000])
     parser.add_argument("--idle", type=float, default=3.0, help="seconds idle before reading the memory")
+    parser.add_argument("--program", type=pathlib.Path, nargs="+", default=[PROGRAM],
+                        help="the programs to time, their runs alternating (default: the release build's)")
     args = parser.parse_args()
-    if not PROGRAM.exists():
-        raise SystemExit("build the release tree first: cmake --preset default && cmake --build --preset default --target kaliro")
+    for program in args.program:
+        if not program.exists():
+            raise SystemExit("%s does not exist; build the release tree first: cmake --preset default && "
+                             "cmake --build --preset default --target kaliro" % program)
 
     with tempfile.TemporaryDirectory() as profile:
         # A runtime directory of its own: a running Kaliro would take the starts over.
@@ -125,30 +143,30 @@ def main():
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=profile + "/config",
                    XDG_DATA_HOME=profile + "/data", XDG_CACHE_HOME=profile + "/cache",
                    XDG_RUNTIME_DIR=runtime, KALIRO_TEST_LOG_LEVEL="debug")
-        process, _, _ = start(env, 0)
+        process = start(args.program[0], env, 0)[0]
         stop(process)
         database = pathlib.Path(profile) / "data" / "Kaliro" / "Kaliro" / "zuel_database.sqlite"
         config = node_config()
 
         for nodes in args.nodes:
             set_nodes(database, nodes, config)
-            shown_times, loaded_times, memory, cpu = [], [], [], []
+            figures = {program: [] for program in args.program}
             for run in range(args.runs):
-                process, shown, loaded = start(env, nodes)
-                time.sleep(args.idle)
-                rss = resident_kib(process.pid) / 1024
-                used = cpu_seconds(process.pid)
-                stop(process)
-                shown_times.append(shown)
-                loaded_times.append(loaded)
-                memory.append(rss)
-                cpu.append(used)
-                print("%d nodes, run %d: window shown after %.0f ms, list loaded after %.0f ms, %.1f MB resident and "
-                      "%.2f s CPU when idle" % (nodes, run + 1, shown, loaded, rss, used))
-            print("median of %d runs with %d nodes (%d-byte configurations): %.0f ms to the window, %.0f ms to the list, "
-                  "%.1f MB resident, %.2f s CPU" % (args.runs, nodes, len(config), statistics.median(shown_times),
-                                                    statistics.median(loaded_times), statistics.median(memory),
-                                                    statistics.median(cpu)))
+                for program in args.program:
+                    process, shown, loaded, shown_cpu, loaded_cpu = start(program, env, nodes)
+                    time.sleep(args.idle)
+                    rss = resident_kib(process.pid) / 1024
+                    used = cpu_seconds(process.pid)
+                    stop(process)
+                    figures[program].append((shown, loaded, shown_cpu, loaded_cpu, rss, used))
+                    print("%s, %d nodes, run %d: window shown after %.0f ms, list loaded after %.0f ms (UI thread CPU "
+                          "%.0f and %.0f ms), %.1f MB resident and %.2f s CPU when idle"
+                          % (program, nodes, run + 1, shown, loaded, shown_cpu, loaded_cpu, rss, used))
+            for program, runs in figures.items():
+                shown, loaded, shown_cpu, loaded_cpu, rss, used = (statistics.median(column) for column in zip(*runs))
+                print("%s: median of %d runs with %d nodes (%d-byte configurations): %.0f ms to the window, %.0f ms to "
+                      "the list (UI thread CPU %.0f and %.0f ms), %.1f MB resident, %.2f s CPU"
+                      % (program, args.runs, nodes, len(config), shown, loaded, shown_cpu, loaded_cpu, rss, used))
 
 
 if __name__ == "__main__":

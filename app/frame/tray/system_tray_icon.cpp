@@ -1,9 +1,16 @@
 #include "app/frame/tray/system_tray_icon.h"
 
+#include "app/base/views/theme_icons.h"
+
 #include <QCursor>
-#include <QIcon>
 
 namespace kaliro::frame {
+namespace {
+
+// The size a tray is offered; it asks for its own, each rendered when asked.
+constexpr int kTrayIconSize = 32;
+
+}  // namespace
 
 SystemTrayIcon::SystemTrayIcon(QObject* parent)
     : TrayIconFacility(parent), m_icon(std::make_unique<QSystemTrayIcon>()), m_menu(std::make_unique<QMenu>())
@@ -22,7 +29,8 @@ void SystemTrayIcon::setIcon(const QString& file)
 {
     if (!m_icon)
         return;
-    m_icon->setIcon(QIcon(QStringLiteral(":/") + file));
+    // The tray's pictures are SVGs under the names the system gives them.
+    m_icon->setIcon(svgIcon(QStringLiteral(":/") + file, kTrayIconSize));
     m_icon->show();
 }
 

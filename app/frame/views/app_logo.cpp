@@ -1,6 +1,7 @@
 #include "app/frame/views/app_logo.h"
 
-#include <QIcon>
+#include "app/base/views/theme_icons.h"
+
 #include <QLabel>
 
 namespace kaliro::frame {
@@ -10,7 +11,7 @@ QLabel* appLogo(int size, QWidget* parent)
     auto* logo = new QLabel(parent);
     logo->setObjectName(QStringLiteral("appLogo"));
     logo->setFixedSize(size, size);
-    logo->setPixmap(QIcon(QStringLiteral(":/assets/icons/V.png")).pixmap(size, size));
+    logo->setPixmap(svgIcon(QStringLiteral(":/assets/icons/V.png"), size).pixmap(size, size));
     return logo;
 }
 

@@ -4,6 +4,7 @@
 #include "app/base/views/theme_icons.h"
 
 #include <QApplication>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,15 @@ TEST(OutcomeChips, FollowTheLanguageAndTheThemeOfTheirLastInit)
     setCurrentLocalizations(std::nullopt);
 }
 
+bool hasOpaquePixelOf(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
 TEST(ThemeIcons, EveryWindowIconRendersInTheGivenColour)
 {
     for (const char* name : {"minimize", "maximize", "restore", "close", "logo"}) {
@@ -80,6 +90,43 @@ TEST(ThemeIcons, EveryWindowIconRendersInTheGivenColour)
             for (int x = 0; x < image.width() && !drawn; ++x)
                 drawn = qAlpha(image.pixel(x, y)) > 0;
         EXPECT_TRUE(drawn) << name;
+    }
+}
+
+TEST(ThemeIcons, EachScaleIsRenderedAtItsOwnPixelSize)
+{
+    const QIcon icon = themedIcon(QStringLiteral("close"), Qt::blue, 24);
+    for (const qreal scale : {1.0, 1.5, 2.0, 3.0}) {
+        const QPixmap pixmap = icon.pixmap(QSize(24, 24), scale);
+        EXPECT_EQ(pixmap.size(), QSize(24, 24) * scale) << scale;
+        EXPECT_EQ(pixmap.devicePixelRatio(), scale) << scale;
+        EXPECT_TRUE(hasOpaquePixelOf(pixmap.toImage(), qRgb(0, 0, 255))) << scale;
+    }
+    // Painted into a device of scale 2, the icon draws from the sharp picture.
+    QImage canvas(48, 48, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(2);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    icon.paint(&painter, QRect(0, 0, 24, 24));
+    painter.end();
+    EXPECT_EQ(canvas, icon.pixmap(QSize(24, 24), 2.0).toImage().convertToFormat(canvas.format()));
+}
+
+TEST(ThemeIcons, DisabledFormIsTheStylesAndUnknownNamesGiveNoIcon)
+{
+    const QIcon icon = themedIcon(QStringLiteral("close"), Qt::red);
+    const QImage disabled = icon.pixmap(QSize(20, 20), QIcon::Disabled).toImage();
+    EXPECT_EQ(disabled.size(), QSize(20, 20));
+    EXPECT_FALSE(hasOpaquePixelOf(disabled, qRgb(255, 0, 0))) << "a disabled icon keeps its enabled colour";
+    EXPECT_TRUE(themedIcon(QStringLiteral("no_such_icon"), Qt::red).isNull());
+}
+
+TEST(ThemeIcons, AnSvgUnderAnotherSuffixIsReadAsSvg)
+{
+    for (const char* path : {":/assets/icons/windows_icon.ico", ":/assets/icons/windows_icon_outline.ico"}) {
+        const QImage image = svgIcon(QString::fromLatin1(path), 32).pixmap(QSize(32, 32), 1.0).toImage();
+        EXPECT_EQ(image.size(), QSize(32, 32)) << path;
+        EXPECT_FALSE(image.isNull() || image.pixel(16, 16) == 0) << path << ": nothing drawn in the middle";
     }
 }
 
