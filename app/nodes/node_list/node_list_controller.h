@@ -13,6 +13,7 @@
 #include "app/store/dao/outbound_handler_dao.h"
 #include "app/store/watch.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -114,6 +115,8 @@ private:
     void speedResult(int test, const zuel::api::SpeedTestResponse& result);
     void speedTestEnded(int test, const std::exception_ptr& error);
     void applyTestOutcomes(QList<NodeTestOutcome> outcomes);
+    // The countries found by an area update, shown in the rows of their nodes.
+    void showCountries(const QHash<qint64, QString>& countries);
     // The area update: logs "updateCountry error" and fails with the error.
     QFuture<void> updateAreas(const NodeRows& rows);
     // Lets an area update run on its own (its failure is logged where it happens).
