@@ -92,11 +92,15 @@ struct DecodedNodes {
 };
 
 // Made on a pooled thread: for 100,000 links the copies of the reply and of every
-// configuration held the UI thread for most of a second. A failed call fails it.
+// configuration held the UI thread for most of a second. A failed call fails it. The
+// reply is read in place: taking it out of the future (takeResult) resets the future's
+// state, and the promise of the step before, ending after this began, then ran this
+// step a second time (a crash in Qt 6.4).
 QFuture<DecodedNodes> decodedNodes(QFuture<zuel::api::DecodeResponse> reply)
 {
     return reply.then(QtFuture::Launch::Async, [](QFuture<zuel::api::DecodeResponse> done) {
-        const zuel::api::DecodeResponse decoded = done.takeResult();
+        done.waitForFinished();  // rethrows the call's failure
+        const zuel::api::DecodeResponse& decoded = *done.constBegin();
         DecodedNodes nodes;
         nodes.rows.reserve(decoded.handlers_size());
         for (const zuel::OutboundHandlerConfig& handler : decoded.handlers())
