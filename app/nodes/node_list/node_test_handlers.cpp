@@ -277,21 +277,44 @@ void NodeListController::applyTestOutcomes(QList<NodeTestOutcome> outcomes)
         .onFailure([this](const std::exception_ptr& e) { logFailure(QStringLiteral("store test results"), e); });
 }
 
-void NodeListController::showCountries(const QHash<qint64, QString>& countries)
+QFuture<void> NodeListController::showCountries(QHash<qint64, QString> countries)
+{
+    // A piece changes at most this many rows; the rest wait for the next turn of the
+    // event loop. Every piece costs a pass over the list and the model's too, so there
+    // are at most 20 of them: one piece for 100,000 changed rows held the UI thread for
+    // a quarter of a second.
+    const qsizetype perPiece = std::max<qsizetype>(5000, countries.size() / 20 + 1);
+    Completer<void> shown;
+    showCountryPiece(std::make_shared<QHash<qint64, QString>>(std::move(countries)), perPiece, shown);
+    return shown.future();
+}
+
+void NodeListController::showCountryPiece(std::shared_ptr<QHash<qint64, QString>> countries, qsizetype perPiece, Completer<void> shown)
 {
     NodeRows rows = m_state.nodes;
-    bool changed = false;
+    qsizetype changed = 0;
     for (NodeRow& row : rows) {
-        const auto found = countries.constFind(row->id);
-        if (found == countries.constEnd() || row->countryCode == *found)
+        if (changed == perPiece)
+            break;
+        const auto found = countries->constFind(row->id);
+        if (found == countries->constEnd())
             continue;
-        store::OutboundHandler node = *row;
-        node.countryCode = *found;
-        row = makeRow(std::move(node));
-        changed = true;
+        if (row->countryCode != *found) {
+            store::OutboundHandler node = *row;
+            node.countryCode = *found;
+            row = makeRow(std::move(node));
+            ++changed;
+        }
+        countries->erase(found);
     }
-    if (changed)
+    if (changed > 0)
         emitChanges({.nodes = sorted(std::move(rows))});
+    if (changed < perPiece || countries->isEmpty()) {
+        shown.succeed();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, countries, perPiece, shown] { showCountryPiece(countries, perPiece, shown); }, Qt::QueuedConnection);
 }
 
 QFuture<void> NodeListController::updateAreas(const NodeRows& rows)
@@ -357,8 +380,8 @@ QFuture<void> NodeListController::updateAreas(const NodeRows& rows)
             // The stored countries are shown in place, also when the reply was short:
             // a reload of every row for them took 145 ms of the UI thread at 100,000.
             return flow(this, written)
-                .then([this, countries, asked, answered] {
-                    showCountries(countries);
+                .then([this, countries] { return showCountries(countries); })
+                .then([asked, answered] {
                     if (answered < asked)
                         throw Error(QStringLiteral("the core gave %1 countries for %2 addresses").arg(answered).arg(asked));
                 })
