@@ -85,22 +85,42 @@ void addSubscription(const QString& link, const ImportServices& services, Comple
                  });
 }
 
-void addDecodedNodes(const zuel::api::DecodeResponse& decoded, const ImportServices& services)
+// The nodes the core read, as new rows, and the lines it could not read.
+struct DecodedNodes {
+    QList<store::OutboundHandler> rows;
+    QStringList failed;
+};
+
+// Made on a pooled thread: for 100,000 links the copies of the reply and of every
+// configuration held the UI thread for most of a second. A failed call fails it. The
+// reply is read in place: taking it out of the future (takeResult) resets the future's
+// state, and the promise of the step before, ending after this began, then ran this
+// step a second time (a crash in Qt 6.4).
+QFuture<DecodedNodes> decodedNodes(QFuture<zuel::api::DecodeResponse> reply)
+{
+    return reply.then(QtFuture::Launch::Async, [](QFuture<zuel::api::DecodeResponse> done) {
+        done.waitForFinished();  // rethrows the call's failure
+        const zuel::api::DecodeResponse& decoded = *done.constBegin();
+        DecodedNodes nodes;
+        nodes.rows.reserve(decoded.handlers_size());
+        for (const zuel::OutboundHandlerConfig& handler : decoded.handlers())
+            nodes.rows << editor::newNodeRow(handler);
+        for (const std::string& line : decoded.failednodes())
+            nodes.failed << QString::fromStdString(line);
+        return nodes;
+    });
+}
+
+void addDecodedNodes(DecodedNodes decoded, const ImportServices& services)
 {
     const std::optional<QString> group = services.askText(tr2(QStringLiteral("Add to Group"), QStringLiteral("添加至分组")));
-    QList<store::OutboundHandler> rows;
-    rows.reserve(decoded.handlers_size());
-    for (const zuel::OutboundHandlerConfig& handler : decoded.handlers())
-        rows << editor::newNodeRow(handler);
-    services.postNodeEvent(AddNodesEvent{std::move(rows), group && !group->isEmpty() ? *group : kDefaultGroup});
+    const qsizetype added = decoded.rows.size();
+    services.postNodeEvent(AddNodesEvent{std::move(decoded.rows), group && !group->isEmpty() ? *group : kDefaultGroup});
 
-    QStringList failed;
-    for (const std::string& line : decoded.failednodes())
-        failed << QString::fromStdString(line);
     BarOptions result;
     result.action = BarAction{tr2(QStringLiteral("Failed nodes"), QStringLiteral("失败节点")),
-                              [show = services.showFailedNodes, failed] { show(failed); }};
-    showSnackbar(importResultText(decoded.handlers_size(), failed.size()), 4s, result);
+                              [show = services.showFailedNodes, failed = decoded.failed] { show(failed); }};
+    showSnackbar(importResultText(added, decoded.failed.size()), 4s, result);
 }
 
 }  // namespace
@@ -122,8 +142,8 @@ QFuture<void> importNodesFromText(const QString& text, const ImportServices& ser
         done.succeed();
         return done.future();
     }
-    whenFinished(services.decode(input), QCoreApplication::instance(),
-                 [services, busyBar, done](Outcome<zuel::api::DecodeResponse> decoded) {
+    whenFinished(decodedNodes(services.decode(input)), QCoreApplication::instance(),
+                 [services, busyBar, done](Outcome<DecodedNodes> decoded) {
                      hide(busyBar);
                      try {
                          if (!decoded.ok() && isChannelFailure(decoded.error)) {
@@ -133,7 +153,7 @@ QFuture<void> importNodesFromText(const QString& text, const ImportServices& ser
                          }
                          if (!decoded.ok())
                              std::rethrow_exception(decoded.error);
-                         addDecodedNodes(*decoded.value, services);
+                         addDecodedNodes(std::move(*decoded.value), services);
                      } catch (...) {
                          reportFailure(errorText(std::current_exception()));
                      }

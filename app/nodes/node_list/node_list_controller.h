@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/futures.h"
 #include "app/base/preference_store.h"
 #include "app/base/replay_stream.h"
 #include "app/core_control/controller/controller_links.h"
@@ -13,6 +14,7 @@
 #include "app/store/dao/outbound_handler_dao.h"
 #include "app/store/watch.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -114,6 +116,10 @@ private:
     void speedResult(int test, const zuel::api::SpeedTestResponse& result);
     void speedTestEnded(int test, const std::exception_ptr& error);
     void applyTestOutcomes(QList<NodeTestOutcome> outcomes);
+    // The countries found by an area update, shown in the rows of their nodes, in
+    // pieces; ends when every shown row has its country.
+    QFuture<void> showCountries(QHash<qint64, QString> countries);
+    void showCountryPiece(std::shared_ptr<QHash<qint64, QString>> countries, qsizetype perPiece, Completer<void> shown);
     // The area update: logs "updateCountry error" and fails with the error.
     QFuture<void> updateAreas(const NodeRows& rows);
     // Lets an area update run on its own (its failure is logged where it happens).

@@ -12,7 +12,9 @@
 
 namespace kaliro::nodes {
 
-enum class NodeTest { latency, speed };
+// `usability`: the area update's test, whose result the core controller has stored
+// already; it marks no row as testing.
+enum class NodeTest { latency, speed, usability };
 
 // One node's test result, as the list applies it: the new values of its row when
 // the row is shown, the columns to store, and what to do once they are stored.
@@ -20,6 +22,7 @@ struct NodeTestOutcome {
     qint64 id = 0;
     NodeTest test = NodeTest::latency;  // whose id set and row mark the result ends
     store::OutboundHandlerChanges shown{};
+    QString shownServerIp{};  // the exit address a usability test found
     store::OutboundHandlersCompanion stored{};  // nothing set: nothing to write
     std::function<QFuture<void>()> afterStored{};
 };

@@ -59,6 +59,14 @@ NodeTestOutcome latencyFailure(qint64 id)
     return o;
 }
 
+NodeTestOutcome usabilityOutcome(const store::OutboundHandler& tested)
+{
+    return {.id = tested.id,
+            .test = NodeTest::usability,
+            .shown = {.ok = tested.ok, .ping = tested.ping, .speed = tested.speed},
+            .shownServerIp = tested.serverIp};
+}
+
 }  // namespace
 
 void NodeListController::markTesting(const NodeRows& tested, bool listGiven, NodeTest test)
@@ -216,8 +224,11 @@ void NodeListController::speedTestEnded(int test, const std::exception_ptr& erro
 
 void NodeListController::applyTestOutcomes(QList<NodeTestOutcome> outcomes)
 {
-    NodeRows rows = m_state.nodes;
-    bool shown = false;
+    // Each shown row's changes, in arrival order, applied in one pass over the list:
+    // a search of the list per result made a tick of hundreds of results over
+    // 100,000 rows take tens of milliseconds.
+    QHash<qint64, QList<store::OutboundHandlerChanges>> changesOf;
+    QHash<qint64, QString> serverIps;
     QList<std::pair<qint64, store::OutboundHandlersCompanion>> writes;
     QList<std::function<QFuture<void>()>> afterStored;
     for (NodeTestOutcome& o : outcomes) {
@@ -225,20 +236,34 @@ void NodeListController::applyTestOutcomes(QList<NodeTestOutcome> outcomes)
         if (o.test == NodeTest::latency) {
             m_latencyTestingIds.remove(o.id);
             changes.latencyTesting = false;
-        } else {
+        } else if (o.test == NodeTest::speed) {
             m_speedTestingIds.remove(o.id);
             changes.speedTesting = false;
         }
-        // A row deleted meanwhile is gone from the list and the store: it stays gone.
-        const qsizetype i = indexOfNode(rows, o.id);
-        if (i >= 0) {
-            rows[i] = makeRow(store::copyWith(*rows[i], changes));
-            shown = true;
-        }
+        changesOf[o.id].push_back(changes);
+        // A row's copy clears its exit address; the last found stays shown.
+        if (o.shownServerIp.isEmpty())
+            serverIps.remove(o.id);
+        else
+            serverIps.insert(o.id, o.shownServerIp);
         if (!store::columnMap(o.stored).isEmpty())
             writes.push_back({o.id, std::move(o.stored)});
         if (o.afterStored)
             afterStored.push_back(std::move(o.afterStored));
+    }
+    // A row deleted meanwhile is gone from the list and the store: it stays gone.
+    NodeRows rows = m_state.nodes;
+    bool shown = false;
+    for (NodeRow& row : rows) {
+        const auto found = changesOf.constFind(row->id);
+        if (found == changesOf.constEnd())
+            continue;
+        store::OutboundHandler node = *row;
+        for (const store::OutboundHandlerChanges& changes : *found)
+            node = store::copyWith(node, changes);
+        node.serverIp = serverIps.value(node.id);
+        row = makeRow(std::move(node));
+        shown = true;
     }
     if (shown)
         emitChanges({.nodes = sorted(std::move(rows))});
@@ -252,17 +277,58 @@ void NodeListController::applyTestOutcomes(QList<NodeTestOutcome> outcomes)
         .onFailure([this](const std::exception_ptr& e) { logFailure(QStringLiteral("store test results"), e); });
 }
 
+QFuture<void> NodeListController::showCountries(QHash<qint64, QString> countries)
+{
+    // A piece changes at most this many rows; the rest wait for the next turn of the
+    // event loop. Every piece costs a pass over the list and the model's too, so there
+    // are at most 20 of them: one piece for 100,000 changed rows held the UI thread for
+    // a quarter of a second.
+    const qsizetype perPiece = std::max<qsizetype>(5000, countries.size() / 20 + 1);
+    Completer<void> shown;
+    showCountryPiece(std::make_shared<QHash<qint64, QString>>(std::move(countries)), perPiece, shown);
+    return shown.future();
+}
+
+void NodeListController::showCountryPiece(std::shared_ptr<QHash<qint64, QString>> countries, qsizetype perPiece, Completer<void> shown)
+{
+    NodeRows rows = m_state.nodes;
+    qsizetype changed = 0;
+    for (NodeRow& row : rows) {
+        if (changed == perPiece)
+            break;
+        const auto found = countries->constFind(row->id);
+        if (found == countries->constEnd())
+            continue;
+        if (row->countryCode != *found) {
+            store::OutboundHandler node = *row;
+            node.countryCode = *found;
+            row = makeRow(std::move(node));
+            ++changed;
+        }
+        countries->erase(found);
+    }
+    if (changed > 0)
+        emitChanges({.nodes = sorted(std::move(rows))});
+    if (changed < perPiece || countries->isEmpty()) {
+        shown.succeed();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, countries, perPiece, shown] { showCountryPiece(countries, perPiece, shown); }, Qt::QueuedConnection);
+}
+
 QFuture<void> NodeListController::updateAreas(const NodeRows& rows)
 {
-    // Rows with an exit address, in the order their usability tests end.
     if (rows.isEmpty())
         return doneFuture();
-    auto found = std::make_shared<QList<store::OutboundHandler>>();
+    // The ids and exit addresses of the tested nodes that have one, in the order their
+    // usability tests end.
+    auto found = std::make_shared<QList<std::pair<qint64, QString>>>();
     auto remaining = std::make_shared<qsizetype>(rows.size());
     Completer<void> tested;
     for (const NodeRow& row : rows) {
         // The call's slot frees once the server has answered; its result is stored with
-        // the others of its tick.
+        // the others of its tick and shown with the list's test results of its tick.
         m_nodeCalls.add([this, row, found, remaining, tested] {
             Completer<void> answered;
             whenFinished(m_core.testHandlerUsability(*row), this,
@@ -271,9 +337,13 @@ QFuture<void> NodeListController::updateAreas(const NodeRows& rows)
                              const NodeListCore::StoredNode stored =
                                  test.ok() ? *test.value : QtFuture::makeReadyFuture(std::optional<store::OutboundHandler>());
                              whenFinished(stored, this,
-                                          [found, remaining, tested](const Outcome<std::optional<store::OutboundHandler>>& outcome) {
-                                              if (outcome.ok() && *outcome.value && !(*outcome.value)->serverIp.isEmpty())
-                                                  found->push_back(**outcome.value);
+                                          [this, found, remaining, tested](const Outcome<std::optional<store::OutboundHandler>>& outcome) {
+                                              if (outcome.ok() && *outcome.value) {
+                                                  const store::OutboundHandler& node = **outcome.value;
+                                                  m_testBatch.add(usabilityOutcome(node));
+                                                  if (!node.serverIp.isEmpty())
+                                                      found->push_back({node.id, node.serverIp});
+                                              }
                                               if (--*remaining == 0)
                                                   tested.succeed();
                                           });
@@ -287,31 +357,36 @@ QFuture<void> NodeListController::updateAreas(const NodeRows& rows)
             if (found->isEmpty())
                 return QtFuture::makeReadyFuture(zuel::api::GeoIPResponse());
             zuel::api::GeoIPRequest request;
-            for (const store::OutboundHandler& node : *found)
-                request.add_ips(node.serverIp.toStdString());
+            for (const auto& [id, ip] : *found)
+                request.add_ips(ip.toStdString());
             return m_client.geoIP(request);
         })
         .then([this, found](const zuel::api::GeoIPResponse& reply) {
             QList<std::pair<qint64, store::OutboundHandlersCompanion>> writes;
+            QHash<qint64, QString> countries;
             const qsizetype answered = std::min<qsizetype>(found->size(), reply.countries_size());
             for (qsizetype i = 0; i < answered; ++i) {
                 const std::string& country = reply.countries(static_cast<int>(i));
                 if (country.empty())
                     continue;
+                const qint64 id = (*found)[i].first;
                 store::OutboundHandlersCompanion values;
                 values.countryCode = QString::fromStdString(country);
-                writes.push_back({(*found)[i].id, values});
+                countries.insert(id, QString::fromStdString(country));
+                writes.push_back({id, values});
             }
             const qsizetype asked = found->size();
             QFuture<void> written = writes.isEmpty() ? doneFuture() : m_dao.updateNodes(writes);
+            // The stored countries are shown in place, also when the reply was short:
+            // a reload of every row for them took 145 ms of the UI thread at 100,000.
             return flow(this, written)
+                .then([this, countries] { return showCountries(countries); })
                 .then([asked, answered] {
                     if (answered < asked)
                         throw Error(QStringLiteral("the core gave %1 countries for %2 addresses").arg(answered).arg(asked));
                 })
                 .future();
         })
-        .then([this] { return reload(); })
         .then([done] { done.succeed(); })
         .onFailure([done](const std::exception_ptr& error) {
             appLogger().error(QStringLiteral("updateCountry error"), errorText(error));

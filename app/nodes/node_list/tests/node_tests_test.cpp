@@ -374,7 +374,8 @@ TEST_F(NodeTestsTest, SpeedTestFailures)
 }
 
 // The area update: a failed usability test drops its node, a short GeoIP reply ends
-// the update after the rows it answered; without geoip.dat GeoIP fails.
+// the update after the rows it answered; without geoip.dat GeoIP fails. The list shows
+// what was stored: the countries at the end, the usability results with the tick.
 TEST_F(NodeTestsTest, AreaUpdates)
 {
     const QList<qint64> ids = show({at("jp", "127.0.0.1"), at("failed", "127.0.0.1"), at("unknown", "127.0.0.1"),
@@ -385,14 +386,15 @@ TEST_F(NodeTestsTest, AreaUpdates)
         if (exitIps.contains(n.id)) {
             tested = n;
             tested->serverIp = exitIps[n.id];
+            tested->ping = 12;
         }
         return QtFuture::makeReadyFuture(tested);
     };
     struct Case {
         const char* what;
         bool geoipFile, shortReply;
-        QStringList countries;  // stored, in row order
-        bool reloaded, failureShown;
+        QStringList countries;  // stored and shown, in row order
+        bool succeeded, failureShown;
     };
     const Case cases[] = {
         {"no geoip file", false, false, {"", "", "", "", ""}, false, true},
@@ -419,13 +421,20 @@ TEST_F(NodeTestsTest, AreaUpdates)
 
         controller().add(TestAreaEvent{});
         ASSERT_TRUE(waitFor([&] { return sawTesting && !state().areaTesting; })) << c.what;
-        EXPECT_EQ(logged.contains(QStringLiteral("updateCountry error")), !c.reloaded) << c.what;
+        EXPECT_EQ(logged.contains(QStringLiteral("updateCountry error")), !c.succeeded) << c.what;
         EXPECT_EQ(notifier.barTexts().count(QStringLiteral("Failed to update areas")) - shownBefore, c.failureShown ? 1 : 0) << c.what;
         QStringList countries;
         for (qint64 id : ids)
             countries << stored(id)->countryCode;
         EXPECT_EQ(countries, c.countries) << c.what;
-        EXPECT_EQ(row("jp")->countryCode, c.reloaded ? "JP" : "") << c.what << ": shown only after a reload";
+        QStringList shown;
+        for (const char* name : {"jp", "failed", "unknown", "omitted", "us"})
+            shown << row(name)->countryCode;
+        EXPECT_EQ(shown, c.countries) << c.what;
+        tick.fire();
+        EXPECT_EQ(row("us")->serverIp, "127.0.0.14") << c.what;
+        EXPECT_EQ(row("us")->ping, 12) << c.what;
+        EXPECT_EQ(row("failed")->ping, 99) << c.what << ": a failed test shows no result";
         zuel::api::GeoIPRequest asked;
         if (c.geoipFile) {
             ASSERT_TRUE(asked.ParseFromString(devCore.lastRequest("Api.GeoIP")));
