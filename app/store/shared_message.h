@@ -17,10 +17,13 @@ namespace kaliro::store {
 // cost a fifth of the parsed messages' memory and no parse.
 class HeldMessage {
 public:
-    explicit HeldMessage(std::unique_ptr<google::protobuf::MessageLite> built) : m_parsed(built.release()) {}
     // `stored` must outlive this (both belong to the read's StoredMessages).
     explicit HeldMessage(QByteArrayView stored) : m_stored(stored), m_fromStore(true) {}
-    ~HeldMessage() { delete m_parsed.load(std::memory_order_acquire); }
+    ~HeldMessage()
+    {
+        if (m_fromStore)
+            delete m_parsed.load(std::memory_order_acquire);
+    }
     HeldMessage(const HeldMessage&) = delete;
     HeldMessage& operator=(const HeldMessage&) = delete;
 
@@ -35,10 +38,24 @@ public:
     // The built message itself, to change in place while no one else holds it.
     google::protobuf::MessageLite& built() { return *m_parsed.load(std::memory_order_relaxed); }
 
+protected:
+    // A message built in memory, owned by the derived holder.
+    explicit HeldMessage(google::protobuf::MessageLite* built) : m_parsed(built) {}
+
 private:
     QByteArrayView m_stored;
     bool m_fromStore = false;
     mutable std::atomic<google::protobuf::MessageLite*> m_parsed{nullptr};
+};
+
+// A message built in memory, in the same allocation as its holder.
+template <typename M>
+class BuiltMessage final : public HeldMessage {
+public:
+    explicit BuiltMessage(M message) : HeldMessage(&m_message), m_message(std::move(message)) {}
+
+private:
+    M m_message;
 };
 
 // A message held as a value that copies cheaply: copies share one immutable message,
@@ -53,7 +70,7 @@ template <typename M>
 class SharedMessage {
 public:
     SharedMessage() = default;
-    SharedMessage(M message) : m_held(std::make_shared<HeldMessage>(std::make_unique<M>(std::move(message)))) {}
+    SharedMessage(M message) : m_held(std::make_shared<BuiltMessage<M>>(std::move(message))) {}
     // Takes `held` as it is, shared with whatever else owns it (a read's StoredMessages).
     explicit SharedMessage(std::shared_ptr<HeldMessage> held) : m_held(std::move(held)) {}
 
@@ -71,7 +88,7 @@ public:
     M& edit()
     {
         if (!m_held || m_held->fromStore() || m_held.use_count() > 1)
-            m_held = std::make_shared<HeldMessage>(std::make_unique<M>(get()));
+            m_held = std::make_shared<BuiltMessage<M>>(get());
         return static_cast<M&>(m_held->built());
     }
 
