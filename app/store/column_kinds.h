@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/store/message_arena.h"
+#include "app/store/stored_messages.h"
 #include "app/store/shared_message.h"
 #include "app/store/sql_value.h"
 
@@ -26,13 +26,13 @@ struct ColumnReadError {
     QString reason;
 };
 
-// One result column of the current row of a statement; `arena`, when given, is where
-// the read parses the messages its rows share. A row's reader also names the table,
+// One result column of the current row of a statement; `messages`, when given, keeps
+// the stored messages that the read's rows share. A row's reader also names the table,
 // the column and the result column of the rowid, which a failed read names.
 struct SqlCell {
     sqlite3_stmt* statement;
     int index;
-    MessageArena* arena;
+    StoredMessages* messages;
     const TableDef* table = nullptr;
     int column = -1;
     int rowidIndex = -1;
@@ -144,24 +144,41 @@ struct MessageKind {
     static size_t hash(const Value& v, size_t seed) { return qHash(serializeMessage(v), seed); }
 };
 
-// The same blob held as a SharedMessage: a read with an arena parses into it when the
-// read has all its rows (MessageArena::parseAll), so the rows of one read share one
-// allocation; stored, printed, compared and hashed as MessageKind does.
+// The same blob held as a SharedMessage: a read with StoredMessages keeps the bytes,
+// which the rows of one read share, and checks that they parse once it has all its
+// rows; the message is parsed when first used. Stored again as read, and printed,
+// compared and hashed as MessageKind does.
 template <typename M>
 struct SharedMessageKind {
     using Value = SharedMessage<M>;
     static constexpr SqlType sqlType = SqlType::blob;
     static constexpr bool nullable = false;
     static constexpr bool covered = false;
-    static SqlValue bind(const Value& v) { return serializeMessage(*v); }
+    static SqlValue bind(const Value& v)
+    {
+        if (const std::optional<QByteArrayView> stored = v.storedBytes())
+            return stored->toByteArray();
+        return serializeMessage(*v);
+    }
     static Value read(const SqlCell& cell)
     {
-        if (!cell.arena)
+        if (!cell.messages)
             return Value(MessageKind<M>::read(cell));
-        return Value(cell.arena->deferParse<M>(cell.blobView(), cell.site()));
+        return cell.messages->keep<M>(cell.blobView(), cell.site());
     }
     static QString text(const Value& v) { return messageText(*v); }
-    static bool equal(const Value& a, const Value& b) { return a.sharesWith(b) || MessageKind<M>::equal(*a, *b); }
+    // The same bytes are the same message, without a parse; other bytes may be another
+    // serialization of it when one side holds what a read found.
+    static bool equal(const Value& a, const Value& b)
+    {
+        if (a.sharesWith(b))
+            return true;
+        const std::optional<QByteArrayView> storedA = a.storedBytes();
+        const std::optional<QByteArrayView> storedB = b.storedBytes();
+        if (storedA && storedB && *storedA == *storedB)
+            return true;
+        return MessageKind<M>::equal(*a, *b);
+    }
     static size_t hash(const Value& v, size_t seed) { return MessageKind<M>::hash(*v, seed); }
 };
 

@@ -24,7 +24,7 @@ namespace kaliro::store {
 template <typename Row>
 struct ReadableRows {
     QList<Row> rows;
-    std::vector<MessageArena::Unreadable> unreadable;
+    std::vector<StoredMessages::Unreadable> unreadable;
 };
 
 // How an insert meets a row with the same primary key.
@@ -59,10 +59,10 @@ public:
     QList<typename T::Row> select(const Query<T>& query)
     {
         QList<typename T::Row> rows;
-        MessageArena arena;
+        StoredMessages messages(&m_readableMessages);
         this->query(query.spec().selectSql(), query.spec().selectArguments(),
-                    [&](sqlite3_stmt* statement) { rows.push_back(readRow<typename T::Row>(statement, &arena)); });
-        arena.parseAll();
+                    [&](sqlite3_stmt* statement) { rows.push_back(readRow<typename T::Row>(statement, &messages)); });
+        messages.checkAll();
         return rows;
     }
     // The same read, keeping the rows it can read: a row whose message column does not
@@ -71,12 +71,12 @@ public:
     ReadableRows<typename T::Row> selectReadable(const Query<T>& query)
     {
         ReadableRows<typename T::Row> read;
-        MessageArena arena;
+        StoredMessages messages(&m_readableMessages);
         this->query(query.spec().selectSql(), query.spec().selectArguments(), [&](sqlite3_stmt* statement) {
-            arena.startRow(read.rows.size());
-            read.rows.push_back(readRow<typename T::Row>(statement, &arena));
+            messages.startRow(read.rows.size());
+            read.rows.push_back(readRow<typename T::Row>(statement, &messages));
         });
-        read.unreadable = arena.parseEach();
+        read.unreadable = messages.checkEach();
         if (read.unreadable.empty())
             return read;
         // One pass however many rows go (they are in read order; a row may be named twice).
@@ -186,12 +186,12 @@ public:
     {
         const ColumnMap map = checkedColumnMap(values, false);
         QList<typename T::Row> rows;
-        MessageArena arena;
+        StoredMessages messages(&m_readableMessages);
         const std::function<void(sqlite3_stmt*)> read = [&](sqlite3_stmt* statement) {
-            rows.push_back(readRow<typename T::Row>(statement, &arena));
+            rows.push_back(readRow<typename T::Row>(statement, &messages));
         };
         updateMap(filter.spec(), map, &read);
-        arena.parseAll();
+        messages.checkAll();
         return rows;
     }
     // Deletes the rows the query selects; the number of rows deleted.
@@ -290,6 +290,7 @@ private:
     bool m_readOnly = false;
     QSet<TableChange> m_changes;
     QSet<TableChange> m_changesBeforeTransaction;
+    ReadableMessages m_readableMessages;
 };
 
 // The error of the connection's last failed call, with its extended result code.

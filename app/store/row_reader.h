@@ -11,19 +11,19 @@ QString rowReadErrorText(const ReadSite& site, const QString& reason);
 // declared order from `firstColumn` on, then the row's rowid. A column that cannot be
 // read (NULL where not allowed, a blob that does not parse, bad JSON) fails the read
 // with an error naming the table, the column and the row id. The rows read with one
-// `arena` share the messages parsed into it (SharedMessageKind), which its
-// parseAll() fills once the last row is read; without, each row owns its own.
+// StoredMessages share the stored messages it keeps (SharedMessageKind), which its
+// checkAll() checks once the last row is read; without, each row parses its own.
 namespace detail {
 struct RowReader {
     const TableDef& table;
     sqlite3_stmt* statement;
-    MessageArena* arena;
+    StoredMessages* messages;
     int cell;
     int rowidCell;
     template <typename Kind>
     void column(int index, typename Kind::Value& field)
     {
-        const SqlCell source{statement, cell++, arena, &table, index, rowidCell};
+        const SqlCell source{statement, cell++, messages, &table, index, rowidCell};
         try {
             field = Kind::read(source);
         } catch (const ColumnReadError& error) {
@@ -34,11 +34,11 @@ struct RowReader {
 }  // namespace detail
 
 template <StoreRow R>
-R readRow(sqlite3_stmt* statement, MessageArena* arena = nullptr, int firstColumn = 0)
+R readRow(sqlite3_stmt* statement, StoredMessages* messages = nullptr, int firstColumn = 0)
 {
     const TableDef& table = RowTraits<R>::Table::def();
     R row;
-    detail::RowReader reader{table, statement, arena, firstColumn, firstColumn + int(table.heldColumns.size())};
+    detail::RowReader reader{table, statement, messages, firstColumn, firstColumn + int(table.heldColumns.size())};
     visitColumns(reader, row);
     return row;
 }

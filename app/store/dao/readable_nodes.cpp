@@ -62,7 +62,7 @@ QList<OutboundHandler> readableNodes(Connection& connection, const Query<Outboun
         return std::move(read.rows);
     const char* file = sqlite3_db_filename(connection.handle(), "main");
     qsizetype unreported = 0;
-    for (const MessageArena::Unreadable& row : read.unreadable) {
+    for (const StoredMessages::Unreadable& row : read.unreadable) {
         if (!reportedRows().firstTime(file ? file : "", row.site.rowid.value_or(-1)))
             continue;
         appLogger().error(QStringLiteral("Node row left out of the list"), row.error);

@@ -1,5 +1,9 @@
 #include "store_fixture.h"
 
+#include <latch>
+#include <thread>
+#include <vector>
+
 namespace kaliro::store::testing {
 namespace {
 
@@ -173,7 +177,7 @@ TEST_F(ConnectionTest, UnreadableStoredValuesNameTableAndRow)
     }
     EXPECT_EQ(failure(db().select(Query<DnsServersTable>())).message(),
               "Cannot read column dns_server of dns_servers row 41: not a valid zuel.DnsServerConfig");
-    // Node configurations are parsed into the read's arena, one row alone without it.
+    // Node configurations are checked once a read has all its rows; an update that returns rows checks them too.
     const char* badNode = "Cannot read column config of outbound_handlers row 17: not a valid zuel.HandlerConfig";
     EXPECT_EQ(failure(db().select(Query<OutboundHandlersTable>())).message(), badNode);
     OutboundHandlersCompanion seen;
@@ -183,9 +187,10 @@ TEST_F(ConnectionTest, UnreadableStoredValuesNameTableAndRow)
     EXPECT_TRUE(failure(db().select(Query<AppSetsTable>())).message().startsWith("Cannot read column clash_rule_urls of app_sets row 1: not a JSON array"));
 }
 
-// A read parses every configuration into its own row once it has all the rows, and
-// of two unreadable rows it names the one read first.
-TEST_F(ConnectionTest, AReadParsesEveryConfigurationIntoItsRowAndNamesTheFirstBadRow)
+// A read gives every row its own configuration and checks them once it has all the
+// rows (rows whose bytes an earlier read found readable among them); of two unreadable
+// rows it names the one read first.
+TEST_F(ConnectionTest, AReadGivesEveryRowItsConfigurationAndNamesTheFirstBadRow)
 {
     constexpr int count = 500;
     get(db().transaction([](Connection& c) {
@@ -245,6 +250,79 @@ TEST_F(ConnectionTest, NodeRowsShareConfigurationsYetBehaveAsValues)
     get(db().run([kept](Connection& c) { c.replaceRow(kept); }));
     const OutboundHandlersTable n;
     EXPECT_EQ(get(db().selectOne(Query<OutboundHandlersTable>().where(n.id == kept.id))).config->outbound().port(), 1u);
+}
+
+// Rows keep the bytes they were read with: the core may write a configuration in
+// another field order than this program's serializer, and a row written back (an
+// edited test result, a moved node) must leave them as they were.
+TEST_F(ConnectionTest, ReadConfigurationsAreStoredAgainAsReadAndCompareByContent)
+{
+    get(db().run([](Connection&) {}));
+    {
+        // outbound { port: 1 address: "a" }: the port first, where this program writes the address first.
+        RawConnection raw(path());
+        ASSERT_EQ(raw.exec("INSERT INTO outbound_handlers (id, selected, country_code, sni, server_ip, config) "
+                           "VALUES (5, 0, '', '', '', x'0a0530012a0161')"),
+                  SQLITE_OK);
+    }
+    const Query<OutboundHandlersTable> five = Query<OutboundHandlersTable>().where(OutboundHandlersTable().id == 5);
+    OutboundHandler read = get(db().selectOne(five));
+    EXPECT_EQ(read.config->outbound().address(), "a");
+    EXPECT_EQ(read.config->outbound().port(), 1u);
+
+    HandlerConfig same;
+    same.mutable_outbound()->set_address("a");
+    same.mutable_outbound()->set_port(1);
+    HandlerConfig other = same;
+    other.mutable_outbound()->set_port(2);
+    OutboundHandler built = read;
+    struct Case {
+        const char* what;
+        SharedMessage<HandlerConfig> config;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"a copy of the row", read.config, true},
+        {"the same row read again", get(db().selectOne(five)).config, true},
+        {"the same message built here (other bytes)", same, true},
+        {"another message", other, false},
+    };
+    for (const Case& c : cases) {
+        built.config = c.config;
+        EXPECT_EQ(built == read, c.equal) << c.what;
+    }
+
+    read.ping = 7;
+    get(db().run([read](Connection& c) { c.replaceRow(read); }));
+    RawConnection raw(path());
+    EXPECT_EQ(raw.integer("SELECT ping = 7 AND hex(config) = '0A0530012A0161' FROM outbound_handlers WHERE id = 5"), 1);
+    read.config.edit().mutable_outbound()->set_port(3);
+    get(db().run([read](Connection& c) { c.replaceRow(read); }));
+    EXPECT_EQ(get(db().selectOne(five)).config->outbound().port(), 3u) << "an edited configuration is serialized anew";
+}
+
+// The rows of a read reach the UI thread and the store's worker at once; the first
+// use of a configuration, on whichever thread, parses it once for every holder.
+TEST_F(ConnectionTest, AConfigurationFirstUsedOnSeveralThreadsIsOneMessage)
+{
+    get(db().insert(node("shared.example")));
+    const OutboundHandler row = get(db().selectOne(Query<OutboundHandlersTable>()));
+    constexpr int threads = 8;
+    std::latch start(threads);
+    std::vector<const HandlerConfig*> seen(threads);
+    std::vector<std::thread> running;
+    for (int i = 0; i < threads; ++i) {
+        running.emplace_back([&, i, copy = row] {
+            start.arrive_and_wait();
+            seen[std::size_t(i)] = &copy.config.get();
+        });
+    }
+    for (std::thread& t : running)
+        t.join();
+    for (const HandlerConfig* config : seen) {
+        EXPECT_EQ(config, &row.config.get());
+        EXPECT_EQ(config->outbound().address(), "shared.example");
+    }
 }
 
 TEST_F(ConnectionTest, QueriesFilterOrderLimitAndJoin)

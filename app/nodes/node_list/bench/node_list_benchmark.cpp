@@ -107,14 +107,16 @@ void BM_LoadNodeList(benchmark::State& state)
 }
 BENCHMARK(BM_LoadNodeList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Each run sorts rows as a load leaves them, none of their labels worked out yet.
+// Each run sorts rows as a load leaves them, none of their labels worked out yet and
+// their configurations not yet parsed (a read parses none).
 void BM_SortNodes(benchmark::State& state)
 {
     NodeListBench bench;
-    const QList<store::OutboundHandler> stored = bench.dao().queryNodes().result();
     const NodeSort sort{Col(state.range(0)), state.range(1)};
+    QList<store::OutboundHandler> stored;
     for (auto _ : state) {
         state.PauseTiming();
+        stored = bench.dao().queryNodes().result();
         NodeRows rows;
         rows.reserve(stored.size());
         for (const store::OutboundHandler& node : stored)

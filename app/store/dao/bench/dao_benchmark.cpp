@@ -141,8 +141,9 @@ Spent spentOn(AppDatabase& db, F&& work)
 // meets the same. `between` runs untimed after each (the cleanup an insert needs).
 // `ratio` is a's wall time over b's, summed over the pairs; `cpu_ratio` the same for
 // CPU time, which a machine loaded beyond its cores leaves unchanged.
-template <typename A, typename B, typename Between>
-void runPaired(benchmark::State& state, AppDatabase& db, const std::string& aName, A&& a, const std::string& bName, B&& b,
+// `database` is the database that runs the work at that moment (`between` may open it anew).
+template <typename Database, typename A, typename B, typename Between>
+void runPaired(benchmark::State& state, Database&& database, const std::string& aName, A&& a, const std::string& bName, B&& b,
                Between&& between)
 {
     // One untimed pair first: the first run after the setup faults its memory in,
@@ -156,14 +157,14 @@ void runPaired(benchmark::State& state, AppDatabase& db, const std::string& aNam
     bool aFirst = true;
     for (auto _ : state) {
         if (aFirst) {
-            aSpent += spentOn(db, a);
+            aSpent += spentOn(database(), a);
             between();
-            bSpent += spentOn(db, b);
+            bSpent += spentOn(database(), b);
             between();
         } else {
-            bSpent += spentOn(db, b);
+            bSpent += spentOn(database(), b);
             between();
-            aSpent += spentOn(db, a);
+            aSpent += spentOn(database(), a);
             between();
         }
         aFirst = !aFirst;
@@ -193,13 +194,35 @@ void BM_QueryNodesAgainstPlainRead(benchmark::State& state)
     const auto plainRead = [&] {
         benchmark::DoNotOptimize(db.run([](Connection& c) { return bench::readPlainNodes(c.handle()); }).result());
     };
-    runPaired(state, db, "store", storeRead, "plain", plainRead, [] {});
+    runPaired(state, [&]() -> AppDatabase& { return db; }, "store", storeRead, "plain", plainRead, [] {});
 }
 BENCHMARK(BM_QueryNodesAgainstPlainRead)
     ->ArgsProduct({{10000, 50000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
+
+// The same pair, each read the first of a newly opened store (opened untimed): the
+// configurations are all checked, none is known from an earlier read.
+void BM_FirstQueryNodesAgainstPlainRead(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    auto db = std::make_unique<AppDatabase>(benchmarkHooks(dir));
+    OutboundHandlerDao(*db).insertNodesIntoGroup(nodeCatalogue(count), QStringLiteral("bench")).waitForFinished();
+    const auto reopen = [&] {
+        db.reset();
+        db = std::make_unique<AppDatabase>(benchmarkHooks(dir));
+        db->run([](Connection&) {}).waitForFinished();
+    };
+    reopen();
+    const auto storeRead = [&] { benchmark::DoNotOptimize(OutboundHandlerDao(*db).queryNodes(NodeQuery()).result()); };
+    const auto plainRead = [&] {
+        benchmark::DoNotOptimize(db->run([](Connection& c) { return bench::readPlainNodes(c.handle()); }).result());
+    };
+    runPaired(state, [&]() -> AppDatabase& { return *db; }, "store", storeRead, "plain", plainRead, reopen);
+}
+BENCHMARK(BM_FirstQueryNodesAgainstPlainRead)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // BM_InsertNodesIntoGroup against its yardstick, paired, at the number of rows given;
 // the store is emptied between the inserts, untimed.
@@ -219,7 +242,7 @@ void BM_InsertNodesIntoGroupAgainstPlainInsert(benchmark::State& state)
         dao.deleteNodeGroup(QStringLiteral("bench")).waitForFinished();
         db.remove(Query<OutboundHandlersTable>().where(OutboundHandlersTable().id > 0)).waitForFinished();
     };
-    runPaired(state, db, "store", storeInsert, "plain", plainInsert, empty);
+    runPaired(state, [&]() -> AppDatabase& { return db; }, "store", storeInsert, "plain", plainInsert, empty);
 }
 BENCHMARK(BM_InsertNodesIntoGroupAgainstPlainInsert)
     ->Arg(10000)

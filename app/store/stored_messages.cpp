@@ -1,0 +1,121 @@
+#include "app/store/stored_messages.h"
+
+#include "app/store/column_kinds.h"
+#include "app/store/row_reader.h"
+#include "app/store/store_error.h"
+
+#include <google/protobuf/arena.h>
+
+#include <cstring>
+#include <deque>
+
+namespace kaliro::store {
+namespace {
+
+// Bytes of a read per buffer; a larger message gets a buffer of its own.
+constexpr qsizetype kBufferSize = 64 * 1024;
+// The digests kept: about 2 MB. A catalogue larger than that is checked anew at
+// each read, which only costs the time this saves.
+constexpr qsizetype kReadableLimit = 1 << 18;
+// The scratch arena's first block, and the messages checked between two resets: a
+// node's configuration takes about 1 KB of it.
+constexpr std::size_t kScratchSize = 64 * 1024;
+constexpr int kChecksPerReset = 32;
+
+size_t digestOf(QByteArrayView bytes, const google::protobuf::MessageLite& prototype)
+{
+    return qHash(bytes, QHashSeed::globalSeed() ^ reinterpret_cast<quintptr>(&prototype));
+}
+
+}  // namespace
+
+void ReadableMessages::insert(size_t digest)
+{
+    if (m_digests.size() >= kReadableLimit)
+        m_digests.clear();
+    m_digests.insert(digest);
+}
+
+class StoredMessages::Buffers {
+public:
+    HeldMessage& hold(QByteArrayView bytes) { return m_held.emplace_back(copy(bytes)); }
+
+private:
+    QByteArrayView copy(QByteArrayView bytes)
+    {
+        const qsizetype size = bytes.size();
+        char* target = nullptr;
+        if (size > kBufferSize / 4) {
+            target = m_buffers.emplace_back(std::make_unique_for_overwrite<char[]>(std::size_t(size))).get();
+        } else {
+            if (size > m_left) {
+                m_next = m_buffers.emplace_back(std::make_unique_for_overwrite<char[]>(std::size_t(kBufferSize))).get();
+                m_left = kBufferSize;
+            }
+            target = m_next;
+            m_next += size;
+            m_left -= size;
+        }
+        if (size > 0)
+            std::memcpy(target, bytes.data(), std::size_t(size));
+        return QByteArrayView(target, size);
+    }
+
+    std::vector<std::unique_ptr<char[]>> m_buffers;
+    char* m_next = nullptr;
+    qsizetype m_left = 0;
+    std::deque<HeldMessage> m_held;  // never moved: rows point at them
+};
+
+std::shared_ptr<HeldMessage> StoredMessages::hold(QByteArrayView bytes, const google::protobuf::MessageLite& prototype,
+                                                  const ReadSite& site)
+{
+    if (!m_buffers)
+        m_buffers = std::make_shared<Buffers>();
+    HeldMessage& held = m_buffers->hold(bytes);
+    m_unchecked.push_back(Unchecked{&held, &prototype, m_row, site});
+    return std::shared_ptr<HeldMessage>(m_buffers, &held);
+}
+
+std::vector<StoredMessages::Unreadable> StoredMessages::checkEach()
+{
+    const std::vector<Unchecked> unchecked = std::exchange(m_unchecked, {});
+    std::vector<Unreadable> unreadable;
+    std::unique_ptr<char[]> scratchBlock;
+    std::optional<google::protobuf::Arena> scratch;
+    int sinceReset = 0;
+    for (const Unchecked& u : unchecked) {
+        const QByteArrayView bytes = u.held->stored();
+        const size_t digest = digestOf(bytes, *u.prototype);
+        if (m_readable && m_readable->contains(digest))
+            continue;
+        if (!scratch) {
+            scratchBlock = std::make_unique_for_overwrite<char[]>(kScratchSize);
+            google::protobuf::ArenaOptions options;
+            options.initial_block = scratchBlock.get();
+            options.initial_block_size = kScratchSize;
+            scratch.emplace(options);
+        }
+        google::protobuf::MessageLite* message = u.prototype->New(&*scratch);
+        if (message->ParseFromArray(bytes.data(), int(bytes.size()))) {
+            if (m_readable)
+                m_readable->insert(digest);
+        } else {
+            unreadable.push_back({u.row, u.site, rowReadErrorText(u.site, invalidMessageError(*message).reason)});
+        }
+        if (++sinceReset == kChecksPerReset) {
+            scratch->Reset();
+            sinceReset = 0;
+        }
+    }
+    return unreadable;
+}
+
+void StoredMessages::checkAll()
+{
+    const std::vector<Unreadable> unreadable = checkEach();
+    if (!unreadable.empty())
+        throw StoreError(unreadable.front().error);
+}
+
+}  // namespace kaliro::store
