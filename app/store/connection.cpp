@@ -37,30 +37,42 @@ void Connection::fail() const { throw sqliteError(m_handle); }
 
 qint64 Connection::changes() const { return sqlite3_changes64(m_handle); }
 
+namespace {
+
+// Binds `value` in place (SQLite keeps no copy): it, and a text's UTF-8 bytes, which
+// go to `utf8`, must stay until the statement is bound anew or finalized.
+int bindValue(sqlite3_stmt* statement, int index, const SqlValue& value, QByteArray& utf8)
+{
+    if (const auto* integer = std::get_if<qint64>(&value))
+        return sqlite3_bind_int64(statement, index, *integer);
+    if (const auto* real = std::get_if<double>(&value))
+        return sqlite3_bind_double(statement, index, *real);
+    if (const auto* text = std::get_if<QString>(&value)) {
+        utf8 = text->toUtf8();
+        return sqlite3_bind_text64(statement, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
+    }
+    if (const auto* bytes = std::get_if<QByteArray>(&value)) {
+        // An empty blob must stay a blob: binding a null pointer would store NULL.
+        return bytes->isEmpty()
+                   ? sqlite3_bind_zeroblob(statement, index, 0)
+                   : sqlite3_bind_blob64(statement, index, bytes->constData(), sqlite3_uint64(bytes->size()), SQLITE_STATIC);
+    }
+    return sqlite3_bind_null(statement, index);
+}
+
+}  // namespace
+
 void Connection::bind(sqlite3_stmt* statement, const QList<SqlValue>& arguments, BoundTexts& texts)
 {
-    // SQLite reads every value in place (no copy of its own): the arguments and the
-    // UTF-8 texts outlive the statement's run, which clears its bindings at the end.
+    // The arguments and the UTF-8 texts outlive the statement's run, which clears its
+    // bindings at the end.
     int index = 1;
     for (const SqlValue& argument : arguments) {
-        int rc = SQLITE_OK;
-        if (const auto* integer = std::get_if<qint64>(&argument)) {
-            rc = sqlite3_bind_int64(statement, index, *integer);
-        } else if (const auto* real = std::get_if<double>(&argument)) {
-            rc = sqlite3_bind_double(statement, index, *real);
-        } else if (const auto* text = std::get_if<QString>(&argument)) {
-            const QByteArray& utf8 = texts.emplace_back(text->toUtf8());
-            rc = sqlite3_bind_text64(statement, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
-        } else if (const auto* bytes = std::get_if<QByteArray>(&argument)) {
-            // An empty blob must stay a blob: binding a null pointer would store NULL.
-            rc = bytes->isEmpty() ? sqlite3_bind_zeroblob(statement, index, 0)
-                                  : sqlite3_bind_blob64(statement, index, bytes->constData(), sqlite3_uint64(bytes->size()),
-                                                        SQLITE_STATIC);
-        } else {
-            rc = sqlite3_bind_null(statement, index);
-        }
-        if (rc != SQLITE_OK)
+        QByteArray utf8;
+        if (bindValue(statement, index, argument, utf8) != SQLITE_OK)
             fail();
+        if (!utf8.isNull())
+            texts.push_back(std::move(utf8));
         ++index;
     }
 }
@@ -351,6 +363,12 @@ qint64 Connection::insertMap(const TableDef& table, const ColumnMap& values, Ins
             rowid = sqlite3_last_insert_rowid(m_handle);
     }
 
+    reportInsert(table, mode);
+    return rowid;
+}
+
+void Connection::reportInsert(const TableDef& table, InsertMode mode)
+{
     switch (mode) {
     case InsertMode::plain:
     case InsertMode::ignore:
@@ -365,7 +383,77 @@ qint64 Connection::insertMap(const TableDef& table, const ColumnMap& values, Ins
         reportChange({table.name, ChangeKind::update});
         break;
     }
-    return rowid;
+}
+
+quint64 Connection::requiredColumns(const TableDef& table)
+{
+    quint64 columns = 0;
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+        if (table.columns[i].covered && table.columns[i].required)
+            columns |= bit(i);
+    return columns;
+}
+
+Connection::InsertBatch::InsertBatch(Connection& connection, const TableDef& table, InsertMode mode)
+    : m_connection(connection), m_table(table), m_mode(mode)
+{
+    m_connection.requireWritable();
+}
+
+Connection::InsertBatch::~InsertBatch() { sqlite3_finalize(m_statement); }
+
+void Connection::InsertBatch::start(const GivenColumns& given)
+{
+    if (m_given == given)
+        return;
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    m_bound.fill(std::nullopt);
+    m_given = given;
+    StatementShape shape;
+    shape.table = &m_table;
+    shape.part = StatementShape::Part::insert;
+    shape.mode = m_mode;
+    shape.columns = given.columns;
+    shape.rowid = given.rowid;
+    const QByteArray sql = m_connection.statementText(shape).toUtf8();
+    if (sqlite3_prepare_v2(m_connection.m_handle, sql.constData(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
+        m_connection.fail();
+    // Parameters in declared column order, the rowid last, as insertText writes them;
+    // the absent columns with an application default take it, bound once.
+    const quint64 written = given.columns | appDefaultColumns(m_table);
+    int parameter = 0;
+    for (std::size_t i = 0; i < m_table.columns.size(); ++i) {
+        if (!(written & bit(i)))
+            continue;
+        m_parameter[i] = ++parameter;
+        if (!(given.columns & bit(i)))
+            bindAt(parameter, m_table.columns[i].defaultValue.appValue);
+    }
+    m_rowidParameter = parameter + 1;
+}
+
+void Connection::InsertBatch::bindAt(int parameter, SqlValue value)
+{
+    std::optional<SqlValue>& bound = m_bound[std::size_t(parameter)];
+    if (bound == value)
+        return;
+    bound = std::move(value);
+    if (bindValue(m_statement, parameter, *bound, m_utf8[std::size_t(parameter)]) != SQLITE_OK)
+        m_connection.fail();
+}
+
+void Connection::InsertBatch::step()
+{
+    int rc = sqlite3_step(m_statement);
+    while (rc == SQLITE_ROW)  // an upsert's returned rowid
+        rc = sqlite3_step(m_statement);
+    if (rc != SQLITE_DONE) {
+        const StoreError error = sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_connection.m_handle)));
+        sqlite3_reset(m_statement);
+        throw error;
+    }
+    sqlite3_reset(m_statement);
 }
 
 qint64 Connection::updateMap(const SelectSpec& filter, const ColumnMap& values, const std::function<void(sqlite3_stmt*)>* onReturnedRow)

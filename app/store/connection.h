@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QVarLengthArray>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -130,16 +131,35 @@ public:
     }
     // Every value set in list order, in one transaction (a savepoint inside one); each
     // is checked before the first statement runs. `ignore` skips the ones that clash.
+    // One statement serves every value set that gives the same columns as the one
+    // before it, its values bound by position; the table's change is reported once.
     template <StoreCompanion C>
     void insertAll(const QList<C>& values, InsertMode mode = InsertMode::plain)
     {
-        std::vector<ColumnMap> maps;
-        maps.reserve(std::size_t(values.size()));
-        for (const C& v : values)
-            maps.push_back(checkedColumnMap(v, true));
+        const TableDef& table = CompanionTraits<C>::Table::def();
+        // A companion holds null only in a column of a nullable kind, which the table
+        // declares nullable: its check comes down to the required columns it gives.
+        const quint64 required = requiredColumns(table);
+        std::vector<GivenColumns> given;
+        given.reserve(std::size_t(values.size()));
+        for (const C& v : values) {
+            GivenColumnsVisitor visitor;
+            visitColumns(visitor, v);
+            if ((required & ~visitor.given.columns) != 0)
+                (void)checkedColumnMap(v, true);  // throws the check's text, which names the value set
+            given.push_back(visitor.given);
+        }
+        if (values.isEmpty())
+            return;
         transaction([&] {
-            for (const ColumnMap& map : maps)
-                insertMap(CompanionTraits<C>::Table::def(), map, mode, nullptr, nullptr);
+            InsertBatch batch(*this, table, mode);
+            for (qsizetype i = 0; i < values.size(); ++i) {
+                batch.start(given[std::size_t(i)]);
+                BatchBinder binder{batch};
+                visitColumns(binder, values[i]);
+                batch.step();
+            }
+            reportInsert(table, mode);
         });
     }
     // The written row as stored (defaults filled in); none when `ignore` kept the stored row.
@@ -253,6 +273,69 @@ private:
     using BoundTexts = QVarLengthArray<QByteArray, 16>;
     void bind(sqlite3_stmt* statement, const QList<SqlValue>& arguments, BoundTexts& texts);
     void run(const QString& sql, const QList<SqlValue>& arguments, const std::function<void(sqlite3_stmt*)>* onRow);
+
+    // The columns a companion gives (bit i: column i of its table) and its rowid.
+    struct GivenColumns {
+        quint64 columns = 0;
+        bool rowid = false;
+        bool operator==(const GivenColumns&) const = default;
+    };
+    struct GivenColumnsVisitor {
+        GivenColumns given;
+        template <typename Kind>
+        void column(int index, const ColumnValue<typename Kind::Value>& value)
+        {
+            if (value.present())
+                given.columns |= quint64(1) << index;
+        }
+        void rowid(const ColumnValue<qint64>& value) { given.rowid = value.present(); }
+    };
+    static quint64 requiredColumns(const TableDef& table);
+
+    // The insert statement of a batch, prepared again only when a value set gives other
+    // columns than the one before; values are bound by position and a binding that
+    // equals the last row's stays (SQLite keeps bindings across a reset).
+    class InsertBatch {
+    public:
+        InsertBatch(Connection& connection, const TableDef& table, InsertMode mode);
+        ~InsertBatch();
+        InsertBatch(const InsertBatch&) = delete;
+        InsertBatch& operator=(const InsertBatch&) = delete;
+        void start(const GivenColumns& given);
+        void bind(int column, SqlValue value) { bindAt(m_parameter[std::size_t(column)], std::move(value)); }
+        void bindRowid(qint64 rowid) { bindAt(m_rowidParameter, rowid); }
+        void step();
+
+    private:
+        void bindAt(int parameter, SqlValue value);
+
+        Connection& m_connection;
+        const TableDef& m_table;
+        InsertMode m_mode;
+        std::optional<GivenColumns> m_given;
+        sqlite3_stmt* m_statement = nullptr;
+        std::array<int, kMaxTableColumns> m_parameter{};
+        int m_rowidParameter = 0;
+        // What each parameter is bound to (index 0 unused), and a text's UTF-8 bytes,
+        // which SQLite reads in place.
+        std::array<std::optional<SqlValue>, kMaxTableColumns + 2> m_bound;
+        std::array<QByteArray, kMaxTableColumns + 2> m_utf8;
+    };
+    struct BatchBinder {
+        InsertBatch& batch;
+        template <typename Kind>
+        void column(int index, const ColumnValue<typename Kind::Value>& value)
+        {
+            if (value.present())
+                batch.bind(index, Kind::bind(value.value()));
+        }
+        void rowid(const ColumnValue<qint64>& value)
+        {
+            if (value.present())
+                batch.bindRowid(value.value());
+        }
+    };
+    void reportInsert(const TableDef& table, InsertMode mode);
 
     // What the text of a typed write depends on, besides the filter of an update.
     struct StatementShape {

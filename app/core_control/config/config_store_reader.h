@@ -30,12 +30,14 @@ struct DnsServerRow {
     zuel::DnsServerConfig dnsServer;
 };
 
+// A small set's members are read straight into the list the configuration takes over
+// (a set may hold a million).
 struct AtomicIpSetRow {
     QString name;
     bool inverse = false;
     std::optional<zuel::GeoIPConfig> geoIpConfig;
     QStringList clashRuleUrls;
-    std::vector<zuel::common::geo::CIDR> cidrs;  // the set's cidrs rows
+    google::protobuf::RepeatedPtrField<zuel::common::geo::CIDR> cidrs;  // the set's cidrs rows
 };
 
 struct GreatIpSetRow {
@@ -48,7 +50,7 @@ struct AtomicDomainSetRow {
     std::optional<zuel::GeositeConfig> geositeConfig;
     bool useBloomFilter = false;
     QStringList clashRuleUrls;
-    std::vector<zuel::common::geo::Domain> domains;  // the set's geo_domains rows
+    google::protobuf::RepeatedPtrField<zuel::common::geo::Domain> domains;  // the set's geo_domains rows
 };
 
 struct GreatDomainSetRow {
@@ -60,7 +62,7 @@ struct GreatDomainSetRow {
 struct AppSetRow {
     QString name;
     QStringList clashRuleUrls;
-    std::vector<zuel::AppId> appIds;  // the set's apps rows
+    google::protobuf::RepeatedPtrField<zuel::AppId> appIds;  // the set's apps rows
 };
 
 // Every set the rules may name, each list in row order.

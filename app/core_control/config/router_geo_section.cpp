@@ -11,20 +11,21 @@ namespace kaliro::core_control {
 namespace {
 
 template <typename Row>
-QHash<QString, const Row*> byName(const std::vector<Row>& rows)
+QHash<QString, Row*> byName(std::vector<Row>& rows)
 {
-    QHash<QString, const Row*> index;
+    QHash<QString, Row*> index;
     index.reserve(static_cast<qsizetype>(rows.size()));
-    for (const Row& row : rows)
+    for (Row& row : rows)
         if (!index.contains(row.name))  // names are unique; the first row wins otherwise
             index.insert(row.name, &row);
     return index;
 }
 
-// One call's working state.
+// One call's working state. Each small set is listed at most once, so its members
+// are moved into the configuration rather than copied.
 class GeoResolver {
 public:
-    GeoResolver(const SetRows& sets, const ConfigEnvironment& environment)
+    GeoResolver(SetRows& sets, const ConfigEnvironment& environment)
         : m_environment(environment), m_atomicIp(byName(sets.atomicIpSets)), m_greatIp(byName(sets.greatIpSets)),
           m_atomicDomain(byName(sets.atomicDomainSets)), m_appSets(byName(sets.appSets))
     {
@@ -97,7 +98,7 @@ private:
         // A small set shared by several composite sets is listed once.
         if (m_ipSetNames.contains(name))
             return;
-        const AtomicIpSetRow* row = m_atomicIp.value(name);
+        AtomicIpSetRow* row = m_atomicIp.value(name);
         if (!row)
             throw ConfigException(QStringLiteral("IP set ") + name + QStringLiteral(" not found"));
         m_ipSetNames.insert(name);
@@ -112,13 +113,12 @@ private:
         }
         set->set_inverse(row->inverse);
         addClashFiles(row->clashRuleUrls, set->mutable_clashfiles());
-        for (const zuel::common::geo::CIDR& cidr : row->cidrs)
-            *set->add_cidrs() = cidr;
+        set->mutable_cidrs()->Swap(&row->cidrs);
     }
 
     void resolveDomainSet(const QString& name)
     {
-        const AtomicDomainSetRow* atomic = m_atomicDomain.value(name);
+        AtomicDomainSetRow* atomic = m_atomicDomain.value(name);
         const GreatDomainSetRow* great = atomic ? nullptr : m_greatDomain.value(name);
         // Checked before "already added": a composite set met again on its own
         // resolution path is a cycle, which must not be skipped silently.
@@ -148,7 +148,7 @@ private:
         m_resolving.remove(great);
     }
 
-    void addAtomicDomainSet(const QString& name, const AtomicDomainSetRow& row)
+    void addAtomicDomainSet(const QString& name, AtomicDomainSetRow& row)
     {
         zuel::AtomicDomainSetConfig* set = m_result.geo.add_atomicdomainsets();
         set->set_name(name.toStdString());
@@ -161,31 +161,29 @@ private:
         }
         set->set_usebloomfilter(row.useBloomFilter);
         addClashFiles(row.clashRuleUrls, set->mutable_clashfiles());
-        for (const zuel::common::geo::Domain& domain : row.domains)
-            *set->add_domains() = domain;
+        set->mutable_domains()->Swap(&row.domains);
     }
 
     void addAppSet(const QString& name)
     {
         if (m_appSetNames.contains(name))
             return;
-        const AppSetRow* row = m_appSets.value(name);
+        AppSetRow* row = m_appSets.value(name);
         if (!row)
             throw ConfigException(QStringLiteral("App set ") + name + QStringLiteral(" not found"));
         m_appSetNames.insert(name);
         zuel::AppSetConfig* set = m_result.geo.add_appsets();
         set->set_name(name.toStdString());
-        for (const zuel::AppId& app : row->appIds)
-            *set->add_appids() = app;
+        set->mutable_appids()->Swap(&row->appIds);
         addClashFiles(row->clashRuleUrls, set->mutable_clashfiles());
     }
 
     const ConfigEnvironment& m_environment;
-    QHash<QString, const AtomicIpSetRow*> m_atomicIp;
-    QHash<QString, const GreatIpSetRow*> m_greatIp;
-    QHash<QString, const AtomicDomainSetRow*> m_atomicDomain;
+    QHash<QString, AtomicIpSetRow*> m_atomicIp;
+    QHash<QString, GreatIpSetRow*> m_greatIp;
+    QHash<QString, AtomicDomainSetRow*> m_atomicDomain;
     QHash<QString, const GreatDomainSetRow*> m_greatDomain;
-    QHash<QString, const AppSetRow*> m_appSets;
+    QHash<QString, AppSetRow*> m_appSets;
     QSet<QString> m_ipSetNames;
     QSet<QString> m_domainSetNames;  // names (and opposite names) already resolved
     QSet<QString> m_appSetNames;
@@ -204,7 +202,7 @@ zuel::RouterConfig buildRouter(const ConfigSources& sources)
     return router;
 }
 
-GeoResolution resolveGeo(const ConfigSources& sources, const zuel::RouterConfig& router, const zuel::DnsConfig& dns,
+GeoResolution resolveGeo(ConfigSources& sources, const zuel::RouterConfig& router, const zuel::DnsConfig& dns,
                          const ConfigEnvironment& environment)
 {
     GeoResolver resolver(sources.sets, environment);

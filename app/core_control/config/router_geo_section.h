@@ -21,8 +21,9 @@ struct GeoResolution {
 zuel::RouterConfig buildRouter(const ConfigSources& sources);
 
 // Fails with ConfigException for a set that is not in the store and for a composite
-// domain set that contains itself, directly or through others.
-GeoResolution resolveGeo(const ConfigSources& sources, const zuel::RouterConfig& router, const zuel::DnsConfig& dns,
+// domain set that contains itself, directly or through others. The members of the
+// small sets it lists are moved out of `sources.sets` into the result.
+GeoResolution resolveGeo(ConfigSources& sources, const zuel::RouterConfig& router, const zuel::DnsConfig& dns,
                          const ConfigEnvironment& environment);
 
 }  // namespace kaliro::core_control

@@ -33,14 +33,52 @@ Query<T> allInRowOrder()
     return inRowOrder(Query<T>());
 }
 
-// The member rows of every set, by set name, each list in row order.
-template <typename Value, typename Row, typename KeyOf, typename ValueOf>
-QHash<QString, std::vector<Value>> groupBySet(const QList<Row>& rows, KeyOf keyOf, ValueOf valueOf)
+// The member rows of table T (a set's name and a message, in row order), each message
+// parsed from SQLite's buffer straight into the list of its set among `sets`: no row
+// objects and no second copy. Rows of a set not among them are left out. A value that
+// cannot be read fails the read, naming its row, as a typed read does.
+template <StoreTable T, typename MemberKind, typename Set>
+void readMembers(Connection& c, const TypedColumn<TextKind>& setColumn, const TypedColumn<MemberKind>& memberColumn,
+                 std::vector<Set>& sets, google::protobuf::RepeatedPtrField<typename MemberKind::Value> Set::*members)
 {
-    QHash<QString, std::vector<Value>> groups;
-    for (const Row& row : rows)
-        groups[keyOf(row)].push_back(valueOf(row));
-    return groups;
+    using Members = google::protobuf::RepeatedPtrField<typename MemberKind::Value>;
+    QHash<QString, Members*> membersOf;
+    membersOf.reserve(qsizetype(sets.size()));
+    for (Set& set : sets)
+        if (!membersOf.contains(set.name))  // names are unique; the first row wins otherwise
+            membersOf.insert(set.name, &(set.*members));
+    const TableDef& table = T::def();
+    const auto indexOf = [&table](const ColumnRef& column) {
+        return int(table.column(QLatin1String(column.name())) - table.columns.data());
+    };
+    const int setIndex = indexOf(setColumn);
+    const int memberIndex = indexOf(memberColumn);
+    const QString sql = QStringLiteral("SELECT %1, %2, rowid FROM %3 ORDER BY rowid")
+                            .arg(setColumn.qualified(), memberColumn.qualified(), quoteIdentifier(table.name));
+    // A set's rows mostly follow each other: its name is looked up only when it changes.
+    QByteArray lastName;
+    Members* last = nullptr;
+    bool started = false;
+    c.query(sql, {}, [&](sqlite3_stmt* statement) {
+        const SqlCell setCell{statement, 0, nullptr, &table, setIndex, 2};
+        const SqlCell memberCell{statement, 1, nullptr, &table, memberIndex, 2};
+        const SqlCell* reading = &setCell;
+        try {
+            // The text's UTF-8 bytes as stored.
+            const QByteArrayView name = setCell.blobView();
+            if (!started || name != lastName) {
+                lastName = name.toByteArray();
+                last = membersOf.value(QString::fromUtf8(lastName));
+                started = true;
+            }
+            if (!last)
+                return;
+            reading = &memberCell;
+            *last->Add() = MemberKind::read(memberCell);
+        } catch (const ColumnReadError& error) {
+            throw StoreError(rowReadErrorText(reading->site(), error.reason));
+        }
+    });
 }
 
 QStringList urlsOf(const std::optional<QStringList>& urls) { return urls.value_or(QStringList()); }
@@ -85,28 +123,26 @@ SetRows StoreConfigReader::setRows()
     return await(m_database->read([](Connection& c) {
         SetRows sets;
 
-        auto cidrs = groupBySet<zuel::common::geo::CIDR>(
-            c.select(allInRowOrder<CidrsTable>()), [](const Cidr& r) { return r.ipSetName; }, [](const Cidr& r) { return r.cidr; });
         for (const AtomicIpSet& row : c.select(allInRowOrder<AtomicIpSetsTable>()))
-            sets.atomicIpSets.push_back({row.name, row.inverse, row.geoIpConfig, urlsOf(row.clashRuleUrls), cidrs.take(row.name)});
+            sets.atomicIpSets.push_back({row.name, row.inverse, row.geoIpConfig, urlsOf(row.clashRuleUrls), {}});
+        const CidrsTable cidrs;
+        readMembers<CidrsTable>(c, cidrs.ipSetName, cidrs.cidr, sets.atomicIpSets, &AtomicIpSetRow::cidrs);
 
         for (const GreatIpSet& row : c.select(allInRowOrder<GreatIpSetsTable>()))
             sets.greatIpSets.push_back({row.name, row.greatIpSetConfig});
 
-        auto domains = groupBySet<zuel::common::geo::Domain>(
-            c.select(allInRowOrder<GeoDomainsTable>()), [](const GeoDomain& r) { return r.domainSetName; },
-            [](const GeoDomain& r) { return r.geoDomain; });
         for (const AtomicDomainSet& row : c.select(allInRowOrder<AtomicDomainSetsTable>()))
-            sets.atomicDomainSets.push_back(
-                {row.name, row.geositeConfig, row.useBloomFilter, urlsOf(row.clashRuleUrls), domains.take(row.name)});
+            sets.atomicDomainSets.push_back({row.name, row.geositeConfig, row.useBloomFilter, urlsOf(row.clashRuleUrls), {}});
+        const GeoDomainsTable domains;
+        readMembers<GeoDomainsTable>(c, domains.domainSetName, domains.geoDomain, sets.atomicDomainSets, &AtomicDomainSetRow::domains);
 
         for (const GreatDomainSet& row : c.select(allInRowOrder<GreatDomainSetsTable>()))
             sets.greatDomainSets.push_back({row.name, row.oppositeName.value_or(QString()), row.set});
 
-        auto apps = groupBySet<zuel::AppId>(
-            c.select(allInRowOrder<AppsTable>()), [](const App& r) { return r.appSetName; }, [](const App& r) { return r.appId; });
         for (const AppSet& row : c.select(allInRowOrder<AppSetsTable>()))
-            sets.appSets.push_back({row.name, urlsOf(row.clashRuleUrls), apps.take(row.name)});
+            sets.appSets.push_back({row.name, urlsOf(row.clashRuleUrls), {}});
+        const AppsTable apps;
+        readMembers<AppsTable>(c, apps.appSetName, apps.appId, sets.appSets, &AppSetRow::appIds);
         return sets;
     }));
 }

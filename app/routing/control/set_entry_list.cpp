@@ -16,6 +16,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <type_traits>
 
 namespace kaliro::routing {
 namespace {
@@ -56,6 +57,21 @@ QFuture<void> explainClash(QFuture<void> write)
         if (error.primaryCode() == SQLITE_CONSTRAINT)
             throw std::runtime_error(importClashText().toStdString());
         throw error;
+    });
+}
+
+// One row per entry, written in one transaction. The rows are made on the store's
+// worker: a file may hold a million entries, which the UI thread would otherwise copy
+// into rows before the write could start.
+template <typename Manager, typename Entry, typename MakeRow>
+QFuture<void> insertEntries(const Manager& manager, QList<Entry> entries, store::InsertMode mode, MakeRow makeRow)
+{
+    return manager.database().run([manager, entries = std::move(entries), mode, makeRow](store::Connection& c) {
+        QList<std::invoke_result_t<MakeRow&, const Entry&>> rows;
+        rows.reserve(entries.size());
+        for (const Entry& entry : entries)
+            rows << makeRow(entry);
+        manager.insertAll(c, rows, mode);
     });
 }
 
@@ -341,41 +357,32 @@ QFuture<void> SetEntryList::addApp(const zuel::AppId& app)
 
 QFuture<void> SetEntryList::addCidrs(const QList<zuel::common::geo::CIDR>& cidrs)
 {
-    QList<store::CidrsCompanion> rows;
-    rows.reserve(cidrs.size());
-    for (const zuel::common::geo::CIDR& cidr : cidrs) {
+    return insertEntries(m_managers.cidrs(), cidrs, store::InsertMode::ignore, [set = m_setName](const zuel::common::geo::CIDR& cidr) {
         store::CidrsCompanion values;
-        values.ipSetName = m_setName;
+        values.ipSetName = set;
         values.cidr = cidr;
-        rows << values;
-    }
-    return m_managers.cidrs().insertAll(std::move(rows), store::InsertMode::ignore);
+        return values;
+    });
 }
 
 QFuture<void> SetEntryList::importDomains(const QList<Domain>& domains)
 {
-    QList<store::GeoDomainsCompanion> rows;
-    rows.reserve(domains.size());
-    for (const Domain& domain : domains) {
+    return explainClash(insertEntries(m_managers.geoDomains(), domains, store::InsertMode::plain, [set = m_setName](const Domain& domain) {
         store::GeoDomainsCompanion values;
         values.geoDomain = domain;
-        values.domainSetName = m_setName;
-        rows << values;
-    }
-    return explainClash(m_managers.geoDomains().insertAll(std::move(rows)));
+        values.domainSetName = set;
+        return values;
+    }));
 }
 
 QFuture<void> SetEntryList::importApps(const QList<zuel::AppId>& apps)
 {
-    QList<store::AppsCompanion> rows;
-    rows.reserve(apps.size());
-    for (const zuel::AppId& app : apps) {
+    return explainClash(insertEntries(m_managers.apps(), apps, store::InsertMode::plain, [set = m_setName](const zuel::AppId& app) {
         store::AppsCompanion values;
-        values.appSetName = m_setName;
+        values.appSetName = set;
         values.appId = app;
-        rows << values;
-    }
-    return explainClash(m_managers.apps().insertAll(std::move(rows)));
+        return values;
+    }));
 }
 
 QFuture<void> SetEntryList::removeEntry(qint64 id)

@@ -53,25 +53,86 @@ TEST_F(ConnectionTest, InsertModesMeetAnExistingRowAsDocumented)
         {InsertMode::replace, 0, "gfw", false, std::nullopt},  // rewritten: absent columns take their defaults
         {InsertMode::upsert, 0, "gfw", true, QStringList{"u"}},  // given columns only
     };
-    for (const Case& c : cases) {
-        get(db().transaction([](Connection& conn) {
-            conn.remove(Query<AtomicDomainSetsTable>());
-            AtomicDomainSetsCompanion existing;
-            existing.name = QStringLiteral("CN");
-            existing.geositeConfig = geosite("cn");
-            existing.useBloomFilter = true;
-            existing.clashRuleUrls = QStringList{"u"};
-            conn.insert(existing);
-        }));
-        AtomicDomainSetsCompanion incoming;
-        incoming.name = QStringLiteral("CN");
-        incoming.geositeConfig = geosite("gfw");
-        EXPECT_EQ(failure(db().insert(incoming, c.mode)).extendedCode(), c.extendedCode) << int(c.mode);
-        const AtomicDomainSet row = get(db().selectOne(Query<AtomicDomainSetsTable>().where(t.name == "CN")));
-        EXPECT_EQ(row.geositeConfig->codes(0), c.code) << int(c.mode);
-        EXPECT_EQ(row.useBloomFilter, c.bloomFilter) << int(c.mode);
-        EXPECT_EQ(row.clashRuleUrls, c.urls) << int(c.mode);
-    }
+    AtomicDomainSetsCompanion incoming;
+    incoming.name = QStringLiteral("CN");
+    incoming.geositeConfig = geosite("gfw");
+    // Alone, and in a batch between two new rows, which stay exactly when the batch succeeds.
+    AtomicDomainSetsCompanion before;
+    before.name = QStringLiteral("A");
+    AtomicDomainSetsCompanion after = before;
+    after.name = QStringLiteral("B");
+    for (const bool batch : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (batch ? "batch " : "single ") << int(c.mode));
+            get(db().transaction([](Connection& conn) {
+                conn.remove(Query<AtomicDomainSetsTable>());
+                AtomicDomainSetsCompanion existing;
+                existing.name = QStringLiteral("CN");
+                existing.geositeConfig = geosite("cn");
+                existing.useBloomFilter = true;
+                existing.clashRuleUrls = QStringList{"u"};
+                conn.insert(existing);
+            }));
+            const StoreError error =
+                batch ? failure(db().transaction([=](Connection& conn) { conn.insertAll(QList{before, incoming, after}, c.mode); }))
+                      : failure(db().insert(incoming, c.mode));
+            EXPECT_EQ(error.extendedCode(), c.extendedCode);
+            const AtomicDomainSet row = get(db().selectOne(Query<AtomicDomainSetsTable>().where(t.name == "CN")));
+            EXPECT_EQ(row.geositeConfig->codes(0), c.code);
+            EXPECT_EQ(row.useBloomFilter, c.bloomFilter);
+            EXPECT_EQ(row.clashRuleUrls, c.urls);
+            const qsizetype others = batch && c.extendedCode == 0 ? 2 : 0;
+            EXPECT_EQ(get(db().select(Query<AtomicDomainSetsTable>())).size(), 1 + others);
+        }
+}
+
+// A batch prepares its statement again whenever a value set gives other columns than
+// the one before, and binds each value by position: no value of one row may reach
+// another, absent columns take their defaults, and a rowid given is the row's.
+TEST_F(ConnectionTest, BatchInsertsWriteEachValueSetAsGiven)
+{
+    get(db().insert(subscription("s", "https://h/1")));
+    auto withCountry = [](OutboundHandlersCompanion c, const char* country) {
+        c.countryCode = QString::fromLatin1(country);
+        c.selected = true;
+        return c;
+    };
+    OutboundHandlersCompanion bare;
+    bare.config = node("bare.example").config;
+    const QList<OutboundHandlersCompanion> nodes = {
+        node("a.example", 1, 5),
+        node("a.example", std::nullopt, 5),  // the same shape: only the subscription differs
+        withCountry(node("b.example", 1), "JP"),
+        withCountry(node("b.example", 1), "JP"),  // every value equal to the row before
+        node("c.example"),
+        bare,
+        node("d.example", 1, 7),
+    };
+    get(db().transaction([nodes](Connection& c) { c.insertAll(nodes); }));
+    QStringList stored;
+    for (const OutboundHandler& row : get(db().select(Query<OutboundHandlersTable>().orderBy(OutboundHandlersTable().id.asc()))))
+        stored << QStringLiteral("%1 sub=%2 speed=%3 country=%4 selected=%5")
+                      .arg(QString::fromStdString(row.config->outbound().address()),
+                           row.subId ? QString::number(*row.subId) : QStringLiteral("null"))
+                      .arg(row.speed)
+                      .arg(row.countryCode)
+                      .arg(int(row.selected));
+    EXPECT_EQ(stored, (QStringList{"a.example sub=1 speed=5 country= selected=0", "a.example sub=null speed=5 country= selected=0",
+                                   "b.example sub=1 speed=0 country=JP selected=1", "b.example sub=1 speed=0 country=JP selected=1",
+                                   "c.example sub=null speed=0 country= selected=0", "bare.example sub=null speed=0 country= selected=0",
+                                   "d.example sub=1 speed=7 country= selected=0"}));
+
+    AtomicDomainSetsCompanion placed;
+    placed.name = QStringLiteral("ten");
+    placed.rowid = qint64(10);
+    AtomicDomainSetsCompanion next;
+    next.name = QStringLiteral("next");
+    AtomicDomainSetsCompanion twenty = placed;
+    twenty.name = QStringLiteral("twenty");
+    twenty.rowid = qint64(20);
+    get(db().transaction([=](Connection& c) { c.insertAll(QList{placed, next, twenty}); }));
+    RawConnection raw(path());
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM atomic_domain_sets WHERE (rowid, name) IN (VALUES (10, 'ten'), (11, 'next'), (20, 'twenty'))"), 3);
 }
 
 TEST_F(ConnectionTest, ReturningInsertsGiveTheStoredRowWithItsDefaults)

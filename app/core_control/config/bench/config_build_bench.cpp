@@ -28,7 +28,7 @@ void BM_BuildConfigMessage(benchmark::State& state)
     for (int i = 0; i < kSets; ++i) {
         AtomicDomainSetRow set{setName(i), std::nullopt, false, {}, {}};
         for (int d = 0; d < kDomainsPerSet; ++d)
-            set.domains.push_back(setDomain(d));
+            *set.domains.Add() = setDomain(d);
         reader->sets.atomicDomainSets.push_back(set);
         reader->selectors[selectorName(i)] = SelectorRow{selectorName(i), selectorConfig(), {1, 2, 3}, {"g"}, {}};
     }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <set>
 
@@ -297,6 +299,83 @@ TEST_F(RealStoreConfigTest, CustomModeReadsSetsSelectorsAndNodesInRowOrder)
 
     prefs.setRoutingMode(QStringLiteral("Deleted"));
     EXPECT_TRUE(buildError().startsWith("No element")) << "a missing mode row is the store's error";
+}
+
+// Each set's members come straight from their rows into the set they belong to, in
+// row order, though the rows of two sets were written in turns; a member that does
+// not parse fails the build naming its row, as every read of the store does.
+TEST_F(RealStoreConfigTest, SetMembersWrittenInTurnsReachTheirOwnSetsInRowOrder)
+{
+    write([](store::Connection& c) {
+        for (const char* name : {"Left", "Right"}) {
+            store::AtomicDomainSetsCompanion domainSet;
+            domainSet.name = QString::fromLatin1(name);
+            c.insert(domainSet);
+            store::AtomicIpSetsCompanion ipSet;
+            ipSet.name = QString::fromLatin1(name);
+            c.insert(ipSet);
+            store::AppSetsCompanion appSet;
+            appSet.name = QString::fromLatin1(name);
+            c.insert(appSet);
+        }
+        const std::pair<const char*, const char*> members[] = {
+            {"Left", "z"}, {"Right", "y"}, {"Right", "b"}, {"Left", "a"}, {"Right", "c"}, {"Left", "m"}};
+        unsigned char address = 1;
+        for (const auto& [set, value] : members) {
+            store::GeoDomainsCompanion domain;
+            domain.domainSetName = QString::fromLatin1(set);
+            domain.geoDomain = parse<zuel::common::geo::Domain>("value: \"" + std::string(value) + ".example\"");
+            c.insert(domain);
+            store::CidrsCompanion cidr;
+            cidr.ipSetName = QString::fromLatin1(set);
+            cidr.cidr = ipv4(address++, 8);
+            c.insert(cidr);
+            store::AppsCompanion app;
+            app.appSetName = QString::fromLatin1(set);
+            app.appId = parse<zuel::AppId>("value: \"" + std::string(value) + ".exe\"");
+            c.insert(app);
+        }
+        store::CustomRouteModesCompanion mode;
+        mode.name = QStringLiteral("Turns");
+        mode.routerConfig = parse<zuel::RouterConfig>(
+            R"(rules { domainTags: "Right" domainTags: "Left" dstIpTags: "Right" dstIpTags: "Left" appTags: "Right" appTags: "Left" outboundTag: "direct" })");
+        mode.dnsRules = zuel::DnsRules();
+        c.insert(mode);
+    });
+    prefs.setRoutingMode(QStringLiteral("Turns"));
+    const zuel::ElvoConfig config = buildMessage();
+
+    const auto values = [](const auto& members) {
+        QStringList texts;
+        for (const auto& member : members)
+            texts << QString::fromStdString(member.value());
+        return texts;
+    };
+    const auto firstBytes = [](const auto& cidrs) {
+        std::vector<int> bytes;
+        for (const auto& cidr : cidrs)
+            bytes.push_back(int(static_cast<unsigned char>(cidr.ip()[0])));
+        return bytes;
+    };
+    ASSERT_EQ(namesOf(config.geo().atomicdomainsets()), (QStringList{"Right", "Left"}));
+    EXPECT_EQ(values(config.geo().atomicdomainsets(0).domains()), (QStringList{"y.example", "b.example", "c.example"}));
+    EXPECT_EQ(values(config.geo().atomicdomainsets(1).domains()), (QStringList{"z.example", "a.example", "m.example"}));
+    ASSERT_EQ(namesOf(config.geo().atomicipsets()), (QStringList{"Right", "Left"}));
+    EXPECT_EQ(firstBytes(config.geo().atomicipsets(0).cidrs()), (std::vector<int>{2, 3, 5}));
+    EXPECT_EQ(firstBytes(config.geo().atomicipsets(1).cidrs()), (std::vector<int>{1, 4, 6}));
+    ASSERT_EQ(namesOf(config.geo().appsets()), (QStringList{"Right", "Left"}));
+    EXPECT_EQ(values(config.geo().appsets(0).appids()), (QStringList{"y.exe", "b.exe", "c.exe"}));
+    EXPECT_EQ(values(config.geo().appsets(1).appids()), (QStringList{"z.exe", "a.exe", "m.exe"}));
+    EXPECT_EQ(values(buildMessage().geo().atomicdomainsets(1).domains()).size(), 3) << "every build reads the members anew";
+
+    qint64 broken = 0;
+    write([&broken](store::Connection& c) {
+        c.execute(QStringLiteral("INSERT INTO geo_domains (domain_set_name, geo_domain) VALUES ('Left', x'ff')"));
+        broken = c.changes() > 0 ? sqlite3_last_insert_rowid(c.handle()) : 0;
+    });
+    ASSERT_GT(broken, 0);
+    EXPECT_EQ(buildError(),
+              QStringLiteral("Cannot read column geo_domain of geo_domains row %1: not a valid zuel.common.geo.Domain").arg(broken));
 }
 
 // Selectors read together: each gets its own relation rows, in row order, though the

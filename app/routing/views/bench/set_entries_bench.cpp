@@ -271,6 +271,9 @@ void BM_Import(benchmark::State& state)
     for (auto _ : state) {
         waitFor(Family::import(list, entriesOf<Family>(reply)));
         state.PauseTiming();
+        // The list's watch reads the set again after the import and after the clear;
+        // both have ended before the next import, which would otherwise wait for them.
+        processUntil([&] { return list.model().rowCount() >= state.range(0); });
         waitFor(Family::clear(store.managers(), kImportSet));
         processUntil([&] { return list.model().rowCount() <= 4; });
         state.ResumeTiming();
