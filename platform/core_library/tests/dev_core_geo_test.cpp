@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <random>
+
 namespace kaliro::devcore::testing {
 namespace {
 
@@ -188,6 +190,48 @@ TEST_F(DevCoreGeoTest, GeoIpAnswersTheFirstCountryWhereNetworksOverlap)
     ASSERT_EQ(countries.countries_size(), static_cast<int>(cases.size()));
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(countries.countries(static_cast<int>(i)), expected[i]) << cases[i].first;
+}
+
+// Many random networks of five countries, nested and overlapping within 10.0.0.0/16:
+// every answer is that of the rule "the first country with a network that holds it".
+TEST_F(DevCoreGeoTest, GeoIpAgreesWithCheckingEveryNetwork)
+{
+    std::mt19937 random(11);
+    struct Network {
+        uint32_t address;
+        unsigned prefix;
+    };
+    std::vector<std::vector<Network>> countries(5);
+    std::string file;
+    for (size_t c = 0; c < countries.size(); ++c) {
+        std::vector<std::string> items;
+        for (int i = 0; i < 40; ++i) {
+            const Network network{0x0A000000u | static_cast<uint32_t>(random() % 0x10000), 16 + static_cast<unsigned>(random() % 17)};
+            countries[c].push_back(network);
+            const std::string text = "10.0." + std::to_string(network.address >> 8 & 0xFF) + "." + std::to_string(network.address & 0xFF);
+            items.push_back(cidr(text.c_str(), network.prefix));
+        }
+        file += geoEntry(std::string{'A', static_cast<char>('A' + c)}, items);
+    }
+    ASSERT_TRUE(writeFile(dir.filePath("geoip.dat"), bytesOf(file)));
+    zuel::api::GeoIPRequest geo;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        const uint32_t address = 0x0A000000u | static_cast<uint32_t>(random() % 0x10000);
+        geo.add_ips("10.0." + std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address & 0xFF));
+        std::string country;
+        for (size_t c = 0; c < countries.size() && country.empty(); ++c)
+            for (const Network& network : countries[c])
+                if (((address ^ network.address) >> (32 - network.prefix)) == 0)
+                    country = std::string{'A', static_cast<char>('A' + c)};
+        expected.push_back(country);
+    }
+    zuel::api::GeoIPResponse countriesOf;
+    grpc::ClientContext context;
+    ASSERT_TRUE(stub->GeoIP(&context, geo, &countriesOf).ok());
+    ASSERT_EQ(countriesOf.countries_size(), geo.ips_size());
+    for (int i = 0; i < geo.ips_size(); ++i)
+        ASSERT_EQ(countriesOf.countries(i), expected[static_cast<size_t>(i)]) << geo.ips(i);
 }
 
 }  // namespace
