@@ -245,6 +245,85 @@ void replaceFiles(const std::string& firstPath, const std::string& first, const 
     }
 }
 
+// The first `size` bytes at `bytes` as a number, most significant first.
+uint64_t bigEndian(const void* bytes, size_t size)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i)
+        value = value << 8 | static_cast<const unsigned char*>(bytes)[i];
+    return value;
+}
+
+// The first and last address of the network whose leading `prefix` of `width` bits
+// are those of `address`; the bits after the prefix are ignored.
+std::pair<uint64_t, uint64_t> network(uint64_t address, unsigned prefix, unsigned width)
+{
+    const uint64_t all = width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
+    const uint64_t host = prefix >= width ? 0 : all >> prefix;
+    return {address & ~host & all, (address | host) & all};
+}
+
+GeoIpTable::V6 before(GeoIpTable::V6 address) { return {address.high - (address.low == 0), address.low - 1}; }
+GeoIpTable::V6 after(GeoIpTable::V6 address) { return {address.high + (address.low == ~uint64_t{0}), address.low + 1}; }
+uint32_t before(uint32_t address) { return address - 1; }
+uint32_t after(uint32_t address) { return address + 1; }
+bool isHighest(GeoIpTable::V6 address) { return address == GeoIpTable::V6{~uint64_t{0}, ~uint64_t{0}}; }
+bool isHighest(uint32_t address) { return address == ~uint32_t{0}; }
+
+// The networks, in any order and overlapping, as ranges apart and sorted whose
+// country is, at each address, the first country (the lowest index) that holds it;
+// neighbours of one country are joined. One sweep over the starts and ends, with the
+// networks that hold the current address in a heap by country: n log n.
+template <typename Address>
+std::vector<GeoIpTable::Range<Address>> apart(std::vector<GeoIpTable::Range<Address>> networks)
+{
+    using Range = GeoIpTable::Range<Address>;
+    std::sort(networks.begin(), networks.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
+    const auto later = [](const Range& a, const Range& b) { return a.country > b.country; };
+    std::vector<Range> holding;  // a heap, the first country on top; its ranges may have ended
+    std::vector<Range> out;
+    size_t next = 0;
+    Address at{};
+    while (next < networks.size() || !holding.empty()) {
+        if (holding.empty())
+            at = networks[next].first;
+        for (; next < networks.size() && networks[next].first <= at; ++next) {
+            holding.push_back(networks[next]);
+            std::push_heap(holding.begin(), holding.end(), later);
+        }
+        while (!holding.empty() && holding.front().last < at) {
+            std::pop_heap(holding.begin(), holding.end(), later);
+            holding.pop_back();
+        }
+        if (holding.empty())
+            continue;
+        const Range& top = holding.front();
+        // Up to where the first country's network ends or the next network starts.
+        Address last = top.last;
+        if (next < networks.size() && networks[next].first <= last)
+            last = before(networks[next].first);
+        if (!out.empty() && out.back().country == top.country && after(out.back().last) == at)
+            out.back().last = last;
+        else
+            out.push_back({at, last, top.country});
+        if (isHighest(last))
+            break;
+        at = after(last);
+    }
+    out.shrink_to_fit();
+    return out;
+}
+
+template <typename Address>
+std::string countryAt(const std::vector<GeoIpTable::Range<Address>>& ranges, Address address, const std::vector<std::string>& codes)
+{
+    auto range = std::upper_bound(ranges.begin(), ranges.end(), address, [](const Address& a, const auto& r) { return a < r.first; });
+    if (range == ranges.begin() || (--range)->last < address)
+        return {};
+    return codes[range->country];
+}
+
+
 }  // namespace
 
 void forEachGeoEntry(const std::string& path, const std::function<void(const GeoEntry&)>& visit)
@@ -304,50 +383,39 @@ void processGeoFiles(const zuel::api::ProcessGeoFilesRequest& request)
 
 GeoIpTable::GeoIpTable(const std::string& path)
 {
+    std::vector<Range<uint32_t>> v4;
+    std::vector<Range<V6>> v6;
     zuel::common::geo::CIDR cidr;
     forEachGeoEntry(path, [&](const GeoEntry& entry) {
         if (entry.code.size() != 2)
             return;
-        Country country{std::string(entry.code), {}};
+        const auto country = static_cast<uint32_t>(m_codes.size());
+        m_codes.emplace_back(entry.code);
         forEachGeoItem(entry, [&](std::string_view item) {
             if (!cidr.ParseFromArray(item.data(), static_cast<int>(item.size())))
                 throw unreadable(path);
-            const size_t length = cidr.ip().size();
-            if ((length != 4 && length != 16) || cidr.prefix() > length * 8)
-                return;
-            Network network{};
-            std::memcpy(network.address, cidr.ip().data(), length);
-            network.length = static_cast<unsigned>(length);
-            network.prefix = cidr.prefix();
-            country.networks.push_back(network);
+            const std::string& ip = cidr.ip();
+            if (ip.size() == 4 && cidr.prefix() <= 32) {
+                const auto [first, last] = network(bigEndian(ip.data(), 4), cidr.prefix(), 32);
+                v4.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(last), country});
+            } else if (ip.size() == 16 && cidr.prefix() <= 128) {
+                const auto [highFirst, highLast] = network(bigEndian(ip.data(), 8), std::min(cidr.prefix(), 64u), 64);
+                const auto [lowFirst, lowLast] = network(bigEndian(ip.data() + 8, 8), cidr.prefix() - std::min(cidr.prefix(), 64u), 64);
+                v6.push_back({{highFirst, lowFirst}, {highLast, lowLast}, country});
+            }
         });
-        m_countries.push_back(std::move(country));
     });
+    m_v4 = apart(std::move(v4));
+    m_v6 = apart(std::move(v6));
 }
 
 std::string GeoIpTable::countryOf(const std::string& ip) const
 {
     unsigned char address[16];
-    unsigned length = 4;
-    if (inet_pton(AF_INET, ip.c_str(), address) != 1) {
-        if (inet_pton(AF_INET6, ip.c_str(), address) != 1)
-            return {};
-        length = 16;
-    }
-    const auto holds = [&](const Network& network) {
-        if (network.length != length)
-            return false;
-        const unsigned whole = network.prefix / 8, rest = network.prefix % 8;
-        if (std::memcmp(network.address, address, whole) != 0)
-            return false;
-        if (rest == 0)
-            return true;
-        const auto mask = static_cast<unsigned char>(0xFF << (8 - rest));
-        return (network.address[whole] & mask) == (address[whole] & mask);
-    };
-    for (const Country& country : m_countries)
-        if (std::any_of(country.networks.begin(), country.networks.end(), holds))
-            return country.code;
+    if (inet_pton(AF_INET, ip.c_str(), address) == 1)
+        return countryAt(m_v4, static_cast<uint32_t>(bigEndian(address, 4)), m_codes);
+    if (inet_pton(AF_INET6, ip.c_str(), address) == 1)
+        return countryAt(m_v6, V6{bigEndian(address, 8), bigEndian(address + 8, 8)}, m_codes);
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "zuel/api.pb.h"
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -45,23 +46,31 @@ void forEachGeoItem(const GeoEntry& entry, const std::function<void(std::string_
 void processGeoFiles(const zuel::api::ProcessGeoFilesRequest& request);
 
 // The countries of a geoip file: for each IP the first two-letter code whose
-// networks hold it, "" for none or for text that is no IP.
+// networks hold it, "" for none or for text that is no IP. An IPv4 address is held
+// by IPv4 networks only, an IPv6 one (IPv4-mapped included) by IPv6 networks only.
 class GeoIpTable {
 public:
     explicit GeoIpTable(const std::string& path);
     std::string countryOf(const std::string& ip) const;
 
+    struct V6 {
+        uint64_t high = 0, low = 0;
+        auto operator<=>(const V6&) const = default;
+    };
+    // Addresses first to last, each of them held by the country `country` indexes and
+    // by no country before it in the file.
+    template <typename Address>
+    struct Range {
+        Address first, last;
+        uint32_t country;
+    };
+
 private:
-    struct Network {
-        unsigned char address[16];
-        unsigned length;  // 4 or 16
-        unsigned prefix;
-    };
-    struct Country {
-        std::string code;
-        std::vector<Network> networks;
-    };
-    std::vector<Country> m_countries;
+    // Apart and sorted by address: overlaps of networks are resolved at load, so that a
+    // lookup is one binary search.
+    std::vector<Range<uint32_t>> m_v4;
+    std::vector<Range<V6>> m_v6;
+    std::vector<std::string> m_codes;
 };
 
 }  // namespace kaliro::devcore

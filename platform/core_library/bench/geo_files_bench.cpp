@@ -1,5 +1,6 @@
 // ProcessGeoFiles against a plain read and parse of the same two full-size files, of
-// 10 and of 100 MB each (the argument). The files come from scripts/make_static_geo.py
+// 10 and of 100 MB each (the argument); GeoIpTable's load against a plain read and
+// parse of the geoip file, and its lookups. The files come from scripts/make_static_geo.py
 // --full (the build writes them beside this benchmark, in 10mb/ and 100mb/;
 // KALIRO_GEO_BENCH_DIR names another directory holding those two).
 #include "platform/core_library/geo_files.h"
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace {
@@ -65,5 +67,40 @@ void ProcessGeoFiles(benchmark::State& state)
     std::filesystem::remove_all(out);
 }
 BENCHMARK(ProcessGeoFiles)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void PlainReadAndParseGeoip(benchmark::State& state)
+{
+    const std::string path = benchDirectory(state) + "/geoip.dat";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAndParse<zuel::common::geo::CIDR>(path));
+}
+BENCHMARK(PlainReadAndParseGeoip)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void GeoIpTableLoad(benchmark::State& state)
+{
+    const std::string path = benchDirectory(state) + "/geoip.dat";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kaliro::devcore::GeoIpTable(path));
+}
+BENCHMARK(GeoIpTableLoad)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// 1,000 addresses a batch: three in four IPv4 addresses below 16.0.0.0 (where the
+// file's IPv4 networks lie, with gaps), one in four IPv6 addresses in 2001::/32.
+void GeoIpTableLookup(benchmark::State& state)
+{
+    const kaliro::devcore::GeoIpTable table(benchDirectory(state) + "/geoip.dat");
+    std::mt19937 random(7);
+    std::vector<std::string> ips;
+    for (int i = 0; i < 1000; ++i) {
+        const uint32_t n = random() % 0x1000000;
+        ips.push_back(i % 4 ? std::to_string(n >> 16) + "." + std::to_string(n >> 8 & 0xFF) + "." + std::to_string(n & 0xFF) + ".1"
+                            : "2001:0:" + std::to_string(n % 100) + "::1");
+    }
+    for (auto _ : state)
+        for (const std::string& ip : ips)
+            benchmark::DoNotOptimize(table.countryOf(ip));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ips.size()));
+}
+BENCHMARK(GeoIpTableLookup)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <random>
+
 namespace kaliro::devcore::testing {
 namespace {
 
@@ -140,6 +142,96 @@ TEST_F(DevCoreGeoTest, GeoIpAnswersFromTheFileItWasStartedWith)
     geo.add_ips("9.9.9.9");
     ASSERT_TRUE(stub->GeoIP(&againContext, geo, &again).ok());
     EXPECT_EQ(std::vector<std::string>(again.countries().begin(), again.countries().end()), (std::vector<std::string>{"DE", "DE"}));
+}
+
+// Networks of different countries overlap, nest and touch; the answer at each address
+// is the first country in the file whose networks hold it.
+TEST_F(DevCoreGeoTest, GeoIpAnswersTheFirstCountryWhereNetworksOverlap)
+{
+    const std::string file = geoEntry("AA", {cidr("10.0.0.0", 16), cidr("10.2.255.255", 16), cidr("2001:db8::", 48)}) +
+                             geoEntry("GOOGLE", {cidr("0.0.0.0", 0)}) +
+                             geoEntry("BB", {cidr("10.0.0.0", 8), cidr("10.1.0.0", 16), cidr("172.16.0.7", 32), cidr("2001:db8::", 32)}) +
+                             geoEntry("CC", {cidr("10.1.2.0", 24), cidr("0.0.0.0", 1), cidr("::", 0)}) +
+                             geoEntry("AA", {cidr("255.255.255.255", 32)});
+    ASSERT_TRUE(writeFile(dir.filePath("geoip.dat"), bytesOf(file)));
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"10.0.0.0", "AA"},        // first address of a network both countries hold
+        {"10.0.255.255", "AA"},    // its last address
+        {"10.1.0.0", "BB"},        // just after it: the later country's wider network
+        {"10.1.2.3", "BB"},        // a third country's network inside the second's
+        {"10.2.0.0", "AA"},        // host bits of a network are ignored
+        {"10.2.255.255", "AA"},
+        {"10.3.0.0", "BB"},
+        {"10.255.255.255", "BB"},  // last address of the wide network
+        {"11.0.0.0", "CC"},        // past it, the /1 of the third country
+        {"127.255.255.255", "CC"},
+        {"128.0.0.0", ""},         // no match: named lists are no countries
+        {"172.16.0.7", "BB"},      // a single address
+        {"172.16.0.8", ""},
+        {"255.255.255.255", "AA"}, // the highest address
+        {"2001:db8::", "AA"},
+        {"2001:db8:0:ffff:ffff:ffff:ffff:ffff", "AA"},
+        {"2001:db8:1::", "BB"},
+        {"2001:db8:ffff:ffff:ffff:ffff:ffff:ffff", "BB"},
+        {"2001:db9::", "CC"},
+        {"::ffff:128.0.0.1", "CC"},  // IPv4-mapped: held by IPv6 networks only
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", "CC"},
+        {"10.1.2", ""},
+    };
+    zuel::api::GeoIPRequest geo;
+    std::vector<std::string> expected;
+    for (const auto& [ip, country] : cases) {
+        geo.add_ips(ip);
+        expected.emplace_back(country);
+    }
+    zuel::api::GeoIPResponse countries;
+    grpc::ClientContext context;
+    ASSERT_TRUE(stub->GeoIP(&context, geo, &countries).ok());
+    ASSERT_EQ(countries.countries_size(), static_cast<int>(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(countries.countries(static_cast<int>(i)), expected[i]) << cases[i].first;
+}
+
+// Many random networks of five countries, nested and overlapping within 10.0.0.0/16:
+// every answer is that of the rule "the first country with a network that holds it".
+TEST_F(DevCoreGeoTest, GeoIpAgreesWithCheckingEveryNetwork)
+{
+    std::mt19937 random(11);
+    struct Network {
+        uint32_t address;
+        unsigned prefix;
+    };
+    std::vector<std::vector<Network>> countries(5);
+    std::string file;
+    for (size_t c = 0; c < countries.size(); ++c) {
+        std::vector<std::string> items;
+        for (int i = 0; i < 40; ++i) {
+            const Network network{0x0A000000u | static_cast<uint32_t>(random() % 0x10000), 16 + static_cast<unsigned>(random() % 17)};
+            countries[c].push_back(network);
+            const std::string text = "10.0." + std::to_string(network.address >> 8 & 0xFF) + "." + std::to_string(network.address & 0xFF);
+            items.push_back(cidr(text.c_str(), network.prefix));
+        }
+        file += geoEntry(std::string{'A', static_cast<char>('A' + c)}, items);
+    }
+    ASSERT_TRUE(writeFile(dir.filePath("geoip.dat"), bytesOf(file)));
+    zuel::api::GeoIPRequest geo;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        const uint32_t address = 0x0A000000u | static_cast<uint32_t>(random() % 0x10000);
+        geo.add_ips("10.0." + std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address & 0xFF));
+        std::string country;
+        for (size_t c = 0; c < countries.size() && country.empty(); ++c)
+            for (const Network& network : countries[c])
+                if (((address ^ network.address) >> (32 - network.prefix)) == 0)
+                    country = std::string{'A', static_cast<char>('A' + c)};
+        expected.push_back(country);
+    }
+    zuel::api::GeoIPResponse countriesOf;
+    grpc::ClientContext context;
+    ASSERT_TRUE(stub->GeoIP(&context, geo, &countriesOf).ok());
+    ASSERT_EQ(countriesOf.countries_size(), geo.ips_size());
+    for (int i = 0; i < geo.ips_size(); ++i)
+        ASSERT_EQ(countriesOf.countries(i), expected[static_cast<size_t>(i)]) << geo.ips(i);
 }
 
 }  // namespace
