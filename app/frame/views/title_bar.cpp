@@ -2,7 +2,7 @@
 
 #include "app/base/localization.h"
 #include "app/base/views/theme_icons.h"
-#include "app/frame/tray/system_tray_icon.h"
+#include "app/frame/views/system_tray_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/frame/views/window_tray_host.h"
 
-#include "app/frame/tray/system_tray_icon.h"
+#include "app/frame/views/system_tray_icon.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "app/frame/tray/system_tray_icon.h"
+#include "app/frame/views/system_tray_icon.h"
 
 #include "app/base/views/theme_icons.h"
 
