@@ -235,6 +235,12 @@ void SetEntryList::setTrailingAdd(bool add)
     rebuild();
 }
 
+void SetEntryList::setMeasure(MeasureEntryItems measure)
+{
+    m_measure = std::move(measure);
+    rebuild();
+}
+
 void SetEntryList::subscribe()
 {
     m_subscription = StreamSubscription();
@@ -289,7 +295,7 @@ void SetEntryList::rebuild()
     }
     // The rows are shared, not copied; the pool thread only reads them.
     auto make = [family = m_family, domains = m_domains, apps = m_apps, cidrs = m_cidrs, grouped = m_appsGrouped,
-                 trailingAdd = m_trailingAdd, labels = entryLabels()] {
+                 trailingAdd = m_trailingAdd, measure = m_measure, labels = entryLabels()] {
         QList<EntryItem> items;
         switch (family) {
         case SetEntryFamily::domain: items = domainEntryItems(domains, labels); break;
@@ -302,6 +308,8 @@ void SetEntryList::rebuild()
             add.text = QStringLiteral("+");
             items << add;
         }
+        if (measure)
+            measure(items);
         return items;
     };
     whenFinished(QtConcurrent::run(std::move(make)), this, [this, build](Outcome<QList<EntryItem>> outcome) {

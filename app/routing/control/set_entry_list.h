@@ -38,8 +38,14 @@ struct EntryItem {
     qint64 id = 0;  // the row's id (entries)
     QString text;
     QString subtitle;  // the match type of an app
+    int width = 0;  // the chip's width on screen, set by the view's measure; 0 not measured
     bool operator==(const EntryItem&) const = default;
 };
+
+// Sets the width of each item for the view that shows them; called with the items
+// where they are made (a pool thread), so a view lays 100,000 chips out without
+// measuring a text.
+using MeasureEntryItems = std::function<void(QList<EntryItem>& items)>;
 
 // The items of an entry list, for a painted view (no widget per entry). A new list of
 // items is applied as a diff: the common start and end stay, only the rows between
@@ -94,6 +100,8 @@ public:
     void setAppsGrouped(bool grouped);
     bool appsGrouped() const { return m_appsGrouped; }
     void setTrailingAdd(bool add);
+    // The view's measure of the items (again when its font changed); the items are made anew.
+    void setMeasure(MeasureEntryItems measure);
 
     EntryItemModel& model() const { return *m_model; }
     // The text of the last failed delivery; none while the rows are readable.
@@ -130,6 +138,7 @@ private:
     QString m_setName;
     bool m_appsGrouped = true;
     bool m_trailingAdd = false;
+    MeasureEntryItems m_measure;
     bool m_read = false;  // the watch has delivered rows
     bool m_delivered = false;
     quint64 m_builds = 0;  // the latest build of the items; an older one is dropped

@@ -332,6 +332,30 @@ TEST_F(SetListsTest, DeliveriesAreAppliedAsDiffs)
     EXPECT_TRUE(waitUntil([&] { return itemTexts(list.entries()) == QStringList{"198.51.100.1"}; }));
 }
 
+// The chips come measured in the view's font, and are measured again when it changes,
+// so their texts keep fitting.
+TEST_F(SetListsTest, ChipsAreMeasuredInTheViewsFont)
+{
+    auto& list = makeList<CustomDomainList>();
+    testenv::get(list.entries().addDomain(domainOf(zuel::common::geo::Full, "a-rather-long-name.example.com")));
+    ASSERT_TRUE(waitUntil([&] { return list.entries().model().rowCount() == 5; }));
+    auto widths = [&](QList<EntryItem> items, bool measure) {
+        if (measure)
+            list.view().measure()(items);
+        QList<int> widths;
+        for (const EntryItem& item : items)
+            widths << item.width;
+        return widths;
+    };
+    const QList<int> before = widths(list.entries().model().items(), false);
+    EXPECT_EQ(before, widths(list.entries().model().items(), true));
+    QFont bigger = list.view().font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 2);
+    list.view().setFont(bigger);
+    EXPECT_TRUE(waitUntil([&] { return widths(list.entries().model().items(), false) == widths(list.entries().model().items(), true); }));
+    EXPECT_GT(widths(list.entries().model().items(), false)[3], before[3]);
+}
+
 // A table the store cannot read shows its failure in place of the list.
 TEST_F(SetListsTest, AFailedLoadShowsInPlaceOfTheList)
 {
