@@ -49,6 +49,25 @@ EntryItem entryItem(qint64 id, const QString& text, int group)
     return item;
 }
 
+// The same item but for its width.
+bool sameShown(const EntryItem& a, const EntryItem& b)
+{
+    return a.kind == b.kind && a.id == b.id && a.group == b.group && a.text == b.text && a.subtitle == b.subtitle;
+}
+
+// Gives the items of the common start and end of `previous` and `items` (as the
+// model's diff finds them) the widths measured before, so a delivery after one add
+// measures one chip, not the set.
+void keepWidths(const QList<EntryItem>& previous, QList<EntryItem>& items)
+{
+    const qsizetype common = std::min(previous.size(), items.size());
+    qsizetype start = 0;
+    for (; start < common && sameShown(previous[start], items[start]); ++start)
+        items[start].width = previous[start].width;
+    for (qsizetype tail = 1; tail <= common - start && sameShown(previous[previous.size() - tail], items[items.size() - tail]); ++tail)
+        items[items.size() - tail].width = previous[previous.size() - tail].width;
+}
+
 // An import that clashed with the set or within itself.
 QFuture<void> explainClash(QFuture<void> write)
 {
@@ -238,6 +257,7 @@ void SetEntryList::setTrailingAdd(bool add)
 void SetEntryList::setMeasure(MeasureEntryItems measure)
 {
     m_measure = std::move(measure);
+    m_measureChanged = true;
     rebuild();
 }
 
@@ -295,7 +315,8 @@ void SetEntryList::rebuild()
     }
     // The rows are shared, not copied; the pool thread only reads them.
     auto make = [family = m_family, domains = m_domains, apps = m_apps, cidrs = m_cidrs, grouped = m_appsGrouped,
-                 trailingAdd = m_trailingAdd, measure = m_measure, labels = entryLabels()] {
+                 trailingAdd = m_trailingAdd, measure = m_measure, labels = entryLabels(),
+                 measured = m_measureChanged ? QList<EntryItem>() : m_model->items()] {
         QList<EntryItem> items;
         switch (family) {
         case SetEntryFamily::domain: items = domainEntryItems(domains, labels); break;
@@ -308,13 +329,17 @@ void SetEntryList::rebuild()
             add.text = QStringLiteral("+");
             items << add;
         }
-        if (measure)
+        if (measure) {
+            keepWidths(measured, items);
             measure(items);
+        }
         return items;
     };
     whenFinished(QtConcurrent::run(std::move(make)), this, [this, build](Outcome<QList<EntryItem>> outcome) {
-        if (build == m_builds && outcome.ok())
-            apply(std::move(*outcome.value), true);
+        if (build != m_builds || !outcome.ok())
+            return;
+        m_measureChanged = false;
+        apply(std::move(*outcome.value), true);
     });
 }
 

@@ -42,9 +42,10 @@ struct EntryItem {
     bool operator==(const EntryItem&) const = default;
 };
 
-// Sets the width of each item for the view that shows them; called with the items
-// where they are made (a pool thread), so a view lays 100,000 chips out without
-// measuring a text.
+// Sets the width of each item that has none for the view that shows them; called with
+// the items where they are made (a pool thread), so a view lays 100,000 chips out
+// without measuring a text. An entry list's items keep the widths of the items it
+// showed before, unless the measure changed.
 using MeasureEntryItems = std::function<void(QList<EntryItem>& items)>;
 
 // The items of an entry list, for a painted view (no widget per entry). A new list of
@@ -139,6 +140,7 @@ private:
     bool m_appsGrouped = true;
     bool m_trailingAdd = false;
     MeasureEntryItems m_measure;
+    bool m_measureChanged = false;  // the model's widths are of another measure
     bool m_read = false;  // the watch has delivered rows
     bool m_delivered = false;
     quint64 m_builds = 0;  // the latest build of the items; an older one is dropped

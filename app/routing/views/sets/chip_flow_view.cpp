@@ -231,7 +231,8 @@ MeasureEntryItems ChipFlowView::measure() const
     return [font = font()](QList<EntryItem>& items) {
         const std::array<QFontMetrics, 2> metrics{QFontMetrics(fontOfItsOwn(font, false)), QFontMetrics(fontOfItsOwn(font, true))};
         for (EntryItem& item : items)
-            item.width = chipWidth(metrics, item);
+            if (item.width == 0)
+                item.width = chipWidth(metrics, item);
     };
 }
 

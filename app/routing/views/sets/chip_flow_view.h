@@ -30,8 +30,8 @@ public:
     // Also as tall as the content (a list inside a scrolling page).
     void setFitsContent(bool fits);
     QSize sizeHint() const override;
-    // Sets the items' chip widths in this view's font; usable on any thread. An item
-    // that comes without its width is measured here, on the UI thread.
+    // Sets the chip width of each item without one, in this view's font; usable on any
+    // thread. An item that comes without its width is measured here, on the UI thread.
     MeasureEntryItems measure() const;
 
     QRect visualRect(const QModelIndex& index) const override;

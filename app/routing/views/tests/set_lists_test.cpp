@@ -333,15 +333,18 @@ TEST_F(SetListsTest, DeliveriesAreAppliedAsDiffs)
 }
 
 // The chips come measured in the view's font, and are measured again when it changes,
-// so their texts keep fitting.
+// so their texts keep fitting; a delivery measures only the chips it adds.
 TEST_F(SetListsTest, ChipsAreMeasuredInTheViewsFont)
 {
     auto& list = makeList<CustomDomainList>();
     testenv::get(list.entries().addDomain(domainOf(zuel::common::geo::Full, "a-rather-long-name.example.com")));
     ASSERT_TRUE(waitUntil([&] { return list.entries().model().rowCount() == 5; }));
     auto widths = [&](QList<EntryItem> items, bool measure) {
-        if (measure)
+        if (measure) {
+            for (EntryItem& item : items)
+                item.width = 0;
             list.view().measure()(items);
+        }
         QList<int> widths;
         for (const EntryItem& item : items)
             widths << item.width;
@@ -354,6 +357,10 @@ TEST_F(SetListsTest, ChipsAreMeasuredInTheViewsFont)
     list.view().setFont(bigger);
     EXPECT_TRUE(waitUntil([&] { return widths(list.entries().model().items(), false) == widths(list.entries().model().items(), true); }));
     EXPECT_GT(widths(list.entries().model().items(), false)[3], before[3]);
+    // A later delivery keeps the widths of the chips it shares with the one before.
+    testenv::get(list.entries().addDomain(domainOf(zuel::common::geo::Plain, "w")));
+    ASSERT_TRUE(waitUntil([&] { return list.entries().model().rowCount() == 6; }));
+    EXPECT_EQ(widths(list.entries().model().items(), false), widths(list.entries().model().items(), true));
 }
 
 // A table the store cannot read shows its failure in place of the list.
