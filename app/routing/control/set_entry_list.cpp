@@ -16,6 +16,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 namespace kaliro::routing {
 namespace {
@@ -47,6 +48,15 @@ EntryItem entryItem(qint64 id, const QString& text, int group)
     item.text = text;
     item.group = group;
     return item;
+}
+
+// Lets go of a large list on a pool thread: freeing 100,000 rows or items takes 10 ms
+// and more, a stall where the UI thread does it.
+template <typename T>
+void releaseOffTheUiThread(QList<T> list)
+{
+    if (!list.isEmpty())
+        (void)QtConcurrent::run([list = std::move(list)]() mutable { list = {}; });
 }
 
 // The same item but for its width.
@@ -130,19 +140,27 @@ void EntryItemModel::setItems(QList<EntryItem> items)
     const qsizetype inserted = next.size() - start - tail;
     if (removed > 0) {
         beginRemoveRows({}, int(start), int(start + removed - 1));
-        if (inserted > 0)
-            m_items.remove(start, removed);
-        else
-            m_items = std::move(items);
+        if (inserted > 0) {
+            // The kept rows in a list of their own, so the old one goes whole.
+            QList<EntryItem> kept;
+            kept.reserve(start + tail);
+            kept.append(m_items.cbegin(), m_items.cbegin() + start);
+            kept.append(m_items.cend() - tail, m_items.cend());
+            releaseOffTheUiThread(std::exchange(m_items, std::move(kept)));
+        } else {
+            releaseOffTheUiThread(std::exchange(m_items, std::move(items)));
+        }
         endRemoveRows();
     }
     if (inserted > 0) {
         // Equal to the new list but for the inserted rows: it becomes the new list.
         beginInsertRows({}, int(start), int(start + inserted - 1));
-        m_items = std::move(items);
+        releaseOffTheUiThread(std::exchange(m_items, std::move(items)));
         endInsertRows();
     }
 }
+
+EntryItemModel::~EntryItemModel() { releaseOffTheUiThread(std::move(m_items)); }
 
 EntryLabels entryLabels()
 {
@@ -230,6 +248,13 @@ SetEntryList::SetEntryList(SetEntryFamily family, store::DatabaseManagers manage
     subscribe();
 }
 
+SetEntryList::~SetEntryList()
+{
+    releaseOffTheUiThread(std::move(m_domains));
+    releaseOffTheUiThread(std::move(m_apps));
+    releaseOffTheUiThread(std::move(m_cidrs));
+}
+
 void SetEntryList::setSetName(const QString& name)
 {
     if (name == m_setName)
@@ -265,9 +290,9 @@ void SetEntryList::subscribe()
 {
     m_subscription = StreamSubscription();
     m_watch.reset();
-    m_domains.clear();
-    m_apps.clear();
-    m_cidrs.clear();
+    releaseOffTheUiThread(std::exchange(m_domains, {}));
+    releaseOffTheUiThread(std::exchange(m_apps, {}));
+    releaseOffTheUiThread(std::exchange(m_cidrs, {}));
     m_read = false;
     m_delivered = false;
     m_loadError.reset();
@@ -295,7 +320,7 @@ void SetEntryList::follow(store::Watch<Row> watch, QList<Row>& rows)
     m_subscription = kept->subscribe(
         this,
         [this, &rows](const QList<Row>& delivered) {
-            rows = delivered;
+            releaseOffTheUiThread(std::exchange(rows, delivered));
             m_read = true;
             m_loadError.reset();
             rebuild();

@@ -51,12 +51,13 @@ using MeasureEntryItems = std::function<void(QList<EntryItem>& items)>;
 // The items of an entry list, for a painted view (no widget per entry). A new list of
 // items is applied as a diff: the common start and end stay, only the rows between
 // them are removed and inserted, so a delivery after one add or delete moves nothing
-// else.
+// else. Lists it lets go of are freed on a pool thread.
 class EntryItemModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { kindRole = Qt::UserRole + 1, groupRole, idRole, subtitleRole };
     using QAbstractListModel::QAbstractListModel;
+    ~EntryItemModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
@@ -92,6 +93,7 @@ class SetEntryList : public QObject {
     Q_OBJECT
 public:
     SetEntryList(SetEntryFamily family, store::DatabaseManagers managers, SetEntryCore core, QString setName, QObject* parent = nullptr);
+    ~SetEntryList() override;
 
     SetEntryFamily family() const { return m_family; }
     const QString& setName() const { return m_setName; }

@@ -4,6 +4,7 @@
 #include "app/base/views/color_scheme.h"
 #include "app/base/views/outcome_chips.h"
 #include "app/base/views/theme.h"
+#include "app/routing/views/sets/chip_measure.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -16,11 +17,8 @@
 namespace kaliro::routing {
 namespace {
 
-constexpr int kChipPadding = 8;
-constexpr int kChipHeight = 26;
-constexpr int kLinePitch = kChipHeight + ChipFlowLines::kGap;
+constexpr int kLinePitch = ChipMeasure::kHeight + ChipFlowLines::kGap;
 constexpr int kRowHeight = 44;
-constexpr int kMaxChipWidth = 360;
 
 EntryItemKind kindOf(const QModelIndex& index) { return EntryItemKind(index.data(EntryItemModel::kindRole).toInt()); }
 
@@ -29,28 +27,6 @@ QFont chipFont(QFont font, bool bold)
 {
     font.setBold(bold);
     return font;
-}
-
-// A copy with data of its own, for another thread: a font whose data the UI thread
-// shares has its font engines thrown out and loaded again each time the other
-// thread uses it.
-QFont fontOfItsOwn(QFont font, bool bold)
-{
-    const uint set = font.resolveMask();
-    font.setResolveMask(0);  // nothing counts as set, so the change below detaches
-    font.setBold(bold);
-    font.setResolveMask(set | QFont::WeightResolved);
-    return font;
-}
-
-// The chip's width: its text and padding, a square for the add chip; at most the widest
-// chip (a longer text is shortened when painted).
-int chipWidth(const std::array<QFontMetrics, 2>& metrics, const EntryItem& item)
-{
-    if (item.kind == EntryItemKind::add)
-        return kChipHeight;
-    const int text = metrics[item.kind == EntryItemKind::label ? 1 : 0].horizontalAdvance(item.text);
-    return std::min(text + 2 * kChipPadding + 2, kMaxChipWidth);
 }
 
 // The label and entry colours of each group (the entries of a group share its colour),
@@ -90,11 +66,18 @@ public:
             m_font = m_view.font();
             m_fonts = {chipFont(m_font, false), chipFont(m_font, true)};
             m_metrics.emplace(std::array<QFontMetrics, 2>{QFontMetrics(m_fonts[0]), QFontMetrics(m_fonts[1])});
+            m_measure.emplace(m_font);
         }
         return *m_metrics;
     }
 
-    int width(const EntryItem& item) const { return item.width > 0 ? item.width : chipWidth(metrics(), item); }
+    int width(const EntryItem& item) const
+    {
+        if (item.width > 0)
+            return item.width;
+        metrics();
+        return m_measure->width(item);
+    }
 
     void paintChip(QPainter& painter, const QRect& rect, const EntryItem& item, bool selected) const
     {
@@ -117,9 +100,9 @@ public:
         // Centred by the measured width; only a text longer than the widest chip is
         // shortened (the measure gave it the widest) and measured again.
         QString shown = item.text;
-        int advance = rect.width() - 2 * kChipPadding - 2;
-        if (rect.width() >= kMaxChipWidth) {
-            shown = metrics.elidedText(item.text, Qt::ElideMiddle, rect.width() - 2 * kChipPadding);
+        int advance = rect.width() - 2 * ChipMeasure::kPadding - 2;
+        if (rect.width() >= ChipMeasure::kMaxWidth) {
+            shown = metrics.elidedText(item.text, Qt::ElideMiddle, rect.width() - 2 * ChipMeasure::kPadding);
             advance = metrics.horizontalAdvance(shown);
         }
         const qreal x = rect.left() + (rect.width() - advance) / 2.0;
@@ -166,6 +149,7 @@ private:
     mutable QFont m_font;
     mutable std::array<QFont, 2> m_fonts;
     mutable std::optional<std::array<QFontMetrics, 2>> m_metrics;
+    mutable std::optional<ChipMeasure> m_measure;
     mutable std::optional<ChipColors> m_colors;
     mutable QRgb m_colorsHighlight = 0;
     mutable QRgb m_colorsWindow = 0;
@@ -223,16 +207,16 @@ QSize ChipFlowView::sizeHint() const
 {
     if (!m_fitsContent)
         return QAbstractItemView::sizeHint();
-    return {QAbstractItemView::sizeHint().width(), std::max(kChipHeight + 12, contentHeight() + 4)};
+    return {QAbstractItemView::sizeHint().width(), std::max(ChipMeasure::kHeight + 12, contentHeight() + 4)};
 }
 
 MeasureEntryItems ChipFlowView::measure() const
 {
     return [font = font()](QList<EntryItem>& items) {
-        const std::array<QFontMetrics, 2> metrics{QFontMetrics(fontOfItsOwn(font, false)), QFontMetrics(fontOfItsOwn(font, true))};
+        const ChipMeasure measure(font);
         for (EntryItem& item : items)
             if (item.width == 0)
-                item.width = chipWidth(metrics, item);
+                item.width = measure.width(item);
     };
 }
 
@@ -318,7 +302,7 @@ QRect ChipFlowView::itemRect(int row) const
         return {};
     if (m_rows)
         return {0, row * kRowHeight, m_linesWidth, kRowHeight};
-    return {m_lines.x(row), ChipFlowLines::kMargin + m_lines.lineOf(row) * kLinePitch, m_lines.width(row), kChipHeight};
+    return {m_lines.x(row), ChipFlowLines::kMargin + m_lines.lineOf(row) * kLinePitch, m_lines.width(row), ChipMeasure::kHeight};
 }
 
 int ChipFlowView::rowAt(QPoint point) const
@@ -331,7 +315,7 @@ int ChipFlowView::rowAt(QPoint point) const
         return point.x() < m_linesWidth && row < m_rowCount ? row : -1;
     }
     const int y = point.y() - ChipFlowLines::kMargin;
-    if (y < 0 || y % kLinePitch >= kChipHeight)
+    if (y < 0 || y % kLinePitch >= ChipMeasure::kHeight)
         return -1;
     return m_lines.chipAt(y / kLinePitch, point.x());
 }

@@ -3,12 +3,15 @@
 // removal or an add.
 
 #include "app/routing/views/sets/chip_flow_view.h"
+#include "app/routing/views/sets/chip_measure.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gmock/gmock.h>
+
+#include <cmath>
 
 using namespace kaliro::routing;
 
@@ -59,6 +62,35 @@ TEST(ChipFlowLinesTest, APointFindsTheChipUnderIt)
         if (c.near >= 0)
             EXPECT_EQ(lines.chipNear(c.line, c.x), c.near);
     }
+}
+
+// A chip is as wide as its shaped text and padding: texts that need shaping are
+// shaped, the rest summed from their characters, within a pixel or two of shaping.
+TEST(ChipMeasureTest, ChipsAreAsWideAsTheirShapedText)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        int slack;  // pixels the sum may differ by
+    };
+    const Case cases[] = {
+        {"ASCII", QStringLiteral("d12345.example-domain.com"), 2},
+        {"Latin-1", QStringLiteral("café-ñandú.example"), 2},
+        {"a combining accent", QStringLiteral("cafe\u0301.example"), 0},
+        {"CJK", QStringLiteral("应用程序.exe"), 0},
+        {"Arabic", QStringLiteral("مثال.إختبار"), 0},
+        {"a tab", QStringLiteral("a\tb"), 0},
+    };
+    const QFont font;
+    const ChipMeasure measure(font);
+    const QFontMetricsF shaped(font);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int expected = int(std::ceil(shaped.horizontalAdvance(c.text))) + 2 * ChipMeasure::kPadding + 2;
+        EXPECT_NEAR(measure.width(EntryItem{EntryItemKind::entry, 0, 1, c.text, {}}), expected, c.slack);
+    }
+    EXPECT_EQ(measure.width(EntryItem{EntryItemKind::entry, 0, 1, QString(200, QLatin1Char('w')), {}}), ChipMeasure::kMaxWidth);
+    EXPECT_EQ(measure.width(EntryItem{EntryItemKind::add, -1, 0, QStringLiteral("+"), {}}), ChipMeasure::kHeight);
 }
 
 QList<EntryItem> someItems(int entries)
