@@ -88,6 +88,107 @@ QFuture<void> explainClash(QFuture<void> write)
     });
 }
 
+// The rows of a delivery with the list's own writes since: rows deleted left out,
+// rows added after the others (where the next delivery lists them too).
+template <typename Row>
+struct ShownRows {
+    const QList<Row>& delivered;
+    const QList<Row>& added;
+    const QSet<qint64>& removed;
+
+    template <typename F>
+    void forEach(F&& f) const
+    {
+        for (const QList<Row>* rows : {&delivered, &added})
+            for (const Row& row : *rows)
+                if (removed.isEmpty() || !removed.contains(row.id))
+                    f(row);
+    }
+    qsizetype size() const { return delivered.size() + added.size(); }
+};
+
+template <typename Row>
+ShownRows<Row> asDelivered(const QList<Row>& rows)
+{
+    static const QList<Row> none;
+    static const QSet<qint64> noIds;
+    return {rows, none, noIds};
+}
+
+template <typename Rows>
+QList<EntryItem> makeDomainItems(const Rows& rows, const EntryLabels& labels)
+{
+    QList<EntryItem> items;
+    items.reserve(rows.size() + 4);
+    for (std::size_t group = 0; group < kDomainGroups.size(); ++group) {
+        const auto [type, colour] = kDomainGroups[group];
+        items << labelItem(labels.domainGroups[group], colour);
+        rows.forEach([&, type = type, colour = colour](const store::GeoDomain& row) {
+            if (row.geoDomain.type() == type)
+                items << entryItem(row.id, QString::fromStdString(row.geoDomain.value()), colour);
+        });
+    }
+    // A stored type this version does not know is still listed, marked, so it can go.
+    rows.forEach([&](const store::GeoDomain& row) {
+        if (!zuel::common::geo::DomainType_IsValid(row.geoDomain.type())) {
+            EntryItem item = entryItem(row.id, QString::fromStdString(row.geoDomain.value()), -1);
+            item.kind = EntryItemKind::marked;
+            items << item;
+        }
+    });
+    return items;
+}
+
+template <typename Rows>
+QList<EntryItem> makeAppItems(const Rows& rows, bool grouped, const EntryLabels& labels)
+{
+    QList<EntryItem> items;
+    items.reserve(rows.size() + 3);
+    if (!grouped) {
+        rows.forEach([&](const store::App& row) {
+            EntryItem item = entryItem(row.id, QString::fromStdString(row.appId.value()), -1);
+            const auto group =
+                std::find_if(kAppGroups.begin(), kAppGroups.end(), [&](const auto& g) { return g.first == row.appId.type(); });
+            item.subtitle = group == kAppGroups.end() ? labels.unknownApp : labels.appGroups[group - kAppGroups.begin()];
+            items << item;
+        });
+        return items;
+    }
+    for (std::size_t group = 0; group < kAppGroups.size(); ++group) {
+        const auto [type, colour] = kAppGroups[group];
+        items << labelItem(labels.appGroups[group], colour);
+        rows.forEach([&, type = type, colour = colour](const store::App& row) {
+            if (row.appId.type() == type)
+                items << entryItem(row.id, QString::fromStdString(row.appId.value()), colour);
+        });
+    }
+    rows.forEach([&](const store::App& row) {
+        if (!zuel::AppIdType_IsValid(row.appId.type())) {
+            EntryItem item = entryItem(row.id, QString::fromStdString(row.appId.value()), -1);
+            item.kind = EntryItemKind::marked;
+            items << item;
+        }
+    });
+    return items;
+}
+
+template <typename Rows>
+QList<EntryItem> makeCidrItems(const Rows& rows, const EntryLabels& labels)
+{
+    QList<EntryItem> items;
+    items.reserve(rows.size());
+    rows.forEach([&](const store::Cidr& row) {
+        const std::optional<QString> text = cidrText(row.cidr);
+        EntryItem item = entryItem(row.id, text.value_or(QString()), -1);
+        if (!text) {
+            item.kind = EntryItemKind::marked;
+            item.text = labels.unreadableNetwork.arg(row.cidr.ip().size());
+        }
+        items << item;
+    });
+    return items;
+}
+
 }  // namespace
 
 SetEntryCore coreSetEntries(core_control::CoreController& controller)
@@ -176,69 +277,17 @@ EntryLabels entryLabels()
 
 QList<EntryItem> domainEntryItems(const QList<store::GeoDomain>& rows, const EntryLabels& labels)
 {
-    QList<EntryItem> items;
-    items.reserve(rows.size() + 4);
-    for (std::size_t group = 0; group < kDomainGroups.size(); ++group) {
-        const auto [type, colour] = kDomainGroups[group];
-        items << labelItem(labels.domainGroups[group], colour);
-        for (const store::GeoDomain& row : rows)
-            if (row.geoDomain.type() == type)
-                items << entryItem(row.id, QString::fromStdString(row.geoDomain.value()), colour);
-    }
-    // A stored type this version does not know is still listed, marked, so it can go.
-    for (const store::GeoDomain& row : rows)
-        if (!zuel::common::geo::DomainType_IsValid(row.geoDomain.type())) {
-            EntryItem item = entryItem(row.id, QString::fromStdString(row.geoDomain.value()), -1);
-            item.kind = EntryItemKind::marked;
-            items << item;
-        }
-    return items;
+    return makeDomainItems(asDelivered(rows), labels);
 }
 
 QList<EntryItem> appEntryItems(const QList<store::App>& rows, bool grouped, const EntryLabels& labels)
 {
-    QList<EntryItem> items;
-    items.reserve(rows.size() + 3);
-    if (!grouped) {
-        for (const store::App& row : rows) {
-            EntryItem item = entryItem(row.id, QString::fromStdString(row.appId.value()), -1);
-            const auto group =
-                std::find_if(kAppGroups.begin(), kAppGroups.end(), [&](const auto& g) { return g.first == row.appId.type(); });
-            item.subtitle = group == kAppGroups.end() ? labels.unknownApp : labels.appGroups[group - kAppGroups.begin()];
-            items << item;
-        }
-        return items;
-    }
-    for (std::size_t group = 0; group < kAppGroups.size(); ++group) {
-        const auto [type, colour] = kAppGroups[group];
-        items << labelItem(labels.appGroups[group], colour);
-        for (const store::App& row : rows)
-            if (row.appId.type() == type)
-                items << entryItem(row.id, QString::fromStdString(row.appId.value()), colour);
-    }
-    for (const store::App& row : rows)
-        if (!zuel::AppIdType_IsValid(row.appId.type())) {
-            EntryItem item = entryItem(row.id, QString::fromStdString(row.appId.value()), -1);
-            item.kind = EntryItemKind::marked;
-            items << item;
-        }
-    return items;
+    return makeAppItems(asDelivered(rows), grouped, labels);
 }
 
 QList<EntryItem> cidrEntryItems(const QList<store::Cidr>& rows, const EntryLabels& labels)
 {
-    QList<EntryItem> items;
-    items.reserve(rows.size());
-    for (const store::Cidr& row : rows) {
-        const std::optional<QString> text = cidrText(row.cidr);
-        EntryItem item = entryItem(row.id, text.value_or(QString()), -1);
-        if (!text) {
-            item.kind = EntryItemKind::marked;
-            item.text = labels.unreadableNetwork.arg(row.cidr.ip().size());
-        }
-        items << item;
-    }
-    return items;
+    return makeCidrItems(asDelivered(rows), labels);
 }
 
 SetEntryList::SetEntryList(SetEntryFamily family, store::DatabaseManagers managers, SetEntryCore core, QString setName, QObject* parent)
@@ -293,6 +342,7 @@ void SetEntryList::subscribe()
     releaseOffTheUiThread(std::exchange(m_domains, {}));
     releaseOffTheUiThread(std::exchange(m_apps, {}));
     releaseOffTheUiThread(std::exchange(m_cidrs, {}));
+    clearWrites();
     m_read = false;
     m_delivered = false;
     m_loadError.reset();
@@ -321,6 +371,9 @@ void SetEntryList::follow(store::Watch<Row> watch, QList<Row>& rows)
         this,
         [this, &rows](const QList<Row>& delivered) {
             releaseOffTheUiThread(std::exchange(rows, delivered));
+            // Delivered in the order the store ran it: the rows already hold every
+            // write whose result came before.
+            clearWrites();
             m_read = true;
             m_loadError.reset();
             rebuild();
@@ -339,14 +392,15 @@ void SetEntryList::rebuild()
         return;
     }
     // The rows are shared, not copied; the pool thread only reads them.
-    auto make = [family = m_family, domains = m_domains, apps = m_apps, cidrs = m_cidrs, grouped = m_appsGrouped,
+    auto make = [family = m_family, domains = m_domains, apps = m_apps, cidrs = m_cidrs, addedDomains = m_addedDomains,
+                 addedApps = m_addedApps, addedCidrs = m_addedCidrs, removed = m_removedIds, grouped = m_appsGrouped,
                  trailingAdd = m_trailingAdd, measure = m_measure, labels = entryLabels(),
                  measured = m_measureChanged ? QList<EntryItem>() : m_model->items()] {
         QList<EntryItem> items;
         switch (family) {
-        case SetEntryFamily::domain: items = domainEntryItems(domains, labels); break;
-        case SetEntryFamily::app: items = appEntryItems(apps, grouped, labels); break;
-        case SetEntryFamily::ip: items = cidrEntryItems(cidrs, labels); break;
+        case SetEntryFamily::domain: items = makeDomainItems(ShownRows<store::GeoDomain>{domains, addedDomains, removed}, labels); break;
+        case SetEntryFamily::app: items = makeAppItems(ShownRows<store::App>{apps, addedApps, removed}, grouped, labels); break;
+        case SetEntryFamily::ip: items = makeCidrItems(ShownRows<store::Cidr>{cidrs, addedCidrs, removed}, labels); break;
         }
         if (trailingAdd) {
             EntryItem add;
@@ -375,6 +429,32 @@ void SetEntryList::apply(QList<EntryItem> items, bool delivered)
     emit changed();
 }
 
+void SetEntryList::clearWrites()
+{
+    m_addedDomains.clear();
+    m_addedApps.clear();
+    m_addedCidrs.clear();
+    m_removedIds.clear();
+}
+
+template <typename Row>
+void SetEntryList::showAdded(QList<Row>& added, const Row& row, const QString& set)
+{
+    // Before the first delivery, or in another set's list, the next delivery tells.
+    if (!m_read || set != m_setName)
+        return;
+    added << row;
+    rebuild();
+}
+
+void SetEntryList::showRemoved(qint64 id, const QString& set)
+{
+    if (!m_read || set != m_setName)
+        return;
+    m_removedIds.insert(id);
+    rebuild();
+}
+
 QFuture<void> SetEntryList::addDomain(const Domain& domain)
 {
     store::GeoDomainsCompanion values;
@@ -382,11 +462,13 @@ QFuture<void> SetEntryList::addDomain(const Domain& domain)
     values.domainSetName = m_setName;
     const QString set = m_setName;
     auto tell = m_core.addGeoDomain;
-    return m_managers.geoDomains().insertOrIgnore(values).then(QCoreApplication::instance(),
-                                                               [tell, set, domain](const std::optional<store::GeoDomain>&) {
-                                                                   if (tell)
-                                                                       (void)tell(set, domain);
-                                                               });
+    return m_managers.geoDomains().insertOrIgnore(values).then(
+        QCoreApplication::instance(), [tell, set, domain, list = QPointer(this)](const std::optional<store::GeoDomain>& row) {
+            if (row && list)
+                list->showAdded(list->m_addedDomains, *row, set);
+            if (tell)
+                (void)tell(set, domain);
+        });
 }
 
 QFuture<void> SetEntryList::addApp(const zuel::AppId& app)
@@ -394,7 +476,12 @@ QFuture<void> SetEntryList::addApp(const zuel::AppId& app)
     store::AppsCompanion values;
     values.appSetName = m_setName;
     values.appId = app;
-    return m_managers.apps().insertOrIgnore(values).then([](const std::optional<store::App>&) {});
+    const QString set = m_setName;
+    return m_managers.apps().insertOrIgnore(values).then(QCoreApplication::instance(),
+                                                         [set, list = QPointer(this)](const std::optional<store::App>& row) {
+                                                             if (row && list)
+                                                                 list->showAdded(list->m_addedApps, *row, set);
+                                                         });
 }
 
 QFuture<void> SetEntryList::addCidrs(const QList<zuel::common::geo::CIDR>& cidrs)
@@ -407,7 +494,15 @@ QFuture<void> SetEntryList::addCidrs(const QList<zuel::common::geo::CIDR>& cidrs
         values.cidr = cidr;
         rows << values;
     }
-    return m_managers.cidrs().insertAll(std::move(rows), store::InsertMode::ignore);
+    if (rows.size() != 1)
+        return m_managers.cidrs().insertAll(std::move(rows), store::InsertMode::ignore);
+    // One typed network comes back as stored, so it shows at once.
+    const QString set = m_setName;
+    return m_managers.cidrs().insertOrIgnore(rows[0]).then(QCoreApplication::instance(),
+                                                           [set, list = QPointer(this)](const std::optional<store::Cidr>& row) {
+                                                               if (row && list)
+                                                                   list->showAdded(list->m_addedCidrs, *row, set);
+                                                           });
 }
 
 QFuture<void> SetEntryList::importDomains(const QList<Domain>& domains)
@@ -438,21 +533,29 @@ QFuture<void> SetEntryList::importApps(const QList<zuel::AppId>& apps)
 
 QFuture<void> SetEntryList::removeEntry(qint64 id)
 {
+    const QString set = m_setName;
+    auto shown = [set, id, list = QPointer(this)](qint64 removed) {
+        if (removed > 0 && list)
+            list->showRemoved(id, set);
+    };
     switch (m_family) {
     case SetEntryFamily::domain: {
         std::optional<Domain> domain;
         for (const store::GeoDomain& row : m_domains)
             if (row.id == id)
                 domain = row.geoDomain;
-        const QString set = m_setName;
+        for (const store::GeoDomain& row : m_addedDomains)
+            if (row.id == id)
+                domain = row.geoDomain;
         auto tell = m_core.removeGeoDomain;
-        return m_managers.geoDomains().removeById(id).then(QCoreApplication::instance(), [tell, set, domain](qint64 removed) {
+        return m_managers.geoDomains().removeById(id).then(QCoreApplication::instance(), [tell, set, domain, shown](qint64 removed) {
+            shown(removed);
             if (removed > 0 && domain && tell)
                 (void)tell(set, *domain);
         });
     }
-    case SetEntryFamily::app: return m_managers.apps().removeById(id).then([](qint64) {});
-    case SetEntryFamily::ip: return m_managers.cidrs().removeById(id).then([](qint64) {});
+    case SetEntryFamily::app: return m_managers.apps().removeById(id).then(QCoreApplication::instance(), shown);
+    case SetEntryFamily::ip: return m_managers.cidrs().removeById(id).then(QCoreApplication::instance(), shown);
     }
     return QtFuture::makeReadyFuture();
 }

@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QFuture>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -87,6 +88,8 @@ QList<EntryItem> cidrEntryItems(const QList<store::Cidr>& rows, const EntryLabel
 
 // The entries of one set: a watch of its rows (replaced when the set name changes)
 // feeding the model, and the writes of the list. Writes fail with the text to show.
+// A typed add (one row) and a delete show as soon as their write succeeded, without
+// waiting for the watch to read the set again.
 // The items of a delivery are made on a pool thread; the model only takes their diff,
 // and a build overtaken by a newer delivery (or another set) is dropped.
 class SetEntryList : public QObject {
@@ -134,6 +137,12 @@ private:
     void follow(store::Watch<Row> watch, QList<Row>& rows);
     void rebuild();
     void apply(QList<EntryItem> items, bool delivered);
+    // The list's own writes, shown from their results until the next delivery (which
+    // reads the whole set again) holds them.
+    template <typename Row>
+    void showAdded(QList<Row>& added, const Row& row, const QString& set);
+    void showRemoved(qint64 id, const QString& set);
+    void clearWrites();
 
     SetEntryFamily m_family;
     store::DatabaseManagers m_managers;
@@ -150,6 +159,10 @@ private:
     QList<store::GeoDomain> m_domains;
     QList<store::App> m_apps;
     QList<store::Cidr> m_cidrs;
+    QList<store::GeoDomain> m_addedDomains;
+    QList<store::App> m_addedApps;
+    QList<store::Cidr> m_addedCidrs;
+    QSet<qint64> m_removedIds;
     EntryItemModel* m_model;
     std::shared_ptr<void> m_watch;  // the watch of the set's rows
     StreamSubscription m_subscription;

@@ -332,6 +332,45 @@ TEST_F(SetListsTest, DeliveriesAreAppliedAsDiffs)
     EXPECT_TRUE(waitUntil([&] { return itemTexts(list.entries()) == QStringList{"198.51.100.1"}; }));
 }
 
+// The list's own adds and deletes show from their results, each entry once, and
+// stay in the set they were written to: a list switched to another set meanwhile
+// does not show them.
+TEST_F(SetListsTest, OwnWritesShowOnceInTheirOwnSet)
+{
+    auto& list = makeList<CustomDomainList>();
+    storeSet(QStringLiteral("Other"));
+    QStringList shownTwice;
+    QObject::connect(&list.entries().model(), &QAbstractItemModel::rowsInserted, [&] {
+        QSet<qint64> ids;
+        for (const EntryItem& item : list.entries().model().items()) {
+            if (item.kind == EntryItemKind::entry && ids.contains(item.id))
+                shownTwice << item.text;
+            ids.insert(item.id);
+        }
+    });
+    QFuture<void> writes[] = {list.entries().addDomain(domainOf(zuel::common::geo::Full, "a.example")),
+                              list.entries().addDomain(domainOf(zuel::common::geo::Full, "a.example")),
+                              list.entries().addDomain(domainOf(zuel::common::geo::Plain, "b.example"))};
+    for (QFuture<void>& write : writes)
+        testenv::waitFor(write);
+    ASSERT_TRUE(waitUntil([&] { return itemTexts(list.entries()).count(QStringLiteral("a.example")) == 1; }));
+    const auto a = std::find_if(list.entries().model().items().begin(), list.entries().model().items().end(),
+                                [](const EntryItem& item) { return item.text == QStringLiteral("a.example"); });
+    testenv::waitFor(list.entries().removeEntry(a->id));
+    EXPECT_TRUE(waitUntil([&] { return !itemTexts(list.entries()).contains(QStringLiteral("a.example")); }));
+    settle();
+    EXPECT_EQ(itemTexts(list.entries()).count(QStringLiteral("b.example")), 1);
+    EXPECT_EQ(itemTexts(list.entries()).count(QStringLiteral("a.example")), 0);
+
+    QFuture<void> inFlight = list.entries().addDomain(domainOf(zuel::common::geo::Full, "c.example"));
+    list.setSetName(QStringLiteral("Other"));
+    testenv::waitFor(inFlight);
+    ASSERT_TRUE(waitUntil([&] { return list.entries().delivered(); }));
+    settle();
+    EXPECT_FALSE(itemTexts(list.entries()).contains(QStringLiteral("c.example")));
+    EXPECT_EQ(shownTwice, QStringList());
+}
+
 // The chips come measured in the view's font, and are measured again when it changes,
 // so their texts keep fitting; a delivery measures only the chips it adds.
 TEST_F(SetListsTest, ChipsAreMeasuredInTheViewsFont)
