@@ -239,6 +239,8 @@ void EntryItemModel::setItems(QList<EntryItem> items)
         ++tail;
     const qsizetype removed = m_items.size() - start - tail;
     const qsizetype inserted = next.size() - start - tail;
+    if (removed == 0 && inserted == 0)
+        releaseOffTheUiThread(std::move(items));
     if (removed > 0) {
         beginRemoveRows({}, int(start), int(start + removed - 1));
         if (inserted > 0) {
@@ -412,13 +414,20 @@ void SetEntryList::rebuild()
             keepWidths(measured, items);
             measure(items);
         }
-        return items;
+        // Handed over in a box that the future's result keeps empty, so a list that is
+        // not taken is let go of off the UI thread too.
+        return std::make_shared<QList<EntryItem>>(std::move(items));
     };
-    whenFinished(QtConcurrent::run(std::move(make)), this, [this, build](Outcome<QList<EntryItem>> outcome) {
-        if (build != m_builds || !outcome.ok())
+    whenFinished(QtConcurrent::run(std::move(make)), this, [this, build](Outcome<std::shared_ptr<QList<EntryItem>>> outcome) {
+        if (!outcome.ok())
             return;
+        QList<EntryItem> items = std::move(**outcome.value);
+        if (build != m_builds) {
+            releaseOffTheUiThread(std::move(items));
+            return;
+        }
         m_measureChanged = false;
-        apply(std::move(*outcome.value), true);
+        apply(std::move(items), true);
     });
 }
 

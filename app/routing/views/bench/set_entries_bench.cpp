@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -426,6 +427,11 @@ void BM_ListAfterTypedAdd(benchmark::State& state)
         }
         waitFor(entries.removeEntry(added->id));
         processUntil([&] { return list.view->model()->rowCount() == shown; });
+        // The watch's readings after the add and the delete delivered, so the next add
+        // does not wait behind them on the store's thread.
+        waitFor(storeOf(state.range(0)).db->run([](store::Connection&) {}));
+        QCoreApplication::processEvents();
+        processUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; });
         waitForLayout(*list.view);
         ++typed;
         state.ResumeTiming();
