@@ -172,12 +172,21 @@ QList<EntryItem> makeAppItems(const Rows& rows, bool grouped, const EntryLabels&
     return items;
 }
 
+// `shown`: the items made before, in the same order. A stored network never changes,
+// so the item made for its row serves again (the address text is the costly part).
 template <typename Rows>
-QList<EntryItem> makeCidrItems(const Rows& rows, const EntryLabels& labels)
+QList<EntryItem> makeCidrItems(const Rows& rows, const EntryLabels& labels, const QList<EntryItem>& shown = {})
 {
     QList<EntryItem> items;
     items.reserve(rows.size());
+    qsizetype next = 0;
     rows.forEach([&](const store::Cidr& row) {
+        while (next < shown.size() && shown[next].id < row.id)
+            ++next;
+        if (next < shown.size() && shown[next].id == row.id) {
+            items << shown[next++];
+            return;
+        }
         const std::optional<QString> text = cidrText(row.cidr);
         EntryItem item = entryItem(row.id, text.value_or(QString()), -1);
         if (!text) {
@@ -397,12 +406,14 @@ void SetEntryList::rebuild()
     auto make = [family = m_family, domains = m_domains, apps = m_apps, cidrs = m_cidrs, addedDomains = m_addedDomains,
                  addedApps = m_addedApps, addedCidrs = m_addedCidrs, removed = m_removedIds, grouped = m_appsGrouped,
                  trailingAdd = m_trailingAdd, measure = m_measure, labels = entryLabels(),
-                 measured = m_measureChanged ? QList<EntryItem>() : m_model->items()] {
+                 shown = m_model->items(), measureChanged = m_measureChanged] {
         QList<EntryItem> items;
         switch (family) {
         case SetEntryFamily::domain: items = makeDomainItems(ShownRows<store::GeoDomain>{domains, addedDomains, removed}, labels); break;
         case SetEntryFamily::app: items = makeAppItems(ShownRows<store::App>{apps, addedApps, removed}, grouped, labels); break;
-        case SetEntryFamily::ip: items = makeCidrItems(ShownRows<store::Cidr>{cidrs, addedCidrs, removed}, labels); break;
+        case SetEntryFamily::ip:
+            items = makeCidrItems(ShownRows<store::Cidr>{cidrs, addedCidrs, removed}, labels, shown);
+            break;
         }
         if (trailingAdd) {
             EntryItem add;
@@ -410,10 +421,13 @@ void SetEntryList::rebuild()
             add.text = QStringLiteral("+");
             items << add;
         }
-        if (measure) {
-            keepWidths(measured, items);
+        if (measureChanged)
+            for (EntryItem& item : items)
+                item.width = 0;
+        else
+            keepWidths(shown, items);
+        if (measure)
             measure(items);
-        }
         // Handed over in a box that the future's result keeps empty, so a list that is
         // not taken is let go of off the UI thread too.
         return std::make_shared<QList<EntryItem>>(std::move(items));
