@@ -153,6 +153,17 @@ TEST_F(ChipFlowViewTest, EveryItemIsFoundWhereItIsPainted)
     EXPECT_FALSE(view.indexAt(QPoint(2, 2)).isValid());
 }
 
+// The chips are painted where they are laid out: inside a chip the picture differs
+// from the background, between the lines it does not.
+TEST_F(ChipFlowViewTest, ChipsArePaintedWhereTheyAreLaidOut)
+{
+    model.setItems(measured(someItems(3)));
+    const QImage picture = view.viewport()->grab().toImage();
+    const QRect chip = view.visualRect(index(0));
+    const QColor background = picture.pixelColor(1, chip.bottom() + 5);
+    EXPECT_NE(picture.pixelColor(chip.left() + 3, chip.center().y()), background);
+}
+
 // Scrolled to its end, a long list shows its last item there, also at once after an
 // item was inserted before it: the lines and the scroll range follow the content.
 TEST_F(ChipFlowViewTest, ALongListScrollsToItsLastItemAndFollowsAnInsert)

@@ -371,6 +371,20 @@ TEST_F(SetListsTest, OwnWritesShowOnceInTheirOwnSet)
     EXPECT_EQ(shownTwice, QStringList());
 }
 
+// An empty domain list shows its four group labels.
+TEST_F(SetListsTest, AnEmptyDomainListShowsItsGroupLabels)
+{
+    auto& list = makeList<CustomDomainList>();
+    ASSERT_EQ(list.entries().model().rowCount(), 4);
+    settle();
+    const QRect label = list.view().visualRect(list.entries().model().index(0, 0));
+    ASSERT_FALSE(label.isEmpty());
+    EXPECT_TRUE(list.view().viewport()->rect().contains(label)) << label.x() << "," << label.y() << " in " << list.view().viewport()->width() << "x" << list.view().viewport()->height();
+    const QImage picture = list.grab().toImage();
+    const QPoint inside = list.view().viewport()->mapTo(&list, QPoint(label.left() + 3, label.center().y()));
+    EXPECT_NE(picture.pixelColor(inside), picture.pixelColor(list.view().viewport()->mapTo(&list, QPoint(1, label.bottom() + 5))));
+}
+
 // The chips come measured in the view's font, and are measured again when it changes,
 // so their texts keep fitting; a delivery measures only the chips it adds.
 TEST_F(SetListsTest, ChipsAreMeasuredInTheViewsFont)
