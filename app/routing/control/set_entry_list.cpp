@@ -17,6 +17,7 @@
 #include <array>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 namespace kaliro::routing {
 namespace {
@@ -50,6 +51,34 @@ EntryItem entryItem(qint64 id, const QString& text, int group)
     return item;
 }
 
+// Lets go of a large list on a pool thread: freeing 100,000 rows or items takes 10 ms
+// and more, a stall where the UI thread does it.
+template <typename T>
+void releaseOffTheUiThread(QList<T> list)
+{
+    if (!list.isEmpty())
+        (void)QtConcurrent::run([list = std::move(list)]() mutable { list = {}; });
+}
+
+// The same item but for its width.
+bool sameShown(const EntryItem& a, const EntryItem& b)
+{
+    return a.kind == b.kind && a.id == b.id && a.group == b.group && a.text == b.text && a.subtitle == b.subtitle;
+}
+
+// Gives the items of the common start and end of `previous` and `items` (as the
+// model's diff finds them) the widths measured before, so a delivery after one add
+// measures one chip, not the set.
+void keepWidths(const QList<EntryItem>& previous, QList<EntryItem>& items)
+{
+    const qsizetype common = std::min(previous.size(), items.size());
+    qsizetype start = 0;
+    for (; start < common && sameShown(previous[start], items[start]); ++start)
+        items[start].width = previous[start].width;
+    for (qsizetype tail = 1; tail <= common - start && sameShown(previous[previous.size() - tail], items[items.size() - tail]); ++tail)
+        items[items.size() - tail].width = previous[previous.size() - tail].width;
+}
+
 // An import that clashed with the set or within itself.
 QFuture<void> explainClash(QFuture<void> write)
 {
@@ -73,6 +102,116 @@ QFuture<void> insertEntries(const Manager& manager, QList<Entry> entries, store:
             rows << makeRow(entry);
         manager.insertAll(c, rows, mode);
     });
+}
+
+// The rows of a delivery with the list's own writes since: rows deleted left out,
+// rows added after the others (where the next delivery lists them too).
+template <typename Row>
+struct ShownRows {
+    const QList<Row>& delivered;
+    const QList<Row>& added;
+    const QSet<qint64>& removed;
+
+    template <typename F>
+    void forEach(F&& f) const
+    {
+        for (const QList<Row>* rows : {&delivered, &added})
+            for (const Row& row : *rows)
+                if (removed.isEmpty() || !removed.contains(row.id))
+                    f(row);
+    }
+    qsizetype size() const { return delivered.size() + added.size(); }
+};
+
+template <typename Row>
+ShownRows<Row> asDelivered(const QList<Row>& rows)
+{
+    static const QList<Row> none;
+    static const QSet<qint64> noIds;
+    return {rows, none, noIds};
+}
+
+template <typename Rows>
+QList<EntryItem> makeDomainItems(const Rows& rows, const EntryLabels& labels)
+{
+    QList<EntryItem> items;
+    items.reserve(rows.size() + 4);
+    for (std::size_t group = 0; group < kDomainGroups.size(); ++group) {
+        const auto [type, colour] = kDomainGroups[group];
+        items << labelItem(labels.domainGroups[group], colour);
+        rows.forEach([&, type = type, colour = colour](const store::GeoDomain& row) {
+            if (row.geoDomain.type() == type)
+                items << entryItem(row.id, QString::fromStdString(row.geoDomain.value()), colour);
+        });
+    }
+    // A stored type this version does not know is still listed, marked, so it can go.
+    rows.forEach([&](const store::GeoDomain& row) {
+        if (!zuel::common::geo::DomainType_IsValid(row.geoDomain.type())) {
+            EntryItem item = entryItem(row.id, QString::fromStdString(row.geoDomain.value()), -1);
+            item.kind = EntryItemKind::marked;
+            items << item;
+        }
+    });
+    return items;
+}
+
+template <typename Rows>
+QList<EntryItem> makeAppItems(const Rows& rows, bool grouped, const EntryLabels& labels)
+{
+    QList<EntryItem> items;
+    items.reserve(rows.size() + 3);
+    if (!grouped) {
+        rows.forEach([&](const store::App& row) {
+            EntryItem item = entryItem(row.id, QString::fromStdString(row.appId.value()), -1);
+            const auto group =
+                std::find_if(kAppGroups.begin(), kAppGroups.end(), [&](const auto& g) { return g.first == row.appId.type(); });
+            item.subtitle = group == kAppGroups.end() ? labels.unknownApp : labels.appGroups[group - kAppGroups.begin()];
+            items << item;
+        });
+        return items;
+    }
+    for (std::size_t group = 0; group < kAppGroups.size(); ++group) {
+        const auto [type, colour] = kAppGroups[group];
+        items << labelItem(labels.appGroups[group], colour);
+        rows.forEach([&, type = type, colour = colour](const store::App& row) {
+            if (row.appId.type() == type)
+                items << entryItem(row.id, QString::fromStdString(row.appId.value()), colour);
+        });
+    }
+    rows.forEach([&](const store::App& row) {
+        if (!zuel::AppIdType_IsValid(row.appId.type())) {
+            EntryItem item = entryItem(row.id, QString::fromStdString(row.appId.value()), -1);
+            item.kind = EntryItemKind::marked;
+            items << item;
+        }
+    });
+    return items;
+}
+
+// `shown`: the items made before, in the same order. A stored network never changes,
+// so the item made for its row serves again (the address text is the costly part).
+template <typename Rows>
+QList<EntryItem> makeCidrItems(const Rows& rows, const EntryLabels& labels, const QList<EntryItem>& shown = {})
+{
+    QList<EntryItem> items;
+    items.reserve(rows.size());
+    qsizetype next = 0;
+    rows.forEach([&](const store::Cidr& row) {
+        while (next < shown.size() && shown[next].id < row.id)
+            ++next;
+        if (next < shown.size() && shown[next].id == row.id) {
+            items << shown[next++];
+            return;
+        }
+        const std::optional<QString> text = cidrText(row.cidr);
+        EntryItem item = entryItem(row.id, text.value_or(QString()), -1);
+        if (!text) {
+            item.kind = EntryItemKind::marked;
+            item.text = labels.unreadableNetwork.arg(row.cidr.ip().size());
+        }
+        items << item;
+    });
+    return items;
 }
 
 }  // namespace
@@ -125,21 +264,31 @@ void EntryItemModel::setItems(QList<EntryItem> items)
         ++tail;
     const qsizetype removed = m_items.size() - start - tail;
     const qsizetype inserted = next.size() - start - tail;
+    if (removed == 0 && inserted == 0)
+        releaseOffTheUiThread(std::move(items));
     if (removed > 0) {
         beginRemoveRows({}, int(start), int(start + removed - 1));
-        if (inserted > 0)
-            m_items.remove(start, removed);
-        else
-            m_items = std::move(items);
+        if (inserted > 0) {
+            // The kept rows in a list of their own, so the old one goes whole.
+            QList<EntryItem> kept;
+            kept.reserve(start + tail);
+            kept.append(m_items.cbegin(), m_items.cbegin() + start);
+            kept.append(m_items.cend() - tail, m_items.cend());
+            releaseOffTheUiThread(std::exchange(m_items, std::move(kept)));
+        } else {
+            releaseOffTheUiThread(std::exchange(m_items, std::move(items)));
+        }
         endRemoveRows();
     }
     if (inserted > 0) {
         // Equal to the new list but for the inserted rows: it becomes the new list.
         beginInsertRows({}, int(start), int(start + inserted - 1));
-        m_items = std::move(items);
+        releaseOffTheUiThread(std::exchange(m_items, std::move(items)));
         endInsertRows();
     }
 }
+
+EntryItemModel::~EntryItemModel() { releaseOffTheUiThread(std::move(m_items)); }
 
 EntryLabels entryLabels()
 {
@@ -155,69 +304,17 @@ EntryLabels entryLabels()
 
 QList<EntryItem> domainEntryItems(const QList<store::GeoDomain>& rows, const EntryLabels& labels)
 {
-    QList<EntryItem> items;
-    items.reserve(rows.size() + 4);
-    for (std::size_t group = 0; group < kDomainGroups.size(); ++group) {
-        const auto [type, colour] = kDomainGroups[group];
-        items << labelItem(labels.domainGroups[group], colour);
-        for (const store::GeoDomain& row : rows)
-            if (row.geoDomain.type() == type)
-                items << entryItem(row.id, QString::fromStdString(row.geoDomain.value()), colour);
-    }
-    // A stored type this version does not know is still listed, marked, so it can go.
-    for (const store::GeoDomain& row : rows)
-        if (!zuel::common::geo::DomainType_IsValid(row.geoDomain.type())) {
-            EntryItem item = entryItem(row.id, QString::fromStdString(row.geoDomain.value()), -1);
-            item.kind = EntryItemKind::marked;
-            items << item;
-        }
-    return items;
+    return makeDomainItems(asDelivered(rows), labels);
 }
 
 QList<EntryItem> appEntryItems(const QList<store::App>& rows, bool grouped, const EntryLabels& labels)
 {
-    QList<EntryItem> items;
-    items.reserve(rows.size() + 3);
-    if (!grouped) {
-        for (const store::App& row : rows) {
-            EntryItem item = entryItem(row.id, QString::fromStdString(row.appId.value()), -1);
-            const auto group =
-                std::find_if(kAppGroups.begin(), kAppGroups.end(), [&](const auto& g) { return g.first == row.appId.type(); });
-            item.subtitle = group == kAppGroups.end() ? labels.unknownApp : labels.appGroups[group - kAppGroups.begin()];
-            items << item;
-        }
-        return items;
-    }
-    for (std::size_t group = 0; group < kAppGroups.size(); ++group) {
-        const auto [type, colour] = kAppGroups[group];
-        items << labelItem(labels.appGroups[group], colour);
-        for (const store::App& row : rows)
-            if (row.appId.type() == type)
-                items << entryItem(row.id, QString::fromStdString(row.appId.value()), colour);
-    }
-    for (const store::App& row : rows)
-        if (!zuel::AppIdType_IsValid(row.appId.type())) {
-            EntryItem item = entryItem(row.id, QString::fromStdString(row.appId.value()), -1);
-            item.kind = EntryItemKind::marked;
-            items << item;
-        }
-    return items;
+    return makeAppItems(asDelivered(rows), grouped, labels);
 }
 
 QList<EntryItem> cidrEntryItems(const QList<store::Cidr>& rows, const EntryLabels& labels)
 {
-    QList<EntryItem> items;
-    items.reserve(rows.size());
-    for (const store::Cidr& row : rows) {
-        const std::optional<QString> text = cidrText(row.cidr);
-        EntryItem item = entryItem(row.id, text.value_or(QString()), -1);
-        if (!text) {
-            item.kind = EntryItemKind::marked;
-            item.text = labels.unreadableNetwork.arg(row.cidr.ip().size());
-        }
-        items << item;
-    }
-    return items;
+    return makeCidrItems(asDelivered(rows), labels);
 }
 
 SetEntryList::SetEntryList(SetEntryFamily family, store::DatabaseManagers managers, SetEntryCore core, QString setName, QObject* parent)
@@ -225,6 +322,13 @@ SetEntryList::SetEntryList(SetEntryFamily family, store::DatabaseManagers manage
       m_model(new EntryItemModel(this))
 {
     subscribe();
+}
+
+SetEntryList::~SetEntryList()
+{
+    releaseOffTheUiThread(std::move(m_domains));
+    releaseOffTheUiThread(std::move(m_apps));
+    releaseOffTheUiThread(std::move(m_cidrs));
 }
 
 void SetEntryList::setSetName(const QString& name)
@@ -251,13 +355,21 @@ void SetEntryList::setTrailingAdd(bool add)
     rebuild();
 }
 
+void SetEntryList::setMeasure(MeasureEntryItems measure)
+{
+    m_measure = std::move(measure);
+    m_measureChanged = true;
+    rebuild();
+}
+
 void SetEntryList::subscribe()
 {
     m_subscription = StreamSubscription();
     m_watch.reset();
-    m_domains.clear();
-    m_apps.clear();
-    m_cidrs.clear();
+    releaseOffTheUiThread(std::exchange(m_domains, {}));
+    releaseOffTheUiThread(std::exchange(m_apps, {}));
+    releaseOffTheUiThread(std::exchange(m_cidrs, {}));
+    clearWrites();
     m_read = false;
     m_delivered = false;
     m_loadError.reset();
@@ -285,7 +397,10 @@ void SetEntryList::follow(store::Watch<Row> watch, QList<Row>& rows)
     m_subscription = kept->subscribe(
         this,
         [this, &rows](const QList<Row>& delivered) {
-            rows = delivered;
+            releaseOffTheUiThread(std::exchange(rows, delivered));
+            // Delivered in the order the store ran it: the rows already hold every
+            // write whose result came before.
+            clearWrites();
             m_read = true;
             m_loadError.reset();
             rebuild();
@@ -304,13 +419,17 @@ void SetEntryList::rebuild()
         return;
     }
     // The rows are shared, not copied; the pool thread only reads them.
-    auto make = [family = m_family, domains = m_domains, apps = m_apps, cidrs = m_cidrs, grouped = m_appsGrouped,
-                 trailingAdd = m_trailingAdd, labels = entryLabels()] {
+    auto make = [family = m_family, domains = m_domains, apps = m_apps, cidrs = m_cidrs, addedDomains = m_addedDomains,
+                 addedApps = m_addedApps, addedCidrs = m_addedCidrs, removed = m_removedIds, grouped = m_appsGrouped,
+                 trailingAdd = m_trailingAdd, measure = m_measure, labels = entryLabels(),
+                 shown = m_model->items(), measureChanged = m_measureChanged] {
         QList<EntryItem> items;
         switch (family) {
-        case SetEntryFamily::domain: items = domainEntryItems(domains, labels); break;
-        case SetEntryFamily::app: items = appEntryItems(apps, grouped, labels); break;
-        case SetEntryFamily::ip: items = cidrEntryItems(cidrs, labels); break;
+        case SetEntryFamily::domain: items = makeDomainItems(ShownRows<store::GeoDomain>{domains, addedDomains, removed}, labels); break;
+        case SetEntryFamily::app: items = makeAppItems(ShownRows<store::App>{apps, addedApps, removed}, grouped, labels); break;
+        case SetEntryFamily::ip:
+            items = makeCidrItems(ShownRows<store::Cidr>{cidrs, addedCidrs, removed}, labels, shown);
+            break;
         }
         if (trailingAdd) {
             EntryItem add;
@@ -318,11 +437,27 @@ void SetEntryList::rebuild()
             add.text = QStringLiteral("+");
             items << add;
         }
-        return items;
+        if (measureChanged)
+            for (EntryItem& item : items)
+                item.width = 0;
+        else
+            keepWidths(shown, items);
+        if (measure)
+            measure(items);
+        // Handed over in a box that the future's result keeps empty, so a list that is
+        // not taken is let go of off the UI thread too.
+        return std::make_shared<QList<EntryItem>>(std::move(items));
     };
-    whenFinished(QtConcurrent::run(std::move(make)), this, [this, build](Outcome<QList<EntryItem>> outcome) {
-        if (build == m_builds && outcome.ok())
-            apply(std::move(*outcome.value), true);
+    whenFinished(QtConcurrent::run(std::move(make)), this, [this, build](Outcome<std::shared_ptr<QList<EntryItem>>> outcome) {
+        if (!outcome.ok())
+            return;
+        QList<EntryItem> items = std::move(**outcome.value);
+        if (build != m_builds) {
+            releaseOffTheUiThread(std::move(items));
+            return;
+        }
+        m_measureChanged = false;
+        apply(std::move(items), true);
     });
 }
 
@@ -333,6 +468,32 @@ void SetEntryList::apply(QList<EntryItem> items, bool delivered)
     emit changed();
 }
 
+void SetEntryList::clearWrites()
+{
+    m_addedDomains.clear();
+    m_addedApps.clear();
+    m_addedCidrs.clear();
+    m_removedIds.clear();
+}
+
+template <typename Row>
+void SetEntryList::showAdded(QList<Row>& added, const Row& row, const QString& set)
+{
+    // Before the first delivery, or in another set's list, the next delivery tells.
+    if (!m_read || set != m_setName)
+        return;
+    added << row;
+    rebuild();
+}
+
+void SetEntryList::showRemoved(qint64 id, const QString& set)
+{
+    if (!m_read || set != m_setName)
+        return;
+    m_removedIds.insert(id);
+    rebuild();
+}
+
 QFuture<void> SetEntryList::addDomain(const Domain& domain)
 {
     store::GeoDomainsCompanion values;
@@ -340,11 +501,13 @@ QFuture<void> SetEntryList::addDomain(const Domain& domain)
     values.domainSetName = m_setName;
     const QString set = m_setName;
     auto tell = m_core.addGeoDomain;
-    return m_managers.geoDomains().insertOrIgnore(values).then(QCoreApplication::instance(),
-                                                               [tell, set, domain](const std::optional<store::GeoDomain>&) {
-                                                                   if (tell)
-                                                                       (void)tell(set, domain);
-                                                               });
+    return m_managers.geoDomains().insertOrIgnore(values).then(
+        QCoreApplication::instance(), [tell, set, domain, list = QPointer(this)](const std::optional<store::GeoDomain>& row) {
+            if (row && list)
+                list->showAdded(list->m_addedDomains, *row, set);
+            if (tell)
+                (void)tell(set, domain);
+        });
 }
 
 QFuture<void> SetEntryList::addApp(const zuel::AppId& app)
@@ -352,17 +515,31 @@ QFuture<void> SetEntryList::addApp(const zuel::AppId& app)
     store::AppsCompanion values;
     values.appSetName = m_setName;
     values.appId = app;
-    return m_managers.apps().insertOrIgnore(values).then([](const std::optional<store::App>&) {});
+    const QString set = m_setName;
+    return m_managers.apps().insertOrIgnore(values).then(QCoreApplication::instance(),
+                                                         [set, list = QPointer(this)](const std::optional<store::App>& row) {
+                                                             if (row && list)
+                                                                 list->showAdded(list->m_addedApps, *row, set);
+                                                         });
 }
 
 QFuture<void> SetEntryList::addCidrs(const QList<zuel::common::geo::CIDR>& cidrs)
 {
-    return insertEntries(m_managers.cidrs(), cidrs, store::InsertMode::ignore, [set = m_setName](const zuel::common::geo::CIDR& cidr) {
+    const QString set = m_setName;
+    const auto rowOf = [set](const zuel::common::geo::CIDR& cidr) {
         store::CidrsCompanion values;
         values.ipSetName = set;
         values.cidr = cidr;
         return values;
-    });
+    };
+    if (cidrs.size() != 1)
+        return insertEntries(m_managers.cidrs(), cidrs, store::InsertMode::ignore, rowOf);
+    // One typed network comes back as stored, so it shows at once.
+    return m_managers.cidrs().insertOrIgnore(rowOf(cidrs[0])).then(QCoreApplication::instance(),
+                                                                   [set, list = QPointer(this)](const std::optional<store::Cidr>& row) {
+                                                                       if (row && list)
+                                                                           list->showAdded(list->m_addedCidrs, *row, set);
+                                                                   });
 }
 
 QFuture<void> SetEntryList::importDomains(const QList<Domain>& domains)
@@ -387,21 +564,29 @@ QFuture<void> SetEntryList::importApps(const QList<zuel::AppId>& apps)
 
 QFuture<void> SetEntryList::removeEntry(qint64 id)
 {
+    const QString set = m_setName;
+    auto shown = [set, id, list = QPointer(this)](qint64 removed) {
+        if (removed > 0 && list)
+            list->showRemoved(id, set);
+    };
     switch (m_family) {
     case SetEntryFamily::domain: {
         std::optional<Domain> domain;
         for (const store::GeoDomain& row : m_domains)
             if (row.id == id)
                 domain = row.geoDomain;
-        const QString set = m_setName;
+        for (const store::GeoDomain& row : m_addedDomains)
+            if (row.id == id)
+                domain = row.geoDomain;
         auto tell = m_core.removeGeoDomain;
-        return m_managers.geoDomains().removeById(id).then(QCoreApplication::instance(), [tell, set, domain](qint64 removed) {
+        return m_managers.geoDomains().removeById(id).then(QCoreApplication::instance(), [tell, set, domain, shown](qint64 removed) {
+            shown(removed);
             if (removed > 0 && domain && tell)
                 (void)tell(set, *domain);
         });
     }
-    case SetEntryFamily::app: return m_managers.apps().removeById(id).then([](qint64) {});
-    case SetEntryFamily::ip: return m_managers.cidrs().removeById(id).then([](qint64) {});
+    case SetEntryFamily::app: return m_managers.apps().removeById(id).then(QCoreApplication::instance(), shown);
+    case SetEntryFamily::ip: return m_managers.cidrs().removeById(id).then(QCoreApplication::instance(), shown);
     }
     return QtFuture::makeReadyFuture();
 }

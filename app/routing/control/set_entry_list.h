@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QFuture>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -38,18 +39,26 @@ struct EntryItem {
     qint64 id = 0;  // the row's id (entries)
     QString text;
     QString subtitle;  // the match type of an app
+    int width = 0;  // the chip's width on screen, set by the view's measure; 0 not measured
     bool operator==(const EntryItem&) const = default;
 };
+
+// Sets the width of each item that has none for the view that shows them; called with
+// the items where they are made (a pool thread), so a view lays 100,000 chips out
+// without measuring a text. An entry list's items keep the widths of the items it
+// showed before, unless the measure changed.
+using MeasureEntryItems = std::function<void(QList<EntryItem>& items)>;
 
 // The items of an entry list, for a painted view (no widget per entry). A new list of
 // items is applied as a diff: the common start and end stay, only the rows between
 // them are removed and inserted, so a delivery after one add or delete moves nothing
-// else.
+// else. Lists it lets go of are freed on a pool thread.
 class EntryItemModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { kindRole = Qt::UserRole + 1, groupRole, idRole, subtitleRole };
     using QAbstractListModel::QAbstractListModel;
+    ~EntryItemModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
@@ -79,12 +88,15 @@ QList<EntryItem> cidrEntryItems(const QList<store::Cidr>& rows, const EntryLabel
 
 // The entries of one set: a watch of its rows (replaced when the set name changes)
 // feeding the model, and the writes of the list. Writes fail with the text to show.
+// A typed add (one row) and a delete show as soon as their write succeeded, without
+// waiting for the watch to read the set again.
 // The items of a delivery are made on a pool thread; the model only takes their diff,
 // and a build overtaken by a newer delivery (or another set) is dropped.
 class SetEntryList : public QObject {
     Q_OBJECT
 public:
     SetEntryList(SetEntryFamily family, store::DatabaseManagers managers, SetEntryCore core, QString setName, QObject* parent = nullptr);
+    ~SetEntryList() override;
 
     SetEntryFamily family() const { return m_family; }
     const QString& setName() const { return m_setName; }
@@ -94,6 +106,8 @@ public:
     void setAppsGrouped(bool grouped);
     bool appsGrouped() const { return m_appsGrouped; }
     void setTrailingAdd(bool add);
+    // The view's measure of the items (again when its font changed); the items are made anew.
+    void setMeasure(MeasureEntryItems measure);
 
     EntryItemModel& model() const { return *m_model; }
     // The text of the last failed delivery; none while the rows are readable.
@@ -123,6 +137,12 @@ private:
     void follow(store::Watch<Row> watch, QList<Row>& rows);
     void rebuild();
     void apply(QList<EntryItem> items, bool delivered);
+    // The list's own writes, shown from their results until the next delivery (which
+    // reads the whole set again) holds them.
+    template <typename Row>
+    void showAdded(QList<Row>& added, const Row& row, const QString& set);
+    void showRemoved(qint64 id, const QString& set);
+    void clearWrites();
 
     SetEntryFamily m_family;
     store::DatabaseManagers m_managers;
@@ -130,6 +150,8 @@ private:
     QString m_setName;
     bool m_appsGrouped = true;
     bool m_trailingAdd = false;
+    MeasureEntryItems m_measure;
+    bool m_measureChanged = false;  // the model's widths are of another measure
     bool m_read = false;  // the watch has delivered rows
     bool m_delivered = false;
     quint64 m_builds = 0;  // the latest build of the items; an older one is dropped
@@ -137,6 +159,10 @@ private:
     QList<store::GeoDomain> m_domains;
     QList<store::App> m_apps;
     QList<store::Cidr> m_cidrs;
+    QList<store::GeoDomain> m_addedDomains;
+    QList<store::App> m_addedApps;
+    QList<store::Cidr> m_addedCidrs;
+    QSet<qint64> m_removedIds;
     EntryItemModel* m_model;
     std::shared_ptr<void> m_watch;  // the watch of the set's rows
     StreamSubscription m_subscription;

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -429,6 +430,11 @@ void BM_ListAfterTypedAdd(benchmark::State& state)
         }
         waitFor(entries.removeEntry(added->id));
         processUntil([&] { return list.view->model()->rowCount() == shown; });
+        // The watch's readings after the add and the delete delivered, so the next add
+        // does not wait behind them on the store's thread.
+        waitFor(storeOf(state.range(0)).db->run([](store::Connection&) {}));
+        QCoreApplication::processEvents();
+        processUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; });
         waitForLayout(*list.view);
         ++typed;
         state.ResumeTiming();
@@ -508,18 +514,22 @@ void BM_PlainReadOfBuildRows(benchmark::State& state)
         })));
 }
 
-// A delivery's items made from the rows (on a pool thread), and the model given them
-// on the UI thread (all new, and again with one more).
+// A delivery's items made from the rows and their chips measured (on a pool thread),
+// and the model given them on the UI thread (all new, and again with one more).
 void BM_DomainItemsApplied(benchmark::State& state)
 {
     QList<store::GeoDomain> rows;
     for (qint64 i = 0; i < state.range(0); ++i)
         rows << store::GeoDomain{i + 1, domainOf(i), kDomainSet};
+    const routing::MeasureEntryItems measure = routing::ChipFlowView().measure();
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         QList<routing::EntryItem> items = routing::domainEntryItems(rows);
         state.counters["items_ms"] = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        measure(items);
+        state.counters["measure_ms"] = double(clock.nsecsElapsed()) / 1e6;
         routing::EntryItemModel model;
         clock.restart();
         model.setItems(items);

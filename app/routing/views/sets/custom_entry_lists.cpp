@@ -43,6 +43,9 @@ CustomEntryList::CustomEntryList(SetEntryFamily family, const QString& title, Se
     m_stack = new QStackedWidget(this);
     m_view = new ChipFlowView(m_stack);
     m_view->setModel(&m_entries->model());
+    // The chips are measured with the items, off the UI thread.
+    m_entries->setMeasure(m_view->measure());
+    connect(m_view, &ChipFlowView::measureChanged, this, [this] { m_entries->setMeasure(m_view->measure()); });
     m_stack->addWidget(m_view);
     m_error = new QLabel(m_stack);
     m_error->setObjectName(QStringLiteral("loadError"));

@@ -95,17 +95,21 @@ ChipFlowView* entryPreview(QWidget* parent)
     return view;
 }
 
-// Shows the items of the rows once read, made on a pool thread (a set can hold a
-// million entries); the labels are taken here, in the UI's language.
+// Shows the items of the rows once read, made and measured on a pool thread (a set can
+// hold a million entries); the labels are taken here, in the UI's language.
 template <typename Row, typename Make>
 void fillPreview(ChipFlowView* view, QFuture<QList<Row>> rows, Make make)
 {
     auto* model = static_cast<EntryItemModel*>(view->model());
-    whenFinished(rows.then(QtFuture::Launch::Async, [make, labels = entryLabels()](const QList<Row>& read) { return make(read, labels); }),
-                 view, [model](Outcome<QList<EntryItem>> outcome) {
-                     if (outcome.ok())
-                         model->setItems(std::move(*outcome.value));
-                 });
+    auto items = [make, labels = entryLabels(), measure = view->measure()](const QList<Row>& read) {
+        QList<EntryItem> made = make(read, labels);
+        measure(made);
+        return made;
+    };
+    whenFinished(rows.then(QtFuture::Launch::Async, std::move(items)), view, [model](Outcome<QList<EntryItem>> outcome) {
+        if (outcome.ok())
+            model->setItems(std::move(*outcome.value));
+    });
 }
 
 void setRepeated(google::protobuf::RepeatedPtrField<std::string>* field, const QStringList& values)

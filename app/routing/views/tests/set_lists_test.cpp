@@ -332,6 +332,90 @@ TEST_F(SetListsTest, DeliveriesAreAppliedAsDiffs)
     EXPECT_TRUE(waitUntil([&] { return itemTexts(list.entries()) == QStringList{"198.51.100.1"}; }));
 }
 
+// The list's own adds and deletes show from their results, each entry once, and
+// stay in the set they were written to: a list switched to another set meanwhile
+// does not show them.
+TEST_F(SetListsTest, OwnWritesShowOnceInTheirOwnSet)
+{
+    auto& list = makeList<CustomDomainList>();
+    storeSet(QStringLiteral("Other"));
+    QStringList shownTwice;
+    QObject::connect(&list.entries().model(), &QAbstractItemModel::rowsInserted, [&] {
+        QSet<qint64> ids;
+        for (const EntryItem& item : list.entries().model().items()) {
+            if (item.kind == EntryItemKind::entry && ids.contains(item.id))
+                shownTwice << item.text;
+            ids.insert(item.id);
+        }
+    });
+    QFuture<void> writes[] = {list.entries().addDomain(domainOf(zuel::common::geo::Full, "a.example")),
+                              list.entries().addDomain(domainOf(zuel::common::geo::Full, "a.example")),
+                              list.entries().addDomain(domainOf(zuel::common::geo::Plain, "b.example"))};
+    for (QFuture<void>& write : writes)
+        testenv::waitFor(write);
+    ASSERT_TRUE(waitUntil([&] { return itemTexts(list.entries()).count(QStringLiteral("a.example")) == 1; }));
+    const auto a = std::find_if(list.entries().model().items().begin(), list.entries().model().items().end(),
+                                [](const EntryItem& item) { return item.text == QStringLiteral("a.example"); });
+    testenv::waitFor(list.entries().removeEntry(a->id));
+    EXPECT_TRUE(waitUntil([&] { return !itemTexts(list.entries()).contains(QStringLiteral("a.example")); }));
+    settle();
+    EXPECT_EQ(itemTexts(list.entries()).count(QStringLiteral("b.example")), 1);
+    EXPECT_EQ(itemTexts(list.entries()).count(QStringLiteral("a.example")), 0);
+
+    QFuture<void> inFlight = list.entries().addDomain(domainOf(zuel::common::geo::Full, "c.example"));
+    list.setSetName(QStringLiteral("Other"));
+    testenv::waitFor(inFlight);
+    ASSERT_TRUE(waitUntil([&] { return list.entries().delivered(); }));
+    settle();
+    EXPECT_FALSE(itemTexts(list.entries()).contains(QStringLiteral("c.example")));
+    EXPECT_EQ(shownTwice, QStringList());
+}
+
+// An empty domain list shows its four group labels.
+TEST_F(SetListsTest, AnEmptyDomainListShowsItsGroupLabels)
+{
+    auto& list = makeList<CustomDomainList>();
+    ASSERT_EQ(list.entries().model().rowCount(), 4);
+    settle();
+    const QRect label = list.view().visualRect(list.entries().model().index(0, 0));
+    ASSERT_FALSE(label.isEmpty());
+    EXPECT_TRUE(list.view().viewport()->rect().contains(label)) << label.x() << "," << label.y() << " in " << list.view().viewport()->width() << "x" << list.view().viewport()->height();
+    const QImage picture = list.grab().toImage();
+    const QPoint inside = list.view().viewport()->mapTo(&list, QPoint(label.left() + 3, label.center().y()));
+    EXPECT_NE(picture.pixelColor(inside), picture.pixelColor(list.view().viewport()->mapTo(&list, QPoint(1, label.bottom() + 5))));
+}
+
+// The chips come measured in the view's font, and are measured again when it changes,
+// so their texts keep fitting; a delivery measures only the chips it adds.
+TEST_F(SetListsTest, ChipsAreMeasuredInTheViewsFont)
+{
+    auto& list = makeList<CustomDomainList>();
+    testenv::get(list.entries().addDomain(domainOf(zuel::common::geo::Full, "a-rather-long-name.example.com")));
+    ASSERT_TRUE(waitUntil([&] { return list.entries().model().rowCount() == 5; }));
+    auto widths = [&](QList<EntryItem> items, bool measure) {
+        if (measure) {
+            for (EntryItem& item : items)
+                item.width = 0;
+            list.view().measure()(items);
+        }
+        QList<int> widths;
+        for (const EntryItem& item : items)
+            widths << item.width;
+        return widths;
+    };
+    const QList<int> before = widths(list.entries().model().items(), false);
+    EXPECT_EQ(before, widths(list.entries().model().items(), true));
+    QFont bigger = list.view().font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 2);
+    list.view().setFont(bigger);
+    EXPECT_TRUE(waitUntil([&] { return widths(list.entries().model().items(), false) == widths(list.entries().model().items(), true); }));
+    EXPECT_GT(widths(list.entries().model().items(), false)[3], before[3]);
+    // A later delivery keeps the widths of the chips it shares with the one before.
+    testenv::get(list.entries().addDomain(domainOf(zuel::common::geo::Plain, "w")));
+    ASSERT_TRUE(waitUntil([&] { return list.entries().model().rowCount() == 6; }));
+    EXPECT_EQ(widths(list.entries().model().items(), false), widths(list.entries().model().items(), true));
+}
+
 // A table the store cannot read shows its failure in place of the list.
 TEST_F(SetListsTest, AFailedLoadShowsInPlaceOfTheList)
 {
