@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include "app/store/scratch_arena.h"
+
 #include <google/protobuf/message_lite.h>
 
 #include <atomic>
@@ -35,6 +37,9 @@ public:
     // the same bytes, the first to finish publishes its message, the others drop theirs.
     // The read checked the bytes, so they parse.
     const google::protobuf::MessageLite& message(const google::protobuf::MessageLite& prototype) const;
+    // The message as message() gives it once parsed; until then a parse of the bytes
+    // into `scratch` that this does not keep, valid until scratch's next use.
+    const google::protobuf::MessageLite& peek(const google::protobuf::MessageLite& prototype, ScratchArena& scratch) const;
     // The built message itself, to change in place while no one else holds it.
     google::protobuf::MessageLite& built() { return *m_parsed.load(std::memory_order_relaxed); }
 
@@ -81,6 +86,13 @@ public:
     const M& operator*() const { return get(); }
     const M* operator->() const { return &get(); }
     operator const M&() const { return get(); }
+    // The message without keeping a parse of it, valid until scratch's next use: for a
+    // value worked out once from each of thousands of rows (a sort key), most of which
+    // are never looked into again.
+    const M& peek(ScratchArena& scratch) const
+    {
+        return m_held ? static_cast<const M&>(m_held->peek(M::default_instance(), scratch)) : M::default_instance();
+    }
 
     // The message to change in place. A holder that is the only owner of a message
     // built in memory changes it in place; otherwise it changes a copy of its own

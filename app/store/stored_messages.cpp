@@ -2,9 +2,8 @@
 
 #include "app/store/column_kinds.h"
 #include "app/store/row_reader.h"
+#include "app/store/scratch_arena.h"
 #include "app/store/store_error.h"
-
-#include <google/protobuf/arena.h>
 
 #include <cstring>
 #include <deque>
@@ -17,10 +16,6 @@ constexpr qsizetype kBufferSize = 64 * 1024;
 // The digests kept: about 2 MB. A catalogue larger than that is checked anew at
 // each read, which only costs the time this saves.
 constexpr qsizetype kReadableLimit = 1 << 18;
-// The scratch arena's first block, and the messages checked between two resets: a
-// node's configuration takes about 1 KB of it.
-constexpr std::size_t kScratchSize = 64 * 1024;
-constexpr int kChecksPerReset = 32;
 
 size_t digestOf(QByteArrayView bytes, const google::protobuf::MessageLite& prototype)
 {
@@ -81,31 +76,18 @@ std::vector<StoredMessages::Unreadable> StoredMessages::checkEach()
 {
     const std::vector<Unchecked> unchecked = std::exchange(m_unchecked, {});
     std::vector<Unreadable> unreadable;
-    std::unique_ptr<char[]> scratchBlock;
-    std::optional<google::protobuf::Arena> scratch;
-    int sinceReset = 0;
+    ScratchArena scratch;
     for (const Unchecked& u : unchecked) {
         const QByteArrayView bytes = u.held->stored();
         const size_t digest = digestOf(bytes, *u.prototype);
         if (m_readable && m_readable->contains(digest))
             continue;
-        if (!scratch) {
-            scratchBlock = std::make_unique_for_overwrite<char[]>(kScratchSize);
-            google::protobuf::ArenaOptions options;
-            options.initial_block = scratchBlock.get();
-            options.initial_block_size = kScratchSize;
-            scratch.emplace(options);
-        }
-        google::protobuf::MessageLite* message = u.prototype->New(&*scratch);
+        google::protobuf::MessageLite* message = scratch.make(*u.prototype);
         if (message->ParseFromArray(bytes.data(), int(bytes.size()))) {
             if (m_readable)
                 m_readable->insert(digest);
         } else {
             unreadable.push_back({u.row, u.site, rowReadErrorText(u.site, invalidMessageError(*message).reason)});
-        }
-        if (++sinceReset == kChecksPerReset) {
-            scratch->Reset();
-            sinceReset = 0;
         }
     }
     return unreadable;

@@ -75,15 +75,28 @@ QString joinHops(const zuel::ChainHandlerConfig& chain, Text text)
     return parts.join(kHopSeparator);
 }
 
+template <typename Config>
+QString cachedProtocolLabel(const store::OutboundHandler& node, Config config)
+{
+    if (!node.protocolLabel) {
+        const store::HandlerConfig& c = config();
+        node.protocolLabel = c.has_chain() ? joinHops(c.chain(), outboundLabel) : outboundLabel(c.outbound());
+    }
+    return *node.protocolLabel;
+}
+
 }  // namespace
 
 QString nodeName(const store::OutboundHandler& node) { return store::nodeDisplayName(node); }
 
 QString protocolLabel(const store::OutboundHandler& node)
 {
-    if (!node.protocolLabel)
-        node.protocolLabel = node.config->has_chain() ? joinHops(node.config->chain(), outboundLabel) : outboundLabel(node.config->outbound());
-    return *node.protocolLabel;
+    return cachedProtocolLabel(node, [&]() -> const store::HandlerConfig& { return *node.config; });
+}
+
+QString protocolLabel(const store::OutboundHandler& node, store::ScratchArena& scratch)
+{
+    return cachedProtocolLabel(node, [&]() -> const store::HandlerConfig& { return node.config.peek(scratch); });
 }
 
 QString nodeAddressText(const store::OutboundHandler& node)

@@ -2,6 +2,7 @@
 
 #include "app/core_control/config/outbound_sections.h"
 #include "app/nodes/node_list/node_labels.h"
+#include "app/store/dao/node_values.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -44,16 +45,20 @@ NodeRows sortNodes(NodeRows nodes, const std::optional<NodeSort>& sort, qint64 i
     if (!sort)
         return moveInUseToFront(nodes, inUseNodeId, 0);
     const int d = static_cast<int>(sort->order);
+    // A first sort by name or protocol reads every row's configuration, which a row
+    // read from the store keeps as its bytes: each is parsed here to be let go again.
+    store::ScratchArena scratch;
     switch (sort->column) {
     case Col::countryIcon:
         sortBy(nodes, d, false, [](const store::OutboundHandler& n) { return n.countryCode; });
         break;
     case Col::remark:
     case Col::remarkProtocol:
-        sortBy(nodes, d, false, [](const store::OutboundHandler& n) { return nodeName(n); });
+        sortBy(nodes, d, false,
+               [&scratch](const store::OutboundHandler& n) { return store::nodeDisplayName(n.config.peek(scratch)); });
         break;
     case Col::protocol:
-        sortBy(nodes, d, false, [](const store::OutboundHandler& n) { return protocolLabel(n); });
+        sortBy(nodes, d, false, [&scratch](const store::OutboundHandler& n) { return protocolLabel(n, scratch); });
         break;
     case Col::usable:
         sortBy(nodes, d, true, [](const store::OutboundHandler& n) { return std::min<qint64>(n.ok, 1); });

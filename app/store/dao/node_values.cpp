@@ -4,12 +4,14 @@
 
 namespace kaliro::store {
 
-QString nodeDisplayName(const OutboundHandler& node)
+QString nodeDisplayName(const HandlerConfig& config)
 {
-    if (node.config->has_chain())
-        return QString::fromStdString(node.config->chain().tag());
-    return QString::fromStdString(node.config->outbound().tag());
+    if (config.has_chain())
+        return QString::fromStdString(config.chain().tag());
+    return QString::fromStdString(config.outbound().tag());
 }
+
+QString nodeDisplayName(const OutboundHandler& node) { return nodeDisplayName(*node.config); }
 
 QString nodeSni(const HandlerConfig& config)
 {

@@ -13,6 +13,7 @@ namespace kaliro::store {
 QString nodeSni(const HandlerConfig& config);
 
 // The node's display name: the tag of its outbound or chain configuration.
+QString nodeDisplayName(const HandlerConfig& config);
 QString nodeDisplayName(const OutboundHandler& node);
 
 // The value set that stores a node row: selected, country code, sni, speed, ping,

@@ -386,6 +386,33 @@ TEST_F(ConnectionTest, AConfigurationFirstUsedOnSeveralThreadsIsOneMessage)
     }
 }
 
+// A value worked out once from every row of a read (a sort key) looks at each
+// configuration through a scratch arena: the right message for every row, however
+// many, and no parse kept for later uses; a message already parsed or built is the
+// one given.
+TEST_F(ConnectionTest, AConfigurationLookedAtThroughAScratchArenaIsNotKept)
+{
+    constexpr int count = 100;  // several times the messages an arena makes between resets
+    get(db().transaction([](Connection& c) {
+        for (int i = 0; i < count; ++i)
+            c.insert(node(std::to_string(i).c_str()));
+    }));
+    const QList<OutboundHandler> rows = get(db().select(Query<OutboundHandlersTable>().orderBy(OutboundHandlersTable().id.asc())));
+    ASSERT_EQ(rows.size(), count);
+    ScratchArena scratch;
+    const HandlerConfig* firstLook = &rows[0].config.peek(scratch);
+    EXPECT_NE(&rows[0].config.get(), firstLook) << "the look was not kept as the row's message";
+    EXPECT_EQ(&rows[0].config.peek(scratch), &rows[0].config.get());
+    for (int i = 1; i < count; ++i)
+        ASSERT_EQ(rows[i].config.peek(scratch).outbound().address(), std::to_string(i)) << "row " << rows[i].id;
+
+    HandlerConfig config;
+    config.mutable_outbound()->set_address("built");
+    const SharedMessage<HandlerConfig> built(config);
+    EXPECT_EQ(&built.peek(scratch), &built.get());
+    EXPECT_EQ(&SharedMessage<HandlerConfig>().peek(scratch), &HandlerConfig::default_instance());
+}
+
 TEST_F(ConnectionTest, QueriesFilterOrderLimitAndJoin)
 {
     const qint64 sub = get(db().insert(subscription("s", "https://h/s")));

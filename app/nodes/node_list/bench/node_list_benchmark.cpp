@@ -1,7 +1,7 @@
 // The node list over a catalogue of 10,000 stored nodes: the load to the first state
-// a view sees (the store's read included), a sort by each column, the switch to a
-// group of 5,000, and deleting every node at once (also of 100,000). Run by hand from
-// the release build: bin/node_list_benchmark.
+// a view sees (the store's read included), a sort by each column (also of 100,000),
+// the switch to a group of 5,000, and deleting every node at once (also of 100,000).
+// Run by hand from the release build: bin/node_list_benchmark.
 // States reach views through the event loop, so each measurement runs the loop until
 // the awaited state has been delivered; wall time is what counts.
 #include "app/base/preferences_file.h"
@@ -108,10 +108,12 @@ void BM_LoadNodeList(benchmark::State& state)
 BENCHMARK(BM_LoadNodeList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Each run sorts rows as a load leaves them, none of their labels worked out yet and
-// their configurations not yet parsed (a read parses none).
+// their configurations not yet parsed (a read parses none), of 10,000 nodes and of
+// 100,000.
 void BM_SortNodes(benchmark::State& state)
 {
-    NodeListBench bench;
+    const int count = static_cast<int>(state.range(2));
+    NodeListBench bench(count);
     const NodeSort sort{Col(state.range(0)), state.range(1)};
     QList<store::OutboundHandler> stored;
     for (auto _ : state) {
@@ -128,17 +130,17 @@ void BM_SortNodes(benchmark::State& state)
         sorted.clear();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kNodes);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_SortNodes)
-    ->ArgNames({"column", "order"})
-    ->Args({int(Col::countryIcon), 1})
-    ->Args({int(Col::remark), 1})
-    ->Args({int(Col::protocol), 1})
-    ->Args({int(Col::usable), -1})
-    ->Args({int(Col::speed), -1})
-    ->Args({int(Col::ping), 1})
-    ->Args({int(Col::active), -1})
+    ->ArgNames({"column", "order", "nodes"})
+    ->ArgsProduct({{int(Col::countryIcon)}, {1}, {kNodes, 10 * kNodes}})
+    ->ArgsProduct({{int(Col::remark)}, {1}, {kNodes, 10 * kNodes}})
+    ->ArgsProduct({{int(Col::protocol)}, {1}, {kNodes, 10 * kNodes}})
+    ->ArgsProduct({{int(Col::usable)}, {-1}, {kNodes, 10 * kNodes}})
+    ->ArgsProduct({{int(Col::speed)}, {-1}, {kNodes, 10 * kNodes}})
+    ->ArgsProduct({{int(Col::ping)}, {1}, {kNodes, 10 * kNodes}})
+    ->ArgsProduct({{int(Col::active)}, {-1}, {kNodes, 10 * kNodes}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -67,6 +67,33 @@ TEST(NodeSort, ProtocolSortsByLabel)
     EXPECT_EQ(names(sortNodes(rows, NodeSort{Col::protocol, 1}, 0)).mid(2), (QStringList{"b", "a"}));
 }
 
+// Rows read from the store keep their configurations as the bytes read; a first sort
+// by name or protocol works its keys out from those bytes, in the order of the same
+// rows built in memory, and leaves each row the label it would have had.
+TEST_F(NodeListTest, RowsReadFromTheStoreSortAsTheRowsTheyStore)
+{
+    QList<store::OutboundHandler> nodes;
+    for (const NodeRow& row : fixture())
+        nodes << *row;
+    get(dao().insertNodesIntoGroup(nodes, QStringLiteral("sorted")));
+    const auto read = [this] {
+        NodeRows rows;
+        for (const store::OutboundHandler& n : get(dao().queryNodes()))
+            rows << makeRow(n);
+        return rows;
+    };
+    ASSERT_EQ(read().size(), nodes.size());
+    for (const Col column : {Col::remark, Col::remarkProtocol, Col::protocol}) {
+        for (const int order : {1, -1}) {
+            const NodeSort sort{column, order};
+            EXPECT_EQ(names(sortNodes(read(), sort, 0)), names(sortNodes(fixture(), sort, 0)))
+                << "column " << static_cast<int>(column) << " order " << order;
+        }
+    }
+    for (const NodeRow& row : sortNodes(read(), NodeSort{Col::protocol, 1}, 0))
+        EXPECT_EQ(row->protocolLabel, protocolLabel(store::OutboundHandler(*row->config))) << nodeName(*row).toStdString();
+}
+
 TEST(NodeSort, WithoutSortTheRowInUseLeads)
 {
     EXPECT_EQ(names(sortNodes(fixture(), std::nullopt, 3)), (QStringList{"a", "b", "d", "c"}));
