@@ -359,7 +359,7 @@ QFuture<void> NodeListController::updateAreas(const NodeRows& rows)
             zuel::api::GeoIPRequest request;
             for (const auto& [id, ip] : *found)
                 request.add_ips(ip.toStdString());
-            return m_client.geoIP(request);
+            return m_client.geoIP(std::move(request));
         })
         .then([this, found](const zuel::api::GeoIPResponse& reply) {
             // Reserved: growing a list of 10,000 companions moved each of them several
