@@ -362,8 +362,7 @@ QFuture<void> NodeListController::updateAreas(const NodeRows& rows)
             return m_client.geoIP(std::move(request));
         })
         .then([this, found](const zuel::api::GeoIPResponse& reply) {
-            // Reserved: growing a list of 10,000 companions moved each of them several
-            // times, most of the 20 ms this reply held the UI thread for.
+            // Reserved: a growing list of 10,000 companions moves each of them several times.
             const qsizetype answered = std::min<qsizetype>(found->size(), reply.countries_size());
             QList<std::pair<qint64, store::OutboundHandlersCompanion>> writes;
             writes.reserve(answered);
