@@ -201,7 +201,7 @@ QFuture<zuel::api::DecodeResponse> CoreClient::decode(const QString& data)
     });
 }
 
-QFuture<zuel::api::GeoIPResponse> CoreClient::geoIP(const zuel::api::GeoIPRequest& request)
+QFuture<zuel::api::GeoIPResponse> CoreClient::geoIP(zuel::api::GeoIPRequest request)
 {
     QPointer<CoreClient> self(this);
     // The application object outlives every caller.
@@ -220,8 +220,8 @@ QFuture<zuel::api::GeoIPResponse> CoreClient::geoIP(const zuel::api::GeoIPReques
                   });
               })
         .unwrap()
-        .then([api = m_api, request] {
-            return unaryCall<zuel::api::GeoIPResponse>(request, [&](auto* context, auto* req, auto* resp, auto done) {
+        .then([api = m_api, request = std::move(request)]() mutable {
+            return unaryCall<zuel::api::GeoIPResponse>(std::move(request), [&](auto* context, auto* req, auto* resp, auto done) {
                 api->stub->async()->GeoIP(context, req, resp, std::move(done));
             });
         })

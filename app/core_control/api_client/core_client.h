@@ -49,7 +49,9 @@ public:
     // Makes sure geoip.dat exists first (downloading it through the geo data
     // manager, whose task is announced to longTasks()), then asks; fails with
     // GeoDataUnavailable when the file is missing and there is no download source.
-    QFuture<zuel::api::GeoIPResponse> geoIP(const zuel::api::GeoIPRequest& request);
+    // Taken by value: an area update asks for 10,000 addresses at once, and each copy
+    // of them held the UI thread.
+    QFuture<zuel::api::GeoIPResponse> geoIP(zuel::api::GeoIPRequest request);
     QFuture<int> rttTest(const zuel::api::RttTestRequest& request);
     QFuture<zuel::api::DecodeResponse> decode(const QString& data);
     // The core posts the signed log upload; fails with the call's error.

@@ -51,7 +51,9 @@ NodeRows rowsOf(const QList<store::OutboundHandler>& nodes)
 {
     // Every row points into one shared, never changed copy of the list, which lives
     // as long as any of its rows: a read of 10,000 nodes copies no configuration.
-    const auto list = std::make_shared<const QList<store::OutboundHandler>>(nodes);
+    // Freeing the list's nodes at once, when an area update had replaced its last row
+    // or ended the last test holding one, took the UI thread for tens of milliseconds.
+    const std::shared_ptr<const QList<store::OutboundHandler>> list = sharedFreedOnPool(nodes);
     NodeRows rows;
     rows.reserve(list->size());
     for (const store::OutboundHandler& node : *list)

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -19,6 +20,20 @@ using NodeRow = std::shared_ptr<const store::OutboundHandler>;
 using NodeRows = QList<NodeRow>;
 
 inline NodeRow makeRow(store::OutboundHandler node) { return std::make_shared<const store::OutboundHandler>(std::move(node)); }
+// `value`, shared, and freed on a pooled thread once its last holder lets go (on the
+// holder's own thread when the pool is gone, at exit): whoever drops the last row of
+// a list read from the store does not pay for freeing every node of it.
+template <typename T>
+std::shared_ptr<const T> sharedFreedOnPool(T value)
+{
+    return std::shared_ptr<const T>(new T(std::move(value)), [](const T* freed) {
+        if (QThreadPool* pool = QThreadPool::globalInstance())
+            pool->start([freed] { delete freed; });
+        else
+            delete freed;
+    });
+}
+// Rows into one shared copy of `nodes`, freed as sharedFreedOnPool frees.
 NodeRows rowsOf(const QList<store::OutboundHandler>& nodes);
 // The index of the row with the id, -1 when there is none.
 qsizetype indexOfNode(const NodeRows& rows, qint64 id);

@@ -359,12 +359,15 @@ QFuture<void> NodeListController::updateAreas(const NodeRows& rows)
             zuel::api::GeoIPRequest request;
             for (const auto& [id, ip] : *found)
                 request.add_ips(ip.toStdString());
-            return m_client.geoIP(request);
+            return m_client.geoIP(std::move(request));
         })
         .then([this, found](const zuel::api::GeoIPResponse& reply) {
-            QList<std::pair<qint64, store::OutboundHandlersCompanion>> writes;
-            QHash<qint64, QString> countries;
+            // Reserved: a growing list of 10,000 companions moves each of them several times.
             const qsizetype answered = std::min<qsizetype>(found->size(), reply.countries_size());
+            QList<std::pair<qint64, store::OutboundHandlersCompanion>> writes;
+            writes.reserve(answered);
+            QHash<qint64, QString> countries;
+            countries.reserve(answered);
             for (qsizetype i = 0; i < answered; ++i) {
                 const std::string& country = reply.countries(static_cast<int>(i));
                 if (country.empty())

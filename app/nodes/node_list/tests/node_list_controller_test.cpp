@@ -2,6 +2,10 @@
 #include "app/core_control/config/outbound_sections.h"
 #include "app/nodes/node_list/tests/node_list_fixture.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace kaliro::nodes::testing {
 namespace {
 
@@ -345,6 +349,35 @@ TEST_F(NodeListControllerTest, CloseDetachesAndStopsHandling)
     EXPECT_EQ(core.attached, nullptr);
     list.add(MultiSelectEvent{true});
     EXPECT_FALSE(state().multiSelect);
+}
+
+// Records the thread that frees it; a moved-from probe records nothing.
+class FreeProbe {
+public:
+    explicit FreeProbe(std::promise<std::thread::id>* freedOn) : m_freedOn(freedOn) {}
+    FreeProbe(FreeProbe&& other) noexcept : m_freedOn(std::exchange(other.m_freedOn, nullptr)) {}
+    ~FreeProbe()
+    {
+        if (m_freedOn)
+            m_freedOn->set_value(std::this_thread::get_id());
+    }
+
+private:
+    std::promise<std::thread::id>* m_freedOn;
+};
+
+TEST(SharedFreedOnPool, FreesOnAPooledThreadOnlyOnceTheLastHolderLetsGo)
+{
+    std::promise<std::thread::id> freedOn;
+    std::future<std::thread::id> freed = freedOn.get_future();
+    std::shared_ptr<const FreeProbe> first = sharedFreedOnPool(FreeProbe(&freedOn));
+    std::shared_ptr<const FreeProbe> second = first;
+    first.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(freed.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "a holder is left";
+    second.reset();
+    ASSERT_EQ(freed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_NE(freed.get(), std::this_thread::get_id());
 }
 
 }  // namespace
