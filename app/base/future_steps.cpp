@@ -1,5 +1,7 @@
 #include "app/base/future_steps.h"
 
+#include "app/base/futures.h"
+
 #include <QPromise>
 
 #include <memory>
@@ -25,9 +27,12 @@ void runFrom(const std::shared_ptr<Sequence>& sequence, std::size_t index)
         sequence->promise.finish();
         return;
     }
-    startStep(sequence->steps[index])
-        .then(sequence->context, [sequence, index] { runFrom(sequence, index + 1); })
-        .onFailed(sequence->context, [sequence] { fail(sequence, std::current_exception()); });
+    whenFinished(startStep(sequence->steps[index]), sequence->context, [sequence, index](Outcome<void> done) {
+        if (done.ok())
+            runFrom(sequence, index + 1);
+        else
+            fail(sequence, done.error);
+    });
 }
 
 }  // namespace
@@ -54,11 +59,30 @@ QFuture<void> runInOrder(QObject* context, std::vector<Step> steps)
 
 QFuture<void> allSucceeded(QObject* context, const QList<QFuture<void>>& futures)
 {
-    QList<QFuture<void>> parts = futures;  // whenAll takes mutable iterators
-    return QtFuture::whenAll(parts.begin(), parts.end()).then(context, [](const QList<QFuture<void>>& done) {
-        for (QFuture<void> future : done)
-            future.waitForFinished();  // rethrows its failure
-    });
+    struct Parts {
+        std::vector<std::exception_ptr> errors;
+        qsizetype left = 0;
+        Completer<void> all;
+    };
+    auto parts = std::make_shared<Parts>();
+    parts->errors.resize(std::size_t(futures.size()));
+    parts->left = futures.size();
+    if (futures.isEmpty())
+        parts->all.succeed();
+    for (qsizetype i = 0; i < futures.size(); ++i) {
+        // A cancelled part counts as done, as QtFuture::whenAll counts it.
+        onceFinished(futures[i], context, [parts, i](QFuture<void> done) {
+            if (std::optional<Outcome<void>> outcome = finishedOutcome(std::move(done)))
+                parts->errors[std::size_t(i)] = outcome->error;
+            if (--parts->left > 0)
+                return;
+            for (const std::exception_ptr& error : parts->errors)
+                if (error)
+                    return parts->all.fail(error);
+            parts->all.succeed();
+        });
+    }
+    return parts->all.future();
 }
 
 }  // namespace kaliro

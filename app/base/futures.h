@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -28,31 +30,100 @@ struct Outcome<void> {
     bool ok() const { return !error; }
 };
 
+// Whether a finished future was cancelled without an error: it has nothing to hand on.
+template <typename T>
+bool cancelledWithoutError(QFuture<T> finished)
+{
+    if (!finished.isCanceled())
+        return false;
+    try {
+        finished.waitForFinished();  // rethrows its failure
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+// How a finished future ended. A future cancelled without an error has no outcome.
+template <typename T>
+std::optional<Outcome<T>> finishedOutcome(QFuture<T> finished)
+{
+    Outcome<T> outcome;
+    try {
+        finished.waitForFinished();  // rethrows its failure
+        if (finished.isCanceled())
+            return std::nullopt;
+        if constexpr (!std::is_void_v<T>)
+            outcome.value = finished.result();
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    return outcome;
+}
+
+namespace futures_detail {
+
+// Keeps the watchers of the waits that have not ended, so that those still waiting
+// when the application object goes are deleted with it. UI thread only.
+void keepWatcher(QObject* watcher);
+void forgetWatcher(QObject* watcher);
+// Deletes a watcher once the signal it is emitting has returned.
+void deleteWatcherSoon(QObject* watcher);
+// Runs `attach` on the UI thread: at once when called there, queued otherwise.
+void onUiThread(std::function<void()> attach);
+
+template <typename T>
+class WaitWatcher final : public QFutureWatcher<T> {
+public:
+    WaitWatcher() { keepWatcher(this); }
+    ~WaitWatcher() override { forgetWatcher(this); }
+};
+
+}  // namespace futures_detail
+
+// Runs `then(done)` with the finished future itself on the UI thread, cancelled or
+// not: at once when it has already finished and this is the UI thread, else from the
+// event loop. Nothing runs once `receiver` is gone. `then` must not throw.
+//
+// Waits through a QFutureWatcher, not a continuation: in Qt 6.4 a .then() that
+// attaches to a future at the moment another thread finishes it can run its
+// continuation twice (it runs it at once, then stores it, and the finishing thread
+// runs the stored one again), which crashes on the moved-from promise. The watcher's
+// attach and the future's finish share one lock. So every wait on a future that
+// another thread may finish goes through here or whenFinished.
+template <typename T, typename F>
+void onceFinished(QFuture<T> future, QObject* receiver, F then)
+{
+    QPointer<QObject> guard(receiver);
+    if (!QCoreApplication::instance() || !receiver)
+        return;  // the process is ending: nobody is left to continue
+    futures_detail::onUiThread([future = std::move(future), guard, then = std::move(then)]() mutable {
+        if (future.isFinished()) {
+            // As a continuation on a finished future would: the steps of a flow whose
+            // futures are all there run in one go.
+            if (guard)
+                then(std::move(future));
+            return;
+        }
+        auto* watcher = new futures_detail::WaitWatcher<T>;
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, guard, then = std::move(then)]() mutable {
+            futures_detail::deleteWatcherSoon(watcher);
+            if (guard)
+                then(watcher->future());
+        });
+        watcher->setFuture(future);
+    });
+}
+
 // Runs `then(outcome)` on the UI thread once `future` has finished, whether it
-// succeeded or failed; nothing runs once `receiver` is gone, nor when the future was
-// cancelled. The continuation's context is the application object, which outlives
-// every receiver (in Qt 6.4 a continuation whose context dies first aborts).
-// `then` must not throw.
+// succeeded or failed, as onceFinished does; nothing runs when the future was
+// cancelled without an error.
 template <typename T, typename F>
 void whenFinished(QFuture<T> future, QObject* receiver, F then)
 {
-    QPointer<QObject> guard(receiver);
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application || !receiver)
-        return;  // the process is ending: nobody is left to continue
-    future.then(application, [guard, then = std::move(then)](QFuture<T> done) mutable {
-        if (!guard)
-            return;
-        Outcome<T> outcome;
-        try {
-            if constexpr (std::is_void_v<T>)
-                done.waitForFinished();
-            else
-                outcome.value = done.result();
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        then(std::move(outcome));
+    onceFinished(std::move(future), receiver, [then = std::move(then)](QFuture<T> done) mutable {
+        if (std::optional<Outcome<T>> outcome = finishedOutcome(std::move(done)))
+            then(std::move(*outcome));
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/base/error.h"
+#include "app/base/futures.h"
 #include "app/base/replay_stream.h"
 #include "app/base/shared_result.h"
 
@@ -166,23 +167,20 @@ private:
             settleFailure(state, std::current_exception());
             return;
         }
-        running
-            .then(QCoreApplication::instance(),
-                  [state](QFuture<T> done) {
-                      try {
-                          done.waitForFinished();  // rethrows the work's failure
-                      } catch (...) {
-                          return settleFailure(state, std::current_exception());
-                      }
-                      // A failed future counts as cancelled too: only now does that mean abandoned.
-                      if (done.isCanceled())
-                          return settleAbandoned(state);
-                      if constexpr (std::is_void_v<T>)
-                          settleSuccess(state);
-                      else
-                          settleSuccess(state, done.result());
-                  })
-            .onCanceled(QCoreApplication::instance(), [state] { settleAbandoned(state); });
+        onceFinished(running, QCoreApplication::instance(), [state](QFuture<T> done) {
+            try {
+                done.waitForFinished();  // rethrows the work's failure
+            } catch (...) {
+                return settleFailure(state, std::current_exception());
+            }
+            // A failed future counts as cancelled too: only now does that mean abandoned.
+            if (done.isCanceled())
+                return settleAbandoned(state);
+            if constexpr (std::is_void_v<T>)
+                settleSuccess(state);
+            else
+                settleSuccess(state, done.result());
+        });
     }
 
     // The work's future was cancelled without a result (its promise went unsettled).

@@ -2,6 +2,7 @@
 
 #include "app/base/app_logger.h"
 #include "app/base/error.h"
+#include "app/base/futures.h"
 #include "app/routing/rules/domain_validation.h"
 #include "app/servers/server_core_api.h"
 
@@ -31,32 +32,32 @@ QFuture<QStringList> SystemNameResolver::resolve(const QString& host)
 
 QFuture<std::optional<QString>> lookupCountryCode(NameResolver& resolver, ServerCoreApi& api, const QString& address)
 {
-    QFuture<QString> target =
-        routing::isValidDomain(address)
-            ? resolver.resolve(address).then([address](const QStringList& found) { return found.isEmpty() ? address : found.front(); })
-            : QtFuture::makeReadyFuture(address);
-    ServerCoreApi* core = &api;
-    return target
-        .then(QCoreApplication::instance(),
-              [core](const QString& ip) {
-                  zuel::api::GeoIPRequest request;
-                  request.add_ips(ip.toStdString());
-                  return core->geoIP(request);
-              })
-        .unwrap()
-        .then([](const zuel::api::GeoIPResponse& reply) -> std::optional<QString> {
-            if (reply.countries_size() == 0)
-                return std::nullopt;
-            return QString::fromStdString(reply.countries(0));
-        })
-        .onFailed([](const std::exception& e) -> std::optional<QString> {
-            appLogger().log(LogLevel::debug, QStringLiteral("getCountryCode error"), QString::fromStdString(e.what()));
-            return std::nullopt;
-        })
-        .onFailed([]() -> std::optional<QString> {
-            appLogger().debug(QStringLiteral("getCountryCode error"));
-            return std::nullopt;
+    // Any failure on the way gives no country.
+    Completer<std::optional<QString>> country;
+    const auto failed = [country](const std::exception_ptr& error) {
+        appLogger().log(LogLevel::debug, QStringLiteral("getCountryCode error"), errorText(error));
+        country.succeed(std::nullopt);
+    };
+    QObject* application = QCoreApplication::instance();
+    const auto ask = [core = &api, application, country, failed](const QString& ip) {
+        zuel::api::GeoIPRequest request;
+        request.add_ips(ip.toStdString());
+        whenFinished(core->geoIP(request), application, [country, failed](const Outcome<zuel::api::GeoIPResponse>& reply) {
+            if (!reply.ok())
+                return failed(reply.error);
+            country.succeed(reply.value->countries_size() == 0 ? std::nullopt
+                                                               : std::optional(QString::fromStdString(reply.value->countries(0))));
         });
+    };
+    if (!routing::isValidDomain(address))
+        ask(address);
+    else
+        whenFinished(resolver.resolve(address), application, [ask, failed, address](const Outcome<QStringList>& found) {
+            if (!found.ok())
+                return failed(found.error);
+            ask(found.value->isEmpty() ? address : found.value->front());
+        });
+    return country.future();
 }
 
 }  // namespace kaliro::servers

@@ -30,8 +30,9 @@ struct WatchEntry {
 
 // The store's one object. It owns the worker thread and the one connection, opened
 // at the first job (see DatabaseOpener). Every operation returns a QFuture at once
-// and runs on the worker; continue it with `.then(context, ...)` to get back to the
-// UI thread. Bodies given to run/read/transaction run on the worker with the
+// and runs on the worker; continue it with `flow` or `whenFinished` to get back to
+// the UI thread (a Qt continuation attached while the worker finishes the future can
+// run twice). Bodies given to run/read/transaction run on the worker with the
 // connection: they must capture by value and touch no UI state.
 //
 // Every job is exclusive: no statement of another caller lands between the

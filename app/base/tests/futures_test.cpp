@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <QThreadPool>
+
 #include <memory>
 #include <stdexcept>
 
@@ -89,4 +92,39 @@ TEST(WhenFinished, NothingRunsOnceTheReceiverIsGone)
     whenFinished(Completer<void>().future(), &alive, [&](Outcome<void>) { ran = true; });
     testenv::drainEvents();
     EXPECT_FALSE(ran);
+}
+
+// Futures that pooled threads finish while the waits on them attach: each wait runs
+// exactly once, on the UI thread. A Qt continuation attached at that moment could run
+// twice and crash.
+TEST(WhenFinished, WaitsOnFuturesOtherThreadsFinishRunOnce)
+{
+    constexpr int kWaits = 50000;
+    QObject receiver;
+    QThreadPool finishers;
+    finishers.setMaxThreadCount(4);
+    int ran = 0;
+    bool offUiThread = false;
+    for (int i = 0; i < kWaits; ++i) {
+        Completer<int> value;
+        finishers.start([value, i] { value.succeed(i); });
+        whenFinished(value.future(), &receiver, [&, i](Outcome<int> outcome) {
+            ran += outcome.value == i ? 1 : 1000000;
+            offUiThread = offUiThread || QThread::currentThread() != receiver.thread();
+        });
+    }
+    ASSERT_TRUE(testenv::waitUntil([&] { return ran >= kWaits; }));
+    testenv::drainEvents();
+    EXPECT_EQ(ran, kWaits);
+    EXPECT_FALSE(offUiThread);
+
+    // A wait made on a pooled thread runs on the UI thread too.
+    Completer<void> pending;
+    bool ranOnUiThread = false;
+    finishers.start([&] {
+        whenFinished(pending.future(), &receiver, [&](Outcome<void>) { ranOnUiThread = QThread::currentThread() == receiver.thread(); });
+    });
+    finishers.waitForDone();
+    pending.succeed();
+    EXPECT_TRUE(testenv::waitUntil([&] { return ranOnUiThread; }));
 }

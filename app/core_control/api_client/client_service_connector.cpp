@@ -3,6 +3,7 @@
 #include "app/core_control/api_client/core_channel.h"
 #include "app/base/app_logger.h"
 #include "app/base/error.h"
+#include "app/base/futures.h"
 #include "app/base/notifier.h"
 
 #include <QCoreApplication>
@@ -16,23 +17,25 @@ namespace kaliro::core_control {
 
 QFuture<void> startClientCall(QFuture<std::shared_ptr<ClientServiceConnection>> connection, ClientCallStart start)
 {
-    return connection
-        .then([start = std::move(start)](const std::shared_ptr<ClientServiceConnection>& held) {
-            struct Call {
-                grpc::ClientContext context;
-                QPromise<void> promise;
-            };
-            auto call = std::make_shared<Call>();
-            QFuture<void> replied = call->promise.future();
-            call->promise.start();
-            start(held->stub->async(), &call->context, [call, held](grpc::Status status) {
-                if (!status.ok())
-                    call->promise.setException(std::make_exception_ptr(GrpcError(status)));
-                call->promise.finish();
-            });
-            return replied;
-        })
-        .unwrap();
+    Completer<void> replied;
+    auto issue = [start = std::move(start), replied](Outcome<std::shared_ptr<ClientServiceConnection>> held) {
+        if (!held.ok())
+            return replied.fail(held.error);
+        auto context = std::make_shared<grpc::ClientContext>();
+        start((*held.value)->stub->async(), context.get(), [context, connection = *held.value, replied](grpc::Status status) {
+            if (status.ok())
+                replied.succeed();
+            else
+                replied.fail(std::make_exception_ptr(GrpcError(status)));
+        });
+    };
+    // An open connection is used at once; a connection being made is waited for.
+    if (connection.isFinished()) {
+        if (std::optional<Outcome<std::shared_ptr<ClientServiceConnection>>> held = finishedOutcome(connection))
+            issue(std::move(*held));
+    } else
+        whenFinished(connection, QCoreApplication::instance(), std::move(issue));
+    return replied.future();
 }
 
 ClientServiceConnector::ClientServiceConnector(TargetProvider target, QObject* parent) : QObject(parent), m_target(std::move(target)) {}
@@ -58,29 +61,28 @@ QFuture<std::shared_ptr<ClientServiceConnection>> ClientServiceConnector::connec
     QPointer<ClientServiceConnector> self(this);
     const quint64 run = m_run;
     // The application object outlives the connector's callers; `self` is checked.
-    QtConcurrent::run([target = *target] {
+    const auto made = QtConcurrent::run([target = *target] {
         auto connection = std::make_shared<ClientServiceConnection>();
         connection->channel = createCoreChannel(target.address, target.port, target.certificate);
         if (!connection->channel)
             throw std::runtime_error("cannot create the channel to the core");
         connection->stub = zuel::clientgrpc::ClientService::NewStub(connection->channel);
         return connection;
-    })
-        .then(QCoreApplication::instance(),
-              [self, run, pending](Connection connection) {
-                  if (self && self->m_run == run) {
-                      self->m_connection = connection;
-                      self->m_pending.reset();
-                  }
-                  pending->succeed(connection);
-              })
-        .onFailed(QCoreApplication::instance(), [self, run, pending] {
-            const std::exception_ptr error = std::current_exception();
-            if (self && self->m_run == run)
+    });
+    whenFinished(made, QCoreApplication::instance(), [self, run, pending](Outcome<Connection> outcome) {
+        const bool current = self && self->m_run == run;
+        if (!outcome.ok()) {
+            if (current)
                 self->m_pending.reset();
-            reportFailure(error);
-            pending->fail(error);
-        });
+            reportFailure(outcome.error);
+            return pending->fail(outcome.error);
+        }
+        if (current) {
+            self->m_connection = *outcome.value;
+            self->m_pending.reset();
+        }
+        pending->succeed(*outcome.value);
+    });
     return pending->future();
 }
 

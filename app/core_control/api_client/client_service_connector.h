@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/core_control/api_client/grpc_call.h"
+#include "app/base/futures.h"
 #include "app/base/shared_result.h"
 
 #include "zuel/clientgrpc.grpc.pb.h"
 #include "zuel/tls.pb.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QObject>
 #include <QString>
@@ -65,7 +67,14 @@ template <typename Response, typename Request, typename Start, typename Issue>
 QFuture<Response> typedClientCall(const Request& request, Start start, Issue issue)
 {
     auto messages = std::make_shared<std::pair<Request, Response>>(request, Response());
-    return issue(boundClientCall(messages, start)).then([messages] { return std::move(messages->second); });
+    Completer<Response> typed;
+    whenFinished(issue(boundClientCall(messages, start)), QCoreApplication::instance(), [messages, typed](Outcome<void> replied) {
+        if (replied.ok())
+            typed.succeed(std::move(messages->second));
+        else
+            typed.fail(replied.error);
+    });
+    return typed.future();
 }
 
 // A unary ClientService call once `connection` is there:

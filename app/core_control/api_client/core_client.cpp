@@ -9,6 +9,7 @@
 #include "app/core_control/paths/system_facts.h"
 #include "app/base/app_logger.h"
 #include "app/base/error.h"
+#include "app/base/flow.h"
 #include "app/base/futures.h"
 #include "app/base/long_tasks.h"
 #include "app/base/report_error.h"
@@ -19,7 +20,10 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace kaliro::core_control {
 namespace {
@@ -38,9 +42,9 @@ CoreClient::~CoreClient()
 {
     // Waiters are never left hanging: also a start still under way ends with the client.
     if (!m_started)
-        m_ready.fail(std::make_exception_ptr(std::runtime_error("the core API client was never started")));
+        settleReady(std::make_exception_ptr(std::runtime_error("the core API client was never started")));
     else if (!m_ready.isSettled())
-        m_ready.fail(std::make_exception_ptr(std::runtime_error("the core API client was destroyed while starting")));
+        settleReady(std::make_exception_ptr(std::runtime_error("the core API client was destroyed while starting")));
 }
 
 QFuture<void> CoreClient::start()
@@ -52,27 +56,26 @@ QFuture<void> CoreClient::start()
     // thread pool; the channel is handed over, and the ready signal given, on this thread.
     // Through the promise, so that the start fails with the library's own error
     // (QtConcurrent keeps only QException types as they are).
-    QtConcurrent::run([](QPromise<std::shared_ptr<Api>>& promise) {
+    const auto started = QtConcurrent::run([](QPromise<std::shared_ptr<Api>>& promise) {
         try {
             promise.addResult(startApiServerAndChannel());
         } catch (...) {
             promise.setException(std::current_exception());
         }
-    })
-        .then(this,
-              [this](const std::shared_ptr<Api>& api) {
-                  m_api->channel = api->channel;
-                  m_api->stub = std::move(api->stub);
-                  m_ready.succeed();
-                  followStatus();
-              })
-        .onFailed(this, [this] {
-            const std::exception_ptr error = std::current_exception();
-            const QString text = errorText(error);
-            m_ready.fail(error);
+    });
+    whenFinished(started, this, [this](Outcome<std::shared_ptr<Api>> outcome) {
+        if (!outcome.ok()) {
+            const QString text = errorText(outcome.error);
+            settleReady(outcome.error);
             appLogger().error(QStringLiteral("zuelapi client init error"), text);
             reportError(QStringLiteral("zuelapi client init error"), text);
-        });
+            return;
+        }
+        m_api->channel = (*outcome.value)->channel;
+        m_api->stub = std::move((*outcome.value)->stub);
+        settleReady(nullptr);
+        followStatus();
+    });
     return m_ready.future();
 }
 
@@ -112,6 +115,30 @@ std::shared_ptr<CoreClient::Api> CoreClient::startApiServerAndChannel()
     return api;
 }
 
+void CoreClient::settleReady(const std::exception_ptr& error)
+{
+    if (error)
+        m_ready.fail(error);
+    else
+        m_ready.succeed();
+    std::lock_guard lock(m_startsMutex);
+    if (m_readyOutcome)
+        return;
+    m_readyOutcome = error;
+    for (CallStart& start : std::exchange(m_waitingStarts, {}))
+        m_callStarts.start([start = std::move(start), api = m_api, error] { start(error ? nullptr : api, error); });
+}
+
+void CoreClient::startOnceReady(CallStart start)
+{
+    std::lock_guard lock(m_startsMutex);
+    if (!m_readyOutcome) {
+        m_waitingStarts.push_back(std::move(start));
+        return;
+    }
+    m_callStarts.start([start = std::move(start), api = m_api, error = *m_readyOutcome] { start(error ? nullptr : api, error); });
+}
+
 void CoreClient::followStatus()
 {
     if (!m_statusSource)
@@ -134,17 +161,13 @@ void CoreClient::sendElvoStatus(bool on)
     // Not awaited and failures not reported, but sent one after the other, so the
     // server never takes an older status for the current one. Started on the calls'
     // thread like every other call: the first call of the process connects the channel.
-    auto api = m_api;
-    m_statusSent = m_statusSent
-                       .then(&m_callStarts,
-                             [api, request] {
-                                 return unaryCall<zuel::api::Receipt>(request, [&](auto* context, auto* req, auto* resp, auto done) {
-                                     api->stub->async()->UpdateElvoStatus(context, req, resp, std::move(done));
-                                 });
-                             })
-                       .unwrap()
-                       .then([](const zuel::api::Receipt&) {})
-                       .onFailed([] {});
+    Completer<void> sent;
+    whenFinished(m_statusSent, this, [this, request, sent](Outcome<void>) {
+        const auto start = [](auto* async, auto... args) { async->UpdateElvoStatus(args...); };
+        whenFinished(call<zuel::api::Receipt>(request, start, [](const zuel::api::Receipt&) {}), this,
+                     [sent](Outcome<void>) { sent.succeed(); });
+    });
+    m_statusSent = sent.future();
 }
 
 QFuture<zuel::api::DownloadResponse> CoreClient::download(const zuel::api::DownloadRequest& request)
@@ -164,14 +187,15 @@ QFuture<zuel::api::UpdateSubscriptionResponse> CoreClient::updateSubscription(co
 
 QFuture<int> CoreClient::rttTest(const zuel::api::RttTestRequest& request)
 {
-    return call<zuel::api::RttTestResponse>(request, [](auto* async, auto... args) { async->RttTest(args...); })
-        .then([](const zuel::api::RttTestResponse& response) { return static_cast<int>(response.ping()); });
+    return call<zuel::api::RttTestResponse>(
+        request, [](auto* async, auto... args) { async->RttTest(args...); },
+        [](const zuel::api::RttTestResponse& response) { return static_cast<int>(response.ping()); });
 }
 
 QFuture<void> CoreClient::uploadLog(const zuel::api::UploadLogRequest& request)
 {
-    return call<zuel::api::UploadLogResponse>(request, [](auto* async, auto... args) { async->UploadLog(args...); })
-        .then([](const zuel::api::UploadLogResponse&) {});
+    return call<zuel::api::UploadLogResponse>(
+        request, [](auto* async, auto... args) { async->UploadLog(args...); }, [](const zuel::api::UploadLogResponse&) {});
 }
 
 QFuture<zuel::api::ParseClashRuleFileResponse> CoreClient::parseClashRuleFile(const QByteArray& content)
@@ -184,48 +208,66 @@ QFuture<zuel::api::ParseClashRuleFileResponse> CoreClient::parseClashRuleFile(co
 QFuture<zuel::api::DecodeResponse> CoreClient::decode(const QString& data)
 {
     const std::string text = data.toStdString();
-    QList<QFuture<zuel::api::DecodeResponse>> calls;
-    for (const std::string_view part : decodeParts(text)) {
-        zuel::api::DecodeRequest request;
-        request.set_data(std::string(part));
-        calls << call<zuel::api::DecodeResponse>(request, [](auto* async, auto... args) { async->Decode(args...); });
+    const std::vector<std::string_view> parts = decodeParts(text);
+    const auto start = [](auto* async, auto... args) { async->Decode(args...); };
+    const auto request = [](std::string_view part) {
+        zuel::api::DecodeRequest one;
+        one.set_data(std::string(part));
+        return one;
+    };
+    if (parts.size() == 1)
+        return call<zuel::api::DecodeResponse>(request(parts.front()), start);
+    // The parts' nodes and failed lines one after the other; any failed call fails the
+    // whole, with the first failed part's error. The last reply puts them together.
+    struct Replies {
+        explicit Replies(std::size_t count) : parts(count), left(count) {}
+        std::vector<Outcome<zuel::api::DecodeResponse>> parts;
+        std::atomic<std::size_t> left;
+        Completer<zuel::api::DecodeResponse> whole;
+    };
+    auto replies = std::make_shared<Replies>(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        startCall<zuel::api::DecodeResponse>(request(parts[i]), start, [replies, i](Outcome<zuel::api::DecodeResponse> part) {
+            replies->parts[i] = std::move(part);
+            if (replies->left.fetch_sub(1, std::memory_order_acq_rel) != 1)
+                return;
+            zuel::api::DecodeResponse whole;
+            for (Outcome<zuel::api::DecodeResponse>& each : replies->parts) {
+                if (!each.ok())
+                    return replies->whole.fail(each.error);
+                whole.MergeFrom(*each.value);
+            }
+            replies->whole.succeed(std::move(whole));
+        });
     }
-    if (calls.size() == 1)
-        return calls.front();
-    // The parts' nodes and failed lines one after the other; any failed call fails the whole.
-    return QtFuture::whenAll(calls.begin(), calls.end()).then([](const QList<QFuture<zuel::api::DecodeResponse>>& done) {
-        zuel::api::DecodeResponse whole;
-        for (const QFuture<zuel::api::DecodeResponse>& part : done)
-            whole.MergeFrom(part.result());
-        return whole;
-    });
+    return replies->whole.future();
 }
 
 QFuture<zuel::api::GeoIPResponse> CoreClient::geoIP(zuel::api::GeoIPRequest request)
 {
-    QPointer<CoreClient> self(this);
-    // The application object outlives every caller.
-    return m_ready.future()
-        .then(QCoreApplication::instance(),
-              [self]() -> QFuture<void> {
-                  if (!self || !self->m_geoData || QFileInfo::exists(geoipFilePath()))
-                      return QtFuture::makeReadyFuture();
-                  if (!self->m_geoData->hasDownloadSource())
-                      return failedFuture(GeoDataUnavailable());
-                  const Task<void> download = self->m_geoData->downloadAndProcessGeo();
-                  longTasks().announce({LongTaskPurpose::geoFilesForLookup, download.handle()});
-                  // The lookup is still asked when the download fails.
-                  return download.result().onFailed(QCoreApplication::instance(), [](const std::exception& e) {
-                      appLogger().error(QStringLiteral("downloadAndProcessGeo error"), QString::fromStdString(e.what()));
-                  });
-              })
-        .unwrap()
-        .then([api = m_api, request = std::move(request)]() mutable {
-            return unaryCall<zuel::api::GeoIPResponse>(std::move(request), [&](auto* context, auto* req, auto* resp, auto done) {
-                api->stub->async()->GeoIP(context, req, resp, std::move(done));
+    // A missing geoip file is downloaded first; the lookup is still asked when the
+    // download fails.
+    auto lookup = std::make_shared<zuel::api::GeoIPRequest>(std::move(request));
+    return flow(this, ready())
+        .then([this]() -> QFuture<void> {
+            if (!m_geoData || QFileInfo::exists(geoipFilePath()))
+                return doneFuture();
+            if (!m_geoData->hasDownloadSource())
+                return failedFuture(GeoDataUnavailable());
+            const Task<void> download = m_geoData->downloadAndProcessGeo();
+            longTasks().announce({LongTaskPurpose::geoFilesForLookup, download.handle()});
+            Completer<void> tried;
+            whenFinished(download.result(), this, [tried](Outcome<void> downloaded) {
+                if (!downloaded.ok())
+                    appLogger().error(QStringLiteral("downloadAndProcessGeo error"), errorText(downloaded.error));
+                tried.succeed();
             });
+            return tried.future();
         })
-        .unwrap();
+        .then([this, lookup] {
+            return call<zuel::api::GeoIPResponse>(std::move(*lookup), [](auto* async, auto... args) { async->GeoIP(args...); });
+        })
+        .future();
 }
 
 std::shared_ptr<ServerStream<zuel::api::SpeedTestResponse>>

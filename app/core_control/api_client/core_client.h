@@ -3,6 +3,7 @@
 #include "app/core_control/api_client/elvo_status.h"
 #include "app/core_control/api_client/geo_data_downloader.h"
 #include "app/core_control/api_client/grpc_call.h"
+#include "app/base/futures.h"
 #include "app/base/shared_result.h"
 
 #include "zuel/api.grpc.pb.h"
@@ -13,8 +14,13 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 namespace kaliro::core_control {
 
@@ -69,23 +75,49 @@ public:
                   ServerStream<zuel::api::MonitorServerResponse>::Handlers handlers);
 
     // Further Api methods: waits for ready, then issues
-    // `stub->async()->Method(context, request, response, done)` through `start`.
+    // `stub->async()->Method(context, request, response, done)` through `start`, and
+    // gives `map(response)` (the response itself by default).
     // Calls start on a thread of their own, one after the other in the order they
     // were made: the process's first call sets up gRPC's callback machinery (tens of
     // milliseconds) and every start costs about half a millisecond, which a test of
     // many nodes would otherwise spend on the UI thread.
-    template <typename Response, typename Request, typename Start>
-    QFuture<Response> call(const Request& request, Start start)
+    template <typename Response, typename Request, typename Start, typename Map = std::identity>
+    auto call(Request request, Start start, Map map = {})
     {
-        auto api = m_api;
-        return m_ready.future()
-            .then(&m_callStarts,
-                  [api, request, start] {
-                      return unaryCall<Response>(request, [&](auto* context, auto* req, auto* resp, auto done) {
-                          start(api->stub->async(), context, req, resp, std::move(done));
-                      });
-                  })
-            .unwrap();
+        using Result = std::decay_t<std::invoke_result_t<Map&, Response&&>>;
+        Completer<Result> reply;
+        startCall<Response>(std::move(request), std::move(start), [reply, map](Outcome<Response> outcome) mutable {
+            if (!outcome.ok())
+                return reply.fail(outcome.error);
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    map(std::move(*outcome.value));
+                    reply.succeed();
+                } else
+                    reply.succeed(map(std::move(*outcome.value)));
+            } catch (...) {
+                reply.fail(std::current_exception());
+            }
+        });
+        return reply.future();
+    }
+
+    // The call itself: `done(outcome)` runs on a gRPC thread, or on the calls' thread
+    // with the start's error when the client did not become ready.
+    template <typename Response, typename Request, typename Start, typename Done>
+    void startCall(Request request, Start start, Done done)
+    {
+        startOnceReady([request = std::move(request), start = std::move(start), done = std::move(done)](
+                           const std::shared_ptr<Api>& api, const std::exception_ptr& notReady) mutable {
+            if (notReady)
+                return done(Outcome<Response>{{}, notReady});
+            unaryCall<Response>(
+                std::move(request),
+                [&](auto* context, auto* req, auto* resp, auto finished) {
+                    start(api->stub->async(), context, req, resp, std::move(finished));
+                },
+                std::move(done));
+        });
     }
 
 private:
@@ -96,6 +128,11 @@ private:
 
     // Blocking: fresh TLS material, the API server on a free port, the channel.
     static std::shared_ptr<Api> startApiServerAndChannel();
+    using CallStart = std::function<void(const std::shared_ptr<Api>& api, const std::exception_ptr& notReady)>;
+    // Runs `start` on the calls' thread once the start has ended, in the order of the
+    // calls: `api` is there, or `notReady` says why not.
+    void startOnceReady(CallStart start);
+    void settleReady(const std::exception_ptr& error);
     void followStatus();
     void sendElvoStatus(bool on);
 
@@ -103,6 +140,9 @@ private:
     GeoDataDownloader* m_geoData;
     std::shared_ptr<Api> m_api = std::make_shared<Api>();
     SharedResult<void> m_ready;  // every caller waits on a future of its own
+    std::mutex m_startsMutex;
+    std::optional<std::exception_ptr> m_readyOutcome;  // set once the start has ended
+    std::vector<CallStart> m_waitingStarts;            // calls made before that
     bool m_started = false;
     StreamSubscription m_statusSubscription;
     std::optional<ElvoStatus> m_lastStatus;

@@ -15,10 +15,13 @@ void keepCallbackQueueAlive()
         static auto* channel = new std::shared_ptr<grpc::Channel>(
             grpc::CreateChannel("127.0.0.1:1", grpc::InsecureChannelCredentials()));
         static auto* stub = zuel::api::Api::NewStub(*channel).release();
-        unaryCall<zuel::api::Receipt>(zuel::api::UpdateElvoStatusRequest(), [](auto* context, auto* req, auto* resp, auto done) {
-            context->set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(1));
-            stub->async()->UpdateElvoStatus(context, req, resp, std::move(done));
-        });
+        unaryCall<zuel::api::Receipt>(
+            zuel::api::UpdateElvoStatusRequest(),
+            [](auto* context, auto* req, auto* resp, auto done) {
+                context->set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(1));
+                stub->async()->UpdateElvoStatus(context, req, resp, std::move(done));
+            },
+            [](const Outcome<zuel::api::Receipt>&) {});
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/futures.h"
 #include "app/base/single_shot_timer.h"
 #include "app/core_control/api_client/grpc_error.h"
 #include "app/core_control/api_client/stream_handlers.h"
@@ -30,31 +31,29 @@ namespace kaliro::core_control {
 // channel can go.
 void keepCallbackQueueAlive();
 
-// Runs one unary call of a generated stub's callback interface and gives its reply
-// as a future: `start(context, request, response, done)` issues the call. The
-// future finishes on a gRPC thread; continue it on a context object. A failed call
-// fails the future with GrpcError.
-template <typename Response, typename Request, typename Start>
-QFuture<Response> unaryCall(Request request, Start start)
+// Runs one unary call of a generated stub's callback interface: `start(context,
+// request, response, done)` issues the call, and `done(outcome)` gets the reply, or
+// a GrpcError, on a gRPC thread. No future is made here: a continuation attached to
+// one while a gRPC thread finishes it can run twice in Qt 6.4, so whoever hands the
+// reply on settles a future the caller made beforehand.
+template <typename Response, typename Request, typename Start, typename Done>
+void unaryCall(Request request, Start start, Done done)
 {
     struct Call {
         grpc::ClientContext context;
         Request request;
         Response response;
-        QPromise<Response> promise;
     };
     auto call = std::make_shared<Call>();
     call->request = std::move(request);
-    QFuture<Response> future = call->promise.future();
-    call->promise.start();
-    start(&call->context, &call->request, &call->response, [call](grpc::Status status) {
+    start(&call->context, &call->request, &call->response, [call, done = std::move(done)](grpc::Status status) mutable {
+        Outcome<Response> outcome;
         if (status.ok())
-            call->promise.addResult(std::move(call->response));
+            outcome.value = std::move(call->response);
         else
-            call->promise.setException(std::make_exception_ptr(GrpcError(status)));
-        call->promise.finish();
+            outcome.error = std::make_exception_ptr(GrpcError(status));
+        done(std::move(outcome));
     });
-    return future;
 }
 
 // A server stream of one call. Its records, its end and its failure are delivered

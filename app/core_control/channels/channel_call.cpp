@@ -1,8 +1,7 @@
 #include "app/core_control/channels/channel_call.h"
 
 #include "app/core_control/channels/channel_text.h"
-
-#include <QPromise>
+#include "app/base/futures.h"
 
 #include <memory>
 
@@ -46,36 +45,61 @@ ChannelValue ChannelCall::decodeReply(const std::string& channel, const embeddin
     return at(0);
 }
 
+void ChannelCall::sendAndRead(const std::string& channel, const ChannelValue& request,
+                              std::function<void(std::exception_ptr, ChannelValue)> read) const
+{
+    m_messenger.send(channel, request.isNull() ? embedding::ChannelMessage() : m_codec.encodeMessage(request),
+                     [call = *this, channel, read = std::move(read)](embedding::ChannelMessage reply) {
+                         ChannelValue decoded;
+                         try {
+                             decoded = call.decodeReply(channel, reply);
+                         } catch (...) {
+                             return read(std::current_exception(), ChannelValue());
+                         }
+                         read(nullptr, std::move(decoded));
+                     });
+}
+
 QFuture<ChannelValue> ChannelCall::send(const std::string& channel, const ChannelValue& request) const
 {
-    auto promise = std::make_shared<QPromise<ChannelValue>>();
-    QFuture<ChannelValue> future = promise->future();
-    promise->start();
-    m_messenger.send(channel, request.isNull() ? embedding::ChannelMessage() : m_codec.encodeMessage(request),
-                     [call = *this, channel, promise](embedding::ChannelMessage reply) {
-                         try {
-                             promise->addResult(call.decodeReply(channel, reply));
-                         } catch (...) {
-                             promise->setException(std::current_exception());
-                         }
-                         promise->finish();
-                     });
-    return future;
+    Completer<ChannelValue> reply;
+    sendAndRead(channel, request, [reply](std::exception_ptr error, ChannelValue result) {
+        if (error)
+            reply.fail(error);
+        else
+            reply.succeed(std::move(result));
+    });
+    return reply.future();
 }
 
 QFuture<void> ChannelCall::sendForNothing(const std::string& channel, const ChannelValue& request) const
 {
-    return send(channel, request).then([](const ChannelValue&) {});
+    Completer<void> reply;
+    sendAndRead(channel, request, [reply](std::exception_ptr error, const ChannelValue&) {
+        if (error)
+            reply.fail(error);
+        else
+            reply.succeed();
+    });
+    return reply.future();
 }
 
 QFuture<bool> ChannelCall::sendForBool(const std::string& channel, const ChannelValue& request) const
 {
-    return send(channel, request).then([](const ChannelValue& result) {
-        if (result.isNull())
-            throw ChannelError(QStringLiteral("null-error"),
-                               QStringLiteral("Host platform returned null value for non-null return value."));
-        return result.as<bool>();
+    Completer<bool> reply;
+    sendAndRead(channel, request, [reply](std::exception_ptr error, const ChannelValue& result) {
+        if (!error && result.isNull())
+            error = std::make_exception_ptr(
+                ChannelError(QStringLiteral("null-error"), QStringLiteral("Host platform returned null value for non-null return value.")));
+        if (error)
+            return reply.fail(error);
+        try {
+            reply.succeed(result.as<bool>());
+        } catch (...) {
+            reply.fail(std::current_exception());
+        }
     });
+    return reply.future();
 }
 
 }  // namespace kaliro::core_control

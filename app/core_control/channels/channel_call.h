@@ -7,6 +7,8 @@
 
 #include <QFuture>
 
+#include <exception>
+#include <functional>
 #include <string>
 
 namespace kaliro::core_control {
@@ -31,6 +33,12 @@ public:
     embedding::ChannelValue decodeReply(const std::string& channel, const embedding::ChannelMessage& reply) const;
 
 private:
+    // Sends and hands the decoded reply, or the error, to `read` on the messenger's
+    // thread; `read` settles a future made before the send (a continuation attached
+    // while the messenger's thread finishes a future can run twice in Qt 6.4).
+    void sendAndRead(const std::string& channel, const embedding::ChannelValue& request,
+                     std::function<void(std::exception_ptr, embedding::ChannelValue)> read) const;
+
     embedding::BinaryMessenger& m_messenger;
     const embedding::StandardMessageCodec& m_codec;
 };

@@ -8,6 +8,8 @@
 #include "app/core_control/config/router_geo_section.h"
 #include "app/core_control/config/small_sections.h"
 #include "app/base/app_logger.h"
+#include "app/base/future_steps.h"
+#include "app/base/futures.h"
 #include "app/base/long_tasks.h"
 #include "app/core_control/api_client/geo_data_downloader.h"
 
@@ -49,13 +51,15 @@ std::runtime_error builderGone() { return std::runtime_error("the configuration 
 
 // Runs `step` on `context`'s thread once `future` has finished, successful or not;
 // anything `step` throws (the future's own failure included) fails the build, and so
-// does the context's going away first. The continuation lives on the application
-// object, since a continuation whose own context is gone when its future finishes
-// aborts inside Qt.
+// does the context's going away first. The wait lives on the application object, so
+// that it still fails the build then. A future cancelled without an error is not
+// continued.
 template <typename T, typename Run, typename Step>
 void whenDone(QFuture<T> future, QObject* context, const std::shared_ptr<Run>& run, Step step)
 {
-    future.then(QCoreApplication::instance(), [run, step, guard = QPointer<QObject>(context)](QFuture<T> done) {
+    onceFinished(future, QCoreApplication::instance(), [run, step, guard = QPointer<QObject>(context)](QFuture<T> done) {
+        if (cancelledWithoutError(done))
+            return;
         try {
             if (!guard)
                 throw builderGone();
@@ -162,12 +166,7 @@ void CoreConfigBuilder::afterStaticGeo(const std::shared_ptr<Run>& run)
     }
     // One task for all the downloads, so that its message stays up until the last has
     // ended, also when only rule files are missing; it fails with the first failure.
-    const Task<void> geoFiles(this, [downloads](const TaskControl&) mutable {
-        return QtFuture::whenAll(downloads.begin(), downloads.end()).then([](const QList<QFuture<void>>& ended) {
-            for (QFuture<void> download : ended)
-                download.waitForFinished();  // rethrows its failure
-        });
-    });
+    const Task<void> geoFiles(this, [this, downloads](const TaskControl&) { return allSucceeded(this, downloads); });
     // Announced before it starts, so that its message is up before it can end.
     longTasks().announce({LongTaskPurpose::geoFilesForConfiguration, geoFiles.handle()});
     geoFiles.start();

@@ -11,6 +11,9 @@
 #include "app/nodes/import/subscription_name.h"
 #include "app/nodes/subscription_link.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 namespace kaliro::nodes {
 
 namespace {
@@ -93,22 +96,30 @@ struct DecodedNodes {
 
 // Made on a pooled thread: for 100,000 links the copies of the reply and of every
 // configuration held the UI thread for most of a second. A failed call fails it. The
-// reply is read in place: taking it out of the future (takeResult) resets the future's
-// state, and the promise of the step before, ending after this began, then ran this
-// step a second time (a crash in Qt 6.4).
+// reply is read in place, not taken out of the future.
 QFuture<DecodedNodes> decodedNodes(QFuture<zuel::api::DecodeResponse> reply)
 {
-    return reply.then(QtFuture::Launch::Async, [](QFuture<zuel::api::DecodeResponse> done) {
-        done.waitForFinished();  // rethrows the call's failure
-        const zuel::api::DecodeResponse& decoded = *done.constBegin();
-        DecodedNodes nodes;
-        nodes.rows.reserve(decoded.handlers_size());
-        for (const zuel::OutboundHandlerConfig& handler : decoded.handlers())
-            nodes.rows << editor::newNodeRow(handler);
-        for (const std::string& line : decoded.failednodes())
-            nodes.failed << QString::fromStdString(line);
-        return nodes;
+    Completer<DecodedNodes> nodes;
+    onceFinished(reply, QCoreApplication::instance(), [nodes](QFuture<zuel::api::DecodeResponse> done) {
+        QThreadPool::globalInstance()->start([nodes, done]() mutable {
+            try {
+                done.waitForFinished();  // rethrows the call's failure
+                if (done.isCanceled())
+                    return;  // nobody waits any more: the nodes' future is cancelled too
+                const zuel::api::DecodeResponse& decoded = *done.constBegin();
+                DecodedNodes made;
+                made.rows.reserve(decoded.handlers_size());
+                for (const zuel::OutboundHandlerConfig& handler : decoded.handlers())
+                    made.rows << editor::newNodeRow(handler);
+                for (const std::string& line : decoded.failednodes())
+                    made.failed << QString::fromStdString(line);
+                nodes.succeed(std::move(made));
+            } catch (...) {
+                nodes.fail(std::current_exception());
+            }
+        });
     });
+    return nodes.future();
 }
 
 void addDecodedNodes(DecodedNodes decoded, const ImportServices& services)

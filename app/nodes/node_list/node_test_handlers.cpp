@@ -121,28 +121,29 @@ QFuture<int> NodeListController::rttOf(const store::OutboundHandler& node)
 
 QFuture<void> NodeListController::testLatency(const store::OutboundHandler& node, bool rtt)
 {
-    QFuture<LatencyReply> reply;
-    if (rtt) {
-        reply = rttOf(node).then([](int ping) { return LatencyReply{ping, std::nullopt}; });
-    } else {
-        zuel::api::HandlerUsableRequest request;
-        *request.mutable_handler() = handlerOf(node);
-        reply = m_client.handlerUsable(request).then([](const zuel::api::HandlerUsableResponse& r) {
-            return LatencyReply{r.ping(), QString::fromStdString(r.ip())};
-        });
-    }
     Completer<void> handled;
-    whenFinished(reply, this, [this, handled, id = node.id](const Outcome<LatencyReply>& outcome) {
-        if (outcome.ok()) {
+    const auto record = [this, handled, id = node.id](const std::exception_ptr& error, const LatencyReply& reply) {
+        if (!error) {
             m_latencyFailedIds.remove(id);
-            m_testBatch.add(latencyOutcome(id, *outcome.value));
+            m_testBatch.add(latencyOutcome(id, reply));
         } else {
-            appLogger().error(QStringLiteral("statusTest error"), errorText(outcome.error));
+            appLogger().error(QStringLiteral("statusTest error"), errorText(error));
             m_latencyFailedIds.insert(id);
             m_testBatch.add(latencyFailure(id));
         }
         handled.succeed();
-    });
+    };
+    if (rtt) {
+        whenFinished(rttOf(node), this, [record](const Outcome<int>& ping) { record(ping.error, {ping.value.value_or(0), std::nullopt}); });
+    } else {
+        zuel::api::HandlerUsableRequest request;
+        *request.mutable_handler() = handlerOf(node);
+        whenFinished(m_client.handlerUsable(request), this, [record](const Outcome<zuel::api::HandlerUsableResponse>& reply) {
+            if (!reply.ok())
+                return record(reply.error, {});
+            record(nullptr, {reply.value->ping(), QString::fromStdString(reply.value->ip())});
+        });
+    }
     return handled.future();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/base/app_logger.h"
 #include "app/base/flow.h"
+#include "app/base/future_steps.h"
 #include "app/base/geo_file_paths.h"
 #include "app/base/preference_store.h"
 #include "app/base/whole_file.h"
@@ -75,12 +76,7 @@ QFuture<void> allEnded(QList<QFuture<void>> downloads)
 {
     if (downloads.isEmpty())
         return doneFuture();
-    return flow(QCoreApplication::instance(), QtFuture::whenAll(downloads.begin(), downloads.end()))
-        .then([](const QList<QFuture<void>>& ended) {
-            for (QFuture<void> download : ended)
-                download.waitForFinished();  // rethrows its failure
-        })
-        .future();
+    return allSucceeded(QCoreApplication::instance(), downloads);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/base/app_logger.h"
 #include "app/base/flow.h"
+#include "app/base/future_steps.h"
 #include "app/core_control/downloads/file_downloader.h"
 
 #include <QFile>
@@ -85,11 +86,7 @@ QFuture<void> downloadFromMirror(core_control::FileDownloader& downloader, const
     QList<QFuture<void>> both{files->download(mirror.url, download)};
     if (!digest.isEmpty())
         both << files->download(mirror.digestUrl, digest);
-    flow(QCoreApplication::instance(), QtFuture::whenAll(both.begin(), both.end()))
-        .then([](const QList<QFuture<void>>& ended) {
-            for (QFuture<void> part : ended)
-                part.waitForFinished();  // rethrows its failure
-        })
+    flow(QCoreApplication::instance(), allSucceeded(QCoreApplication::instance(), both))
         .then([download, digest, target] { return checkAndPlaceOffThread(download, digest, target); })
         .then([done] { done.succeed(); })
         .onFailure([done, download, digest](const std::exception_ptr& error) {

@@ -345,7 +345,7 @@ TEST_F(ConfigBuilderTest, SetsNeedingFullGeoDataAreDownloadedFirstWithAMessage)
     ASSERT_EQ(notifier.bars().size(), 1u);
     EXPECT_EQ(notifier.bars()[0].text, "Downloading needed geo files...");
     EXPECT_EQ(notifier.bars()[0].duration, std::chrono::seconds(100));
-    EXPECT_TRUE(notifier.bars()[0].hidden);
+    EXPECT_TRUE(testenv::waitUntil([&] { return notifier.bars()[0].hidden; })) << "the message goes once the files are there";
 
     buildMessage();
     EXPECT_EQ(environment.geoDownloads, 1) << "files on disk are not fetched again";
