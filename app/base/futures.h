@@ -7,6 +7,7 @@
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
+#include <QThreadPool>
 #include <QString>
 
 #include <exception>
@@ -185,6 +186,34 @@ QFuture<T> failedFuture(E error)
 inline QFuture<void> doneFuture()
 {
     return QtFuture::makeReadyFuture();
+}
+
+// `work(value)` run on a pooled thread once `future` has succeeded, with the value
+// read in place; the returned future has its result, or the failure of either. In
+// place of .then(QtFuture::Launch::Async, ...), which can race the thread that
+// finishes `future` (see onceFinished).
+template <typename T, typename F>
+auto thenOnPool(QFuture<T> future, F work)
+{
+    using R = std::invoke_result_t<F&, const T&>;
+    Completer<R> result;
+    onceFinished(std::move(future), QCoreApplication::instance(), [result, work = std::move(work)](QFuture<T> done) mutable {
+        QThreadPool::globalInstance()->start([result, work = std::move(work), done]() mutable {
+            try {
+                done.waitForFinished();  // rethrows its failure
+                if (done.isCanceled())
+                    return;  // nothing to work on: the result is cancelled too
+                if constexpr (std::is_void_v<R>) {
+                    work(*done.constBegin());
+                    result.succeed();
+                } else
+                    result.succeed(work(*done.constBegin()));
+            } catch (...) {
+                result.fail(std::current_exception());
+            }
+        });
+    });
+    return result.future();
 }
 
 }  // namespace kaliro

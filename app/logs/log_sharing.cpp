@@ -3,6 +3,7 @@
 #include "app/base/app_directories.h"
 #include "app/base/app_logger.h"
 #include "app/base/error.h"
+#include "app/base/flow.h"
 #include "app/base/futures.h"
 #include "app/base/preference_store.h"
 #include "app/base/shared_result.h"
@@ -51,7 +52,7 @@ QFuture<void> uploadThroughCore(const LogUploadRequest& request)
     }
     if (uploader)
         return uploader(request);
-    return set->future().then(QCoreApplication::instance(), [request] { return uploadThroughCore(request); }).unwrap();
+    return flow(QCoreApplication::instance(), set->future()).then([request] { return uploadThroughCore(request); }).future();
 }
 
 template <typename Body>

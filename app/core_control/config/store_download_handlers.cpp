@@ -1,6 +1,7 @@
 #include "app/core_control/config/store_download_handlers.h"
 
 #include "app/core_control/config/outbound_sections.h"
+#include "app/base/futures.h"
 
 namespace kaliro::core_control {
 
@@ -11,7 +12,7 @@ QFuture<std::vector<zuel::HandlerConfig>> StoreDownloadHandlers::usableHandlersF
     query.fastestFirst = true;
     // Converted on the thread pool: a large node list would otherwise hold up the
     // store's worker.
-    return m_nodes.queryNodes(query).then(QtFuture::Launch::Async, [](const QList<store::OutboundHandler>& rows) {
+    return thenOnPool(m_nodes.queryNodes(query), [](const QList<store::OutboundHandler>& rows) {
         std::vector<NodeRow> nodes;
         nodes.reserve(std::size_t(rows.size()));
         for (const store::OutboundHandler& row : rows)

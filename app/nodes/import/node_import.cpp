@@ -11,8 +11,6 @@
 #include "app/nodes/import/subscription_name.h"
 #include "app/nodes/subscription_link.h"
 
-#include <QCoreApplication>
-#include <QThreadPool>
 
 namespace kaliro::nodes {
 
@@ -99,27 +97,15 @@ struct DecodedNodes {
 // reply is read in place, not taken out of the future.
 QFuture<DecodedNodes> decodedNodes(QFuture<zuel::api::DecodeResponse> reply)
 {
-    Completer<DecodedNodes> nodes;
-    onceFinished(reply, QCoreApplication::instance(), [nodes](QFuture<zuel::api::DecodeResponse> done) {
-        QThreadPool::globalInstance()->start([nodes, done]() mutable {
-            try {
-                done.waitForFinished();  // rethrows the call's failure
-                if (done.isCanceled())
-                    return;  // nobody waits any more: the nodes' future is cancelled too
-                const zuel::api::DecodeResponse& decoded = *done.constBegin();
-                DecodedNodes made;
-                made.rows.reserve(decoded.handlers_size());
-                for (const zuel::OutboundHandlerConfig& handler : decoded.handlers())
-                    made.rows << editor::newNodeRow(handler);
-                for (const std::string& line : decoded.failednodes())
-                    made.failed << QString::fromStdString(line);
-                nodes.succeed(std::move(made));
-            } catch (...) {
-                nodes.fail(std::current_exception());
-            }
-        });
+    return thenOnPool(std::move(reply), [](const zuel::api::DecodeResponse& decoded) {
+        DecodedNodes nodes;
+        nodes.rows.reserve(decoded.handlers_size());
+        for (const zuel::OutboundHandlerConfig& handler : decoded.handlers())
+            nodes.rows << editor::newNodeRow(handler);
+        for (const std::string& line : decoded.failednodes())
+            nodes.failed << QString::fromStdString(line);
+        return nodes;
     });
-    return nodes.future();
 }
 
 void addDecodedNodes(DecodedNodes decoded, const ImportServices& services)

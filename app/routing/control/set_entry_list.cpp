@@ -6,6 +6,7 @@
 #include "app/routing/rules/set_entry_text.h"
 #include "app/store/store_error.h"
 
+#include "app/base/flow.h"
 #include "app/base/futures.h"
 
 #include <QCoreApplication>
@@ -212,6 +213,14 @@ QList<EntryItem> makeCidrItems(const Rows& rows, const EntryLabels& labels, cons
         items << item;
     });
     return items;
+}
+
+// `then(written)` on the UI thread once the store has written; the returned future
+// ends after it, or with the write's failure.
+template <typename T, typename F>
+QFuture<void> afterWrite(QFuture<T> write, F then)
+{
+    return flow(QCoreApplication::instance(), std::move(write)).then(std::move(then)).future();
 }
 
 }  // namespace
@@ -501,8 +510,7 @@ QFuture<void> SetEntryList::addDomain(const Domain& domain)
     values.domainSetName = m_setName;
     const QString set = m_setName;
     auto tell = m_core.addGeoDomain;
-    return m_managers.geoDomains().insertOrIgnore(values).then(
-        QCoreApplication::instance(), [tell, set, domain, list = QPointer(this)](const std::optional<store::GeoDomain>& row) {
+    return afterWrite(m_managers.geoDomains().insertOrIgnore(values), [tell, set, domain, list = QPointer(this)](const std::optional<store::GeoDomain>& row) {
             if (row && list)
                 list->showAdded(list->m_addedDomains, *row, set);
             if (tell)
@@ -516,8 +524,7 @@ QFuture<void> SetEntryList::addApp(const zuel::AppId& app)
     values.appSetName = m_setName;
     values.appId = app;
     const QString set = m_setName;
-    return m_managers.apps().insertOrIgnore(values).then(QCoreApplication::instance(),
-                                                         [set, list = QPointer(this)](const std::optional<store::App>& row) {
+    return afterWrite(m_managers.apps().insertOrIgnore(values), [set, list = QPointer(this)](const std::optional<store::App>& row) {
                                                              if (row && list)
                                                                  list->showAdded(list->m_addedApps, *row, set);
                                                          });
@@ -535,8 +542,7 @@ QFuture<void> SetEntryList::addCidrs(const QList<zuel::common::geo::CIDR>& cidrs
     if (cidrs.size() != 1)
         return insertEntries(m_managers.cidrs(), cidrs, store::InsertMode::ignore, rowOf);
     // One typed network comes back as stored, so it shows at once.
-    return m_managers.cidrs().insertOrIgnore(rowOf(cidrs[0])).then(QCoreApplication::instance(),
-                                                                   [set, list = QPointer(this)](const std::optional<store::Cidr>& row) {
+    return afterWrite(m_managers.cidrs().insertOrIgnore(rowOf(cidrs[0])), [set, list = QPointer(this)](const std::optional<store::Cidr>& row) {
                                                                        if (row && list)
                                                                            list->showAdded(list->m_addedCidrs, *row, set);
                                                                    });
@@ -579,14 +585,14 @@ QFuture<void> SetEntryList::removeEntry(qint64 id)
             if (row.id == id)
                 domain = row.geoDomain;
         auto tell = m_core.removeGeoDomain;
-        return m_managers.geoDomains().removeById(id).then(QCoreApplication::instance(), [tell, set, domain, shown](qint64 removed) {
+        return afterWrite(m_managers.geoDomains().removeById(id), [tell, set, domain, shown](qint64 removed) {
             shown(removed);
             if (removed > 0 && domain && tell)
                 (void)tell(set, *domain);
         });
     }
-    case SetEntryFamily::app: return m_managers.apps().removeById(id).then(QCoreApplication::instance(), shown);
-    case SetEntryFamily::ip: return m_managers.cidrs().removeById(id).then(QCoreApplication::instance(), shown);
+    case SetEntryFamily::app: return afterWrite(m_managers.apps().removeById(id), shown);
+    case SetEntryFamily::ip: return afterWrite(m_managers.cidrs().removeById(id), shown);
     }
     return QtFuture::makeReadyFuture();
 }

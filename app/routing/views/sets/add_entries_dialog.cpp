@@ -1,5 +1,6 @@
 #include "app/routing/views/sets/add_entries_dialog.h"
 
+#include "app/base/flow.h"
 #include "app/base/futures.h"
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
@@ -109,7 +110,7 @@ void RuleFileDialog::selectFromFile()
     setBusy(true);
     ParseRuleFile parse = m_services.parse;
     QFuture<zuel::api::ParseClashRuleFileResponse> parsed =
-        readRuleFile(*path).then(QCoreApplication::instance(), [parse](const QByteArray& content) { return parse(content); }).unwrap();
+        flow(QCoreApplication::instance(), readRuleFile(*path)).then([parse](const QByteArray& content) { return parse(content); }).future();
     whenFinished(parsed, this, [this](Outcome<zuel::api::ParseClashRuleFileResponse> outcome) {
         if (m_closed)
             return;  // closed while the core parsed: the result goes nowhere

@@ -106,7 +106,7 @@ void fillPreview(ChipFlowView* view, QFuture<QList<Row>> rows, Make make)
         measure(made);
         return made;
     };
-    whenFinished(rows.then(QtFuture::Launch::Async, std::move(items)), view, [model](Outcome<QList<EntryItem>> outcome) {
+    whenFinished(thenOnPool(std::move(rows), std::move(items)), view, [model](Outcome<QList<EntryItem>> outcome) {
         if (outcome.ok())
             model->setItems(std::move(*outcome.value));
     });
