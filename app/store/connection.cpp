@@ -456,6 +456,31 @@ void Connection::InsertBatch::step()
     sqlite3_reset(m_statement);
 }
 
+Connection::Inserter::Inserter(Connection& connection, const TableDef& table, InsertMode mode)
+    : m_connection(connection), m_batch(connection, table, mode), m_required(requiredColumns(table))
+{
+    // A rollback takes the report back with the rows.
+    connection.reportInsert(table, mode);
+}
+
+qint64 Connection::Inserter::insert(const ColumnMap& checkedValues)
+{
+    const PlacedValues placed(m_batch.table(), checkedValues);
+    m_batch.start(GivenColumns{placed.present, placed.rowid != nullptr});
+    for (std::size_t i = 0; i < placed.columns.size(); ++i)
+        if (placed.columns[i])
+            m_batch.bind(int(i), *placed.columns[i]);
+    if (placed.rowid)
+        m_batch.bindRowid(std::get<qint64>(*placed.rowid));
+    return stepped();
+}
+
+qint64 Connection::Inserter::stepped()
+{
+    m_batch.step();
+    return m_connection.changes() > 0 ? sqlite3_last_insert_rowid(m_connection.m_handle) : 0;
+}
+
 qint64 Connection::updateMap(const SelectSpec& filter, const ColumnMap& values, const std::function<void(sqlite3_stmt*)>* onReturnedRow)
 {
     requireWritable();

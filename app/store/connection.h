@@ -305,6 +305,7 @@ private:
         void bind(int column, SqlValue value) { bindAt(m_parameter[std::size_t(column)], std::move(value)); }
         void bindRowid(qint64 rowid) { bindAt(m_rowidParameter, rowid); }
         void step();
+        const TableDef& table() const { return m_table; }
 
     private:
         void bindAt(int parameter, SqlValue value);
@@ -336,6 +337,39 @@ private:
         }
     };
     void reportInsert(const TableDef& table, InsertMode mode);
+
+public:
+    // Inserts the checked column maps or the value sets of one table one after the
+    // other, as insertColumns and insert would, on one prepared statement for as long
+    // as they give the same columns, and hands back each new rowid (which insertAll
+    // does not). The table's change is reported once.
+    class Inserter {
+    public:
+        Inserter(Connection& connection, const TableDef& table, InsertMode mode = InsertMode::plain);
+        // The new row's rowid; 0 when `ignore` kept the stored row.
+        qint64 insert(const ColumnMap& checkedValues);
+        template <StoreCompanion C>
+        qint64 insert(const C& values)
+        {
+            GivenColumnsVisitor visitor;
+            visitColumns(visitor, values);
+            if ((m_required & ~visitor.given.columns) != 0)
+                (void)checkedColumnMap(values, true);  // throws the check's text
+            m_batch.start(visitor.given);
+            BatchBinder binder{m_batch};
+            visitColumns(binder, values);
+            return stepped();
+        }
+
+    private:
+        qint64 stepped();
+
+        Connection& m_connection;
+        InsertBatch m_batch;
+        quint64 m_required;
+    };
+
+private:
 
     // What the text of a typed write depends on, besides the filter of an update.
     struct StatementShape {

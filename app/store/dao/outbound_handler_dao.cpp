@@ -74,12 +74,14 @@ QList<qint64> insertIntoGroup(Connection& c, AppDatabase& db, const QList<Outbou
     const GroupsManager groups = GroupsManager(db).where([&](const auto& f) { return f.name == groupName; });
     if (!groups.getOneOrNone(c))
         groups.insert(c, groupValues(groupName));
-    const OutboundHandlerGroupRelationsTableManager relations(db);
+    // One prepared statement for the rows and one for the memberships.
+    Connection::Inserter rows(c, OutboundHandlersTable::def());
+    Connection::Inserter memberships(c, OutboundHandlerGroupRelationsTable::def());
     QList<qint64> ids;
     ids.reserve(nodes.size());
     for (const OutboundHandler& node : nodes) {
-        const qint64 id = c.insertColumns<OutboundHandlersTable>(checkedNodeInsertValues(node));
-        relations.insert(c, membership(groupName, id));
+        const qint64 id = rows.insert(checkedNodeInsertValues(node));
+        memberships.insert(membership(groupName, id));
         ids.push_back(id);
     }
     return ids;
