@@ -463,18 +463,6 @@ Connection::Inserter::Inserter(Connection& connection, const TableDef& table, In
     connection.reportInsert(table, mode);
 }
 
-qint64 Connection::Inserter::insert(const ColumnMap& checkedValues)
-{
-    const PlacedValues placed(m_batch.table(), checkedValues);
-    m_batch.start(GivenColumns{placed.present, placed.rowid != nullptr});
-    for (std::size_t i = 0; i < placed.columns.size(); ++i)
-        if (placed.columns[i])
-            m_batch.bind(int(i), *placed.columns[i]);
-    if (placed.rowid)
-        m_batch.bindRowid(std::get<qint64>(*placed.rowid));
-    return stepped();
-}
-
 qint64 Connection::Inserter::stepped()
 {
     m_batch.step();

@@ -122,13 +122,6 @@ public:
     {
         return insertMap(CompanionTraits<C>::Table::def(), checkedColumnMap(values, true), mode, nullptr, nullptr);
     }
-    // A value set its caller formed as a column map and checked (checkIntegrity), for
-    // one that forms it without copying large values into a companion.
-    template <StoreTable T>
-    qint64 insertColumns(const ColumnMap& checkedValues, InsertMode mode = InsertMode::plain)
-    {
-        return insertMap(T::def(), checkedValues, mode, nullptr, nullptr);
-    }
     // Every value set in list order, in one transaction (a savepoint inside one); each
     // is checked before the first statement runs. `ignore` skips the ones that clash.
     // One statement serves every value set that gives the same columns as the one
@@ -305,7 +298,6 @@ private:
         void bind(int column, SqlValue value) { bindAt(m_parameter[std::size_t(column)], std::move(value)); }
         void bindRowid(qint64 rowid) { bindAt(m_rowidParameter, rowid); }
         void step();
-        const TableDef& table() const { return m_table; }
 
     private:
         void bindAt(int parameter, SqlValue value);
@@ -339,15 +331,13 @@ private:
     void reportInsert(const TableDef& table, InsertMode mode);
 
 public:
-    // Inserts the checked column maps or the value sets of one table one after the
-    // other, as insertColumns and insert would, on one prepared statement for as long
-    // as they give the same columns, and hands back each new rowid (which insertAll
-    // does not). The table's change is reported once.
+    // Inserts value sets of one table one after the other, as insert would, on one
+    // prepared statement for as long as they give the same columns, and hands back each
+    // new rowid (which insertAll does not). The table's change is reported once.
     class Inserter {
     public:
         Inserter(Connection& connection, const TableDef& table, InsertMode mode = InsertMode::plain);
         // The new row's rowid; 0 when `ignore` kept the stored row.
-        qint64 insert(const ColumnMap& checkedValues);
         template <StoreCompanion C>
         qint64 insert(const C& values)
         {

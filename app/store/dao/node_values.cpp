@@ -1,7 +1,5 @@
 #include "app/store/dao/node_values.h"
 
-#include "app/store/integrity_check.h"
-
 namespace kaliro::store {
 
 QString nodeDisplayName(const HandlerConfig& config)
@@ -47,18 +45,6 @@ OutboundHandlersCompanion toCompanion(const OutboundHandler& node)
     OutboundHandlersCompanion c = companionWithoutConfig(node);
     c.config = node.config;
     return c;
-}
-
-ColumnMap checkedNodeInsertValues(const OutboundHandler& node)
-{
-    const TableDef& table = OutboundHandlersTable::def();
-    static const int configPosition = int(table.column(QStringLiteral("config")) - table.columns.data());
-    ColumnMap map = columnMap(companionWithoutConfig(node));
-    map.add(QStringLiteral("config"), SharedMessageKind<HandlerConfig>::bind(node.config), configPosition);
-    const IntegrityReport report = checkIntegrity(table, map, true);
-    if (!report.isEmpty())
-        throw StoreError(integrityErrorText(toString(toCompanion(node)), report));
-    return map;
 }
 
 OutboundHandler copyWith(const OutboundHandler& node, const OutboundHandlerChanges& changes)

@@ -21,11 +21,6 @@ QString nodeDisplayName(const OutboundHandler& node);
 // results absent, so an insert takes their defaults and an update keeps them.
 OutboundHandlersCompanion toCompanion(const OutboundHandler& node);
 
-// The column map of toCompanion(node), checked for an insert, formed without copying
-// the node's configuration into a companion: a large import serializes each
-// configuration once and copies none. Fails as an insert of toCompanion(node) fails.
-ColumnMap checkedNodeInsertValues(const OutboundHandler& node);
-
 // Replacements for OutboundHandler copies; an absent one keeps the value.
 struct OutboundHandlerChanges {
     std::optional<qint64> id{};

@@ -80,7 +80,7 @@ QList<qint64> insertIntoGroup(Connection& c, AppDatabase& db, const QList<Outbou
     QList<qint64> ids;
     ids.reserve(nodes.size());
     for (const OutboundHandler& node : nodes) {
-        const qint64 id = rows.insert(checkedNodeInsertValues(node));
+        const qint64 id = rows.insert(toCompanion(node));
         memberships.insert(membership(groupName, id));
         ids.push_back(id);
     }

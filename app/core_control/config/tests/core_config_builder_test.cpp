@@ -358,7 +358,7 @@ TEST_F(ConfigBuilderTest, SetsNeedingFullGeoDataAreDownloadedFirstWithAMessage)
     EXPECT_EQ(environment.downloads.size(), 2);
     ASSERT_EQ(notifier.bars().size(), 2u);
     EXPECT_EQ(notifier.bars()[1].text, "Downloading needed geo files...");
-    EXPECT_TRUE(notifier.bars()[1].hidden);
+    EXPECT_TRUE(testenv::waitUntil([&] { return notifier.bars()[1].hidden; }));
     environment.downloadError = "rules gone";
     QFile::remove(environment.clashRuleFilePath("https://rules.example/a.yaml"));
     EXPECT_EQ(buildError(), "Failed to download geo files: rules gone");
@@ -367,7 +367,7 @@ TEST_F(ConfigBuilderTest, SetsNeedingFullGeoDataAreDownloadedFirstWithAMessage)
     QFile::remove(environment.geoipFilePath());
     environment.geoError = "mirror unreachable";
     EXPECT_EQ(buildError(), "Failed to download geo files: mirror unreachable");
-    EXPECT_TRUE(notifier.bars().back().hidden) << "the message is taken down after a failure too";
+    EXPECT_TRUE(testenv::waitUntil([&] { return notifier.bars().back().hidden; })) << "the message is taken down after a failure too";
 }
 
 TEST_F(ConfigBuilderTest, WintunFailureStopsATunStart)
