@@ -1,11 +1,14 @@
 #include "app/routing/control/rule_file_import.h"
 
+#include "app/base/futures.h"
 #include "app/base/localization.h"
 #include "app/core_control/api_client/core_client.h"
 #include "app/core_control/api_client/grpc_error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
@@ -16,40 +19,41 @@ QString ruleFileTooLargeText() { return tr2(QStringLiteral("The file is larger t
 
 QFuture<QByteArray> readRuleFile(const QString& path)
 {
-    // The pool wraps what its task throws; the failure is raised by the continuation,
-    // so callers see its text.
-    struct Read {
-        QByteArray content;
-        QString error;
-    };
-    return QtConcurrent::run([path] {
-               QFile file(path);
-               if (QFileInfo(path).size() > kMaxRuleFileBytes)
-                   return Read{{}, ruleFileTooLargeText()};
-               if (!file.open(QIODevice::ReadOnly))
-                   return Read{{}, tr2(QStringLiteral("Cannot read %1"), QStringLiteral("无法读取%1")).arg(QFileInfo(path).fileName())};
-               // The size can change between the check and the read.
-               QByteArray content = file.read(kMaxRuleFileBytes + 1);
-               if (content.size() > kMaxRuleFileBytes)
-                   return Read{{}, ruleFileTooLargeText()};
-               return Read{std::move(content), {}};
-           })
-        .then([](Read read) {
-            if (!read.error.isEmpty())
-                throw std::runtime_error(read.error.toStdString());
-            return std::move(read.content);
-        });
+    // Failed through the promise, so that callers see the error's own text (the pool
+    // wraps what its task throws).
+    return QtConcurrent::run([path](QPromise<QByteArray>& promise) {
+        const auto fail = [&promise](const QString& text) { promise.setException(std::make_exception_ptr(std::runtime_error(text.toStdString()))); };
+        QFile file(path);
+        if (QFileInfo(path).size() > kMaxRuleFileBytes)
+            return fail(ruleFileTooLargeText());
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(tr2(QStringLiteral("Cannot read %1"), QStringLiteral("无法读取%1")).arg(QFileInfo(path).fileName()));
+        // The size can change between the check and the read.
+        QByteArray content = file.read(kMaxRuleFileBytes + 1);
+        if (content.size() > kMaxRuleFileBytes)
+            return fail(ruleFileTooLargeText());
+        promise.addResult(std::move(content));
+    });
 }
 
 ParseRuleFile coreRuleFileParser(core_control::CoreClient& client)
 {
     return [&client](const QByteArray& content) {
-        return client.parseClashRuleFile(content).onFailed(
-            [](const core_control::GrpcError& error) -> zuel::api::ParseClashRuleFileResponse {
-                if (error.code() == grpc::StatusCode::RESOURCE_EXHAUSTED)
-                    throw std::runtime_error(ruleFileTooLargeText().toStdString());
-                throw error;
-            });
+        Completer<zuel::api::ParseClashRuleFileResponse> parsed;
+        whenFinished(client.parseClashRuleFile(content), QCoreApplication::instance(),
+                     [parsed](Outcome<zuel::api::ParseClashRuleFileResponse> outcome) {
+                         if (outcome.ok())
+                             return parsed.succeed(std::move(*outcome.value));
+                         try {
+                             std::rethrow_exception(outcome.error);
+                         } catch (const core_control::GrpcError& error) {
+                             if (error.code() == grpc::StatusCode::RESOURCE_EXHAUSTED)
+                                 return parsed.fail(std::make_exception_ptr(std::runtime_error(ruleFileTooLargeText().toStdString())));
+                         } catch (...) {
+                         }
+                         parsed.fail(outcome.error);
+                     });
+        return parsed.future();
     };
 }
 
