@@ -216,4 +216,26 @@ auto thenOnPool(QFuture<T> future, F work)
     return result.future();
 }
 
+// `future` with a failure of type E replaced by the error `replace(error)` gives (a null
+// one keeps the failure), continued on the UI thread; in place of .onFailed(), which
+// can race the thread that finishes `future` (see onceFinished).
+template <typename E, typename T, typename F>
+QFuture<T> withFailureReplaced(QFuture<T> future, F replace)
+{
+    Completer<T> replaced;
+    whenFinished(std::move(future), QCoreApplication::instance(), [replaced, replace = std::move(replace)](Outcome<T> outcome) mutable {
+        if (!outcome.ok()) {
+            try {
+                std::rethrow_exception(outcome.error);
+            } catch (const E& error) {
+                if (std::exception_ptr other = replace(error))
+                    outcome.error = other;
+            } catch (...) {
+            }
+        }
+        replaced.settle(std::move(outcome));
+    });
+    return replaced.future();
+}
+
 }  // namespace kaliro

@@ -232,9 +232,8 @@ QFuture<void> ServerStorage::deleteCommonKey(const store::CommonSshKey& key)
     return flow(this, m_secrets->remove(commonSshKeyStorageKey(key.name)))
         .then([managers, id = key.id] {
             // The row goes without waiting: the key is unusable once its entry is gone.
-            managers.commonSshKeys().removeById(id).onFailed([](const std::exception& e) {
-                appLogger().log(LogLevel::debug, QStringLiteral("delete common ssh key error"), QString::fromStdString(e.what()));
-                return qint64(0);
+            flow(QCoreApplication::instance(), managers.commonSshKeys().removeById(id)).onFailure([](const std::exception_ptr& error) {
+                appLogger().log(LogLevel::debug, QStringLiteral("delete common ssh key error"), errorText(error));
             });
         })
         .future();

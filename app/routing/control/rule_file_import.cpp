@@ -5,7 +5,6 @@
 #include "app/core_control/api_client/core_client.h"
 #include "app/core_control/api_client/grpc_error.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
@@ -39,21 +38,11 @@ QFuture<QByteArray> readRuleFile(const QString& path)
 ParseRuleFile coreRuleFileParser(core_control::CoreClient& client)
 {
     return [&client](const QByteArray& content) {
-        Completer<zuel::api::ParseClashRuleFileResponse> parsed;
-        whenFinished(client.parseClashRuleFile(content), QCoreApplication::instance(),
-                     [parsed](Outcome<zuel::api::ParseClashRuleFileResponse> outcome) {
-                         if (outcome.ok())
-                             return parsed.succeed(std::move(*outcome.value));
-                         try {
-                             std::rethrow_exception(outcome.error);
-                         } catch (const core_control::GrpcError& error) {
-                             if (error.code() == grpc::StatusCode::RESOURCE_EXHAUSTED)
-                                 return parsed.fail(std::make_exception_ptr(std::runtime_error(ruleFileTooLargeText().toStdString())));
-                         } catch (...) {
-                         }
-                         parsed.fail(outcome.error);
-                     });
-        return parsed.future();
+        return withFailureReplaced<core_control::GrpcError>(client.parseClashRuleFile(content), [](const core_control::GrpcError& error) {
+            return error.code() == grpc::StatusCode::RESOURCE_EXHAUSTED
+                       ? std::make_exception_ptr(std::runtime_error(ruleFileTooLargeText().toStdString()))
+                       : std::exception_ptr();
+        });
     };
 }
 

@@ -83,10 +83,9 @@ void keepWidths(const QList<EntryItem>& previous, QList<EntryItem>& items)
 // An import that clashed with the set or within itself.
 QFuture<void> explainClash(QFuture<void> write)
 {
-    return write.onFailed([](const store::StoreError& error) {
-        if (error.primaryCode() == SQLITE_CONSTRAINT)
-            throw std::runtime_error(importClashText().toStdString());
-        throw error;
+    return withFailureReplaced<store::StoreError>(std::move(write), [](const store::StoreError& error) {
+        return error.primaryCode() == SQLITE_CONSTRAINT ? std::make_exception_ptr(std::runtime_error(importClashText().toStdString()))
+                                                        : std::exception_ptr();
     });
 }
 

@@ -60,10 +60,10 @@ QFuture<void> SetFamilyModel::saveSet(QList<Row>& rows, const Table& table, cons
 {
     QFuture<void> write;
     if (!oldName)
-        write = table.insert(values).then([](qint64) {});
+        write = QFuture<void>(table.insert(values));
     else
         // In place, so the rows naming the set (an app set's apps) follow a new name through the cascade.
-        write = table.where([n = *oldName](const auto& f) { return f.name == n; }).update(values).then([](qint64) {});
+        write = QFuture<void>(table.where([n = *oldName](const auto& f) { return f.name == n; }).update(values));
     return run(
         write, [this, &rows, oldName, row] { putSaved(rows, m_selected, oldName, row); }, tag, geoData);
 }
@@ -72,7 +72,7 @@ template <typename Row, typename Table>
 QFuture<void> SetFamilyModel::deleteSet(QList<Row>& rows, const Table& table, const QString& name, const char* tag)
 {
     return run(
-        table.where([name](const auto& f) { return f.name == name; }).remove().then([](qint64) {}),
+        QFuture<void>(table.where([name](const auto& f) { return f.name == name; }).remove()),
         [this, &rows, name] {
             rows.removeIf([&](const Row& row) { return row.name == name; });
             if (m_selected == name)

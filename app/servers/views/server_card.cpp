@@ -1,5 +1,7 @@
 #include "app/servers/views/server_card.h"
 
+#include "app/base/error.h"
+#include "app/base/flow.h"
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
 #include "app/base/views/press_and_hold.h"
@@ -11,6 +13,7 @@
 #include "app/servers/views/ssh_server_form.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHash>
 #include <QMenu>
 #include <QPainter>
@@ -120,7 +123,9 @@ void openServerCardMenu(const ServerViewContext& context, const store::SshServer
     menu->addAction(tr2(QStringLiteral("Edit"), QStringLiteral("编辑")), [ctx, server] { openServerForm(*ctx, server); });
     menu->addSeparator();
     menu->addAction(tr2(QStringLiteral("Delete"), QStringLiteral("删除")), [ctx, server] {
-        ctx->storage->deleteServer(server).onFailed([](const std::exception& e) { showSnackbar(QString::fromStdString(e.what())); });
+        flow(QCoreApplication::instance(), ctx->storage->deleteServer(server)).onFailure([](const std::exception_ptr& error) {
+            showSnackbar(errorText(error));
+        });
     });
     menu->popup(globalPos);
 }

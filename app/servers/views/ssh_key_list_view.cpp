@@ -1,6 +1,8 @@
 #include "app/servers/views/ssh_key_list_view.h"
 
 #include "app/base/app_logger.h"
+#include "app/base/error.h"
+#include "app/base/flow.h"
 #include "app/base/futures.h"
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
@@ -131,16 +133,15 @@ void SshKeyListView::addKey()
                  [storage](Outcome<std::optional<QVariant>> closed) {
                      if (!closed.ok() || !*closed.value)
                          return;
-                     storage->addCommonKey((*closed.value)->value<CommonSshKeyInput>()).onFailed([](const std::exception& e) {
-                         showSnackbar(QString::fromStdString(e.what()));
-                     });
+                     flow(QCoreApplication::instance(), storage->addCommonKey((*closed.value)->value<CommonSshKeyInput>()))
+                         .onFailure([](const std::exception_ptr& error) { showSnackbar(errorText(error)); });
                  });
 }
 
 void SshKeyListView::deleteKey(const store::CommonSshKey& key)
 {
-    m_context.storage->deleteCommonKey(key).onFailed([](const std::exception& e) {
-        appLogger().log(LogLevel::debug, QStringLiteral("delete common ssh key error"), QString::fromStdString(e.what()));
+    flow(QCoreApplication::instance(), m_context.storage->deleteCommonKey(key)).onFailure([](const std::exception_ptr& error) {
+        appLogger().log(LogLevel::debug, QStringLiteral("delete common ssh key error"), errorText(error));
     });
 }
 

@@ -249,7 +249,7 @@ Watch<OutboundHandlerGroup> OutboundHandlerDao::watchNodeGroups() const { return
 
 QFuture<void> OutboundHandlerDao::insertNodeGroup(const QString& name) const
 {
-    return GroupsManager(*m_database).insert(groupValues(name)).then([](qint64) {});
+    return QFuture<void>(GroupsManager(*m_database).insert(groupValues(name)));
 }
 
 QFuture<OutboundHandlerGroup> OutboundHandlerDao::setNodeGroupPlaceOnTop(const QString& name, bool placeOnTop) const
@@ -267,7 +267,7 @@ QFuture<OutboundHandlerGroup> OutboundHandlerDao::setNodeGroupPlaceOnTop(const Q
 
 QFuture<void> OutboundHandlerDao::deleteNodeGroup(const QString& name) const
 {
-    return GroupsManager(*m_database).where([&](const auto& f) { return f.name == name; }).remove().then([](qint64) {});
+    return QFuture<void>(GroupsManager(*m_database).where([&](const auto& f) { return f.name == name; }).remove());
 }
 
 Watch<SubscriptionGroup> OutboundHandlerDao::watchSubscriptions() const
