@@ -1,6 +1,7 @@
 #include "app/base/preferences_file.h"
 
 #include "app/base/app_logger.h"
+#include "app/base/futures.h"
 #include "app/base/whole_file.h"
 
 #include <QCoreApplication>
@@ -138,17 +139,16 @@ QFuture<std::shared_ptr<PreferencesFile>> PreferencesLoader::obtain()
 
     auto loading = std::make_shared<SharedResult<std::shared_ptr<PreferencesFile>>>();
     m_loading = loading;
-    read.then(this,
-              [this, loading](const QJsonObject& values) {
-                  m_file = std::make_shared<PreferencesFile>(m_path, values);
-                  m_loading.reset();
-                  loading->succeed(m_file);
-              })
-        .onFailed(this, [this, loading] {
+    whenFinished(read, this, [this, loading](Outcome<QJsonObject> values) {
+        m_loading.reset();
+        if (!values.ok()) {
             // Every waiting request fails with the load's error; the next one loads again.
-            m_loading.reset();
-            loading->fail(std::current_exception());
-        });
+            loading->fail(values.error);
+            return;
+        }
+        m_file = std::make_shared<PreferencesFile>(m_path, *values.value);
+        loading->succeed(m_file);
+    });
     return loading->future();
 }
 

@@ -3,6 +3,7 @@
 #include "app/base/futures.h"
 #include "app/base/preference_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace kaliro::logs {
@@ -17,15 +18,12 @@ QFuture<void> setEnableDebugLog(PreferenceStore& prefs, const DebugLogCore& core
     } catch (...) {
         return failedFuture(std::current_exception());
     }
-    restarted.then(QCoreApplication::instance(), [done, value, directory = core.debugLogsDirectory](QFuture<void> finished) {
-        try {
-            finished.waitForFinished();
-            if (!value)
-                QDir(directory()).removeRecursively();
-            done.succeed();
-        } catch (...) {
-            done.fail(std::current_exception());
-        }
+    whenFinished(restarted, QCoreApplication::instance(), [done, value, directory = core.debugLogsDirectory](Outcome<void> finished) {
+        if (!finished.ok())
+            return done.fail(finished.error);
+        if (!value)
+            QDir(directory()).removeRecursively();
+        done.succeed();
     });
     return done.future();
 }

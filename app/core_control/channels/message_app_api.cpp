@@ -2,6 +2,7 @@
 
 #include "app/core_control/channels/channel_error.h"
 #include "app/core_control/channels/channel_text.h"
+#include "app/base/futures.h"
 
 #include "platform/embedding/channel_names.h"
 #include "platform/embedding/standard_message_codec.h"
@@ -51,8 +52,12 @@ void MessageAppApi::setUp(embedding::BinaryMessenger& messenger, ShutdownNoticeR
                 return;
             }
             // The application object outlives every pending notice.
-            done.then(QCoreApplication::instance(), [answer] { answer(ChannelList{}); })
-                .onFailed(QCoreApplication::instance(), [answer] { answer(failureReply(std::current_exception())); });
+            whenFinished(done, QCoreApplication::instance(), [answer](Outcome<void> noticed) {
+                if (noticed.ok())
+                    answer(ChannelList{});
+                else
+                    answer(failureReply(noticed.error));
+            });
         });
 }
 

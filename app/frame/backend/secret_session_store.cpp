@@ -1,7 +1,10 @@
 #include "app/frame/backend/secret_session_store.h"
 
+#include "app/base/flow.h"
 #include "app/base/futures.h"
 #include "app/frame/backend/session_json.h"
+
+#include <QCoreApplication>
 
 namespace kaliro::frame {
 namespace {
@@ -16,8 +19,8 @@ const QString& sessionKey()
 template <typename T>
 QFuture<T> sayingTheSignIn(QFuture<T> future, const QString& what)
 {
-    return future.onFailed([what](const SecretStoreError& error) -> T {
-        throw Error(QStringLiteral("The secure storage cannot %1 the sign-in: %2").arg(what, error.reason()));
+    return withFailureReplaced<SecretStoreError>(std::move(future), [what](const SecretStoreError& error) {
+        return std::make_exception_ptr(Error(QStringLiteral("The secure storage cannot %1 the sign-in: %2").arg(what, error.reason())));
     });
 }
 
@@ -26,11 +29,13 @@ QFuture<T> sayingTheSignIn(QFuture<T> future, const QString& what)
 QFuture<std::optional<BackendSession>> SecretSessionStore::load()
 {
     QFuture<std::optional<BackendSession>> loaded =
-        m_secrets->read(sessionKey()).then([](const std::optional<QString>& text) -> std::optional<BackendSession> {
-            if (!text)
-                return std::nullopt;
-            return sessionFromStoredBytes(text->toUtf8());
-        });
+        flow(QCoreApplication::instance(), m_secrets->read(sessionKey()))
+            .then([](const std::optional<QString>& text) -> std::optional<BackendSession> {
+                if (!text)
+                    return std::nullopt;
+                return sessionFromStoredBytes(text->toUtf8());
+            })
+            .future();
     return sayingTheSignIn(std::move(loaded), QStringLiteral("read"));
 }
 

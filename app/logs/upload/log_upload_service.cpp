@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -147,14 +148,11 @@ QFuture<void> LogUploadService::uploadPayload(const LogUploadPayload& payload)
         try {
             if (!made.ok())
                 std::rethrow_exception(made.error);
-            m_env.upload(*made.value).then([sent](QFuture<void> done) {
-                try {
-                    done.waitForFinished();
-                    appLogger().info(QStringLiteral("Log upload successful"));
-                    sent.succeed();
-                } catch (...) {
-                    sent.fail(std::current_exception());
-                }
+            whenFinished(m_env.upload(*made.value), this, [sent](const Outcome<void>& uploaded) {
+                if (!uploaded.ok())
+                    return sent.fail(uploaded.error);
+                appLogger().info(QStringLiteral("Log upload successful"));
+                sent.succeed();
             });
         } catch (...) {
             sent.fail(std::current_exception());
@@ -189,7 +187,10 @@ QFuture<void> LogUploadService::attempt(std::shared_ptr<CollectedLogs> logs, int
     whenFinished(uploadPayload(logs->payload), this, [this, logs, number, done](const Outcome<void>& sent) {
         if (sent.ok()) {
             // Only now: after a failed run the next one sends the same files again.
-            QtConcurrent::run([files = logs->deleteAfterUpload] { deleteLogFiles(files); }).then([done] { done.succeed(); });
+            QThreadPool::globalInstance()->start([files = logs->deleteAfterUpload, done] {
+                deleteLogFiles(files);
+                done.succeed();
+            });
             return;
         }
         appLogger().error(QStringLiteral("Upload attempt %1 failed: ").arg(number) + errorText(sent.error));
