@@ -1,6 +1,8 @@
 #include "app/frame/startup/app_main.h"
 
 #include "app/base/app_logger.h"
+#include "app/base/error.h"
+#include "app/base/futures.h"
 #include "app/base/localization.h"
 
 #include <QCoreApplication>
@@ -33,14 +35,25 @@ QFuture<void> main(AppServices& services, StartupEnvironment environment, MainHo
 {
     auto shared = std::make_shared<MainHooks>(std::move(hooks));
     QObject* context = QCoreApplication::instance();
-    return initApp(services, std::move(environment))
-        .then(context, [shared] { shared->runRootApp(); })
-        .onFailed(context, [shared](const std::exception& error) {
-            const QString reason = QString::fromStdString(error.what());
+    Completer<void> done;
+    whenFinished(initApp(services, std::move(environment)), context, [shared, done](Outcome<void> started) {
+        std::exception_ptr failure = started.error;
+        if (!failure) {
+            try {
+                shared->runRootApp();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (failure) {
+            const QString reason = errorText(failure);
             appLogger().error(QStringLiteral("Start-up failed"), reason);
             shared->showFatalError(reason);
             shared->exitProgram(1);
-        });
+        }
+        done.succeed();
+    });
+    return done.future();
 }
 
 void applyTestLogLevel()

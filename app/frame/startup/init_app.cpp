@@ -2,6 +2,8 @@
 
 #include "app/base/app_directories.h"
 #include "app/base/app_logger.h"
+#include "app/base/error.h"
+#include "app/base/flow.h"
 #include "app/base/preference_store.h"
 #include "app/core_control/api_client/core_client.h"
 #include "app/core_control/config/wintun_installer.h"
@@ -60,19 +62,18 @@ void makeSupportDirectory(AppServices& services)
 // of every later view.
 QFuture<void> openDatabase(AppServices& services)
 {
-    return store::initDatabase()
-        .then(uiContext(),
-              [&services](const std::shared_ptr<store::AppDatabase>& database) {
-                  services.setDatabase(database);
-                  return store::appDatabase().select(store::Query<store::SubscriptionsTable>().limit(1));
-              })
-        .unwrap()
-        .then([](const QList<store::Subscription>&) {});
+    return flow(uiContext(), store::initDatabase())
+        .then([&services](const std::shared_ptr<store::AppDatabase>& database) {
+            services.setDatabase(database);
+            return store::appDatabase().select(store::Query<store::SubscriptionsTable>().limit(1));
+        })
+        .then([](const QList<store::Subscription>&) {})
+        .future();
 }
 
 void logFailure(const QString& tag, QFuture<void> future)
 {
-    future.onFailed(uiContext(), [tag](const std::exception& error) { appLogger().error(tag, error); });
+    flow(uiContext(), std::move(future)).onFailure([tag](const std::exception_ptr& error) { appLogger().error(tag, errorText(error)); });
 }
 
 core_control::CoreControllerOptions coreControllerOptions(AppServices& services)
@@ -113,12 +114,15 @@ QFuture<void> initApp(AppServices& services, StartupEnvironment environment)
         // 3. The back-end client, with the stored session restored.
         [app, env] {
             app->setBackendClient(std::make_unique<BackendClient>(env->backend, std::move(env->backendEnvironment)));
-            return app->backendClient()->restoreSession().then([] { appLogger().debug(QStringLiteral("backend client initialized")); });
+            return flow(uiContext(), app->backendClient()->restoreSession())
+                .then([] { appLogger().debug(QStringLiteral("backend client initialized")); })
+                .future();
         },
         // 4. The preferences.
         [app] {
-            return initPreferences().then(uiContext(),
-                                          [app](const std::shared_ptr<PreferenceStore>& prefs) { app->setPreferences(prefs); });
+            return flow(uiContext(), initPreferences())
+                .then([app](const std::shared_ptr<PreferenceStore>& prefs) { app->setPreferences(prefs); })
+                .future();
         },
         // 5. Start on boot; its failures are logged and the sequence goes on.
         now([app, env] {
