@@ -20,14 +20,18 @@ QFuture<void> WorkerCoreRunner::start(const std::optional<zuel::ElvoConfig>& con
     }
     const std::string bytes = config->SerializeAsString();
     std::weak_ptr<bool> alive = m_alive;
-    return m_worker->request(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())))
-        .onFailed(QCoreApplication::instance(), [this, alive] {
-            printConsole(errorText(std::current_exception()));
-            // Closes the worker and joins its thread; it has answered, so it is idle.
-            if (!alive.expired())
-                m_worker.reset();
-            throw;
-        });
+    Completer<void> started;
+    whenFinished(m_worker->request(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))), QCoreApplication::instance(),
+                 [this, alive, started](Outcome<void> answered) {
+                     if (!answered.ok()) {
+                         printConsole(errorText(answered.error));
+                         // Closes the worker and joins its thread; it has answered, so it is idle.
+                         if (!alive.expired())
+                             m_worker.reset();
+                     }
+                     started.settle(std::move(answered));
+                 });
+    return started.future();
 }
 
 QFuture<void> WorkerCoreRunner::stop()
@@ -35,10 +39,13 @@ QFuture<void> WorkerCoreRunner::stop()
     if (!m_worker)
         return failedFuture(CoreRunnerError(QStringLiteral("the core worker is not running")));
     std::weak_ptr<bool> alive = m_alive;
-    return m_worker->stop().then(QCoreApplication::instance(), [this, alive] {
-        if (!alive.expired())
+    Completer<void> stopped;
+    whenFinished(m_worker->stop(), QCoreApplication::instance(), [this, alive, stopped](Outcome<void> ended) {
+        if (ended.ok() && !alive.expired())
             m_worker.reset();
+        stopped.settle(std::move(ended));
     });
+    return stopped.future();
 }
 
 }  // namespace kaliro::core_control

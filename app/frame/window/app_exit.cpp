@@ -1,5 +1,7 @@
 #include "app/frame/window/app_exit.h"
 
+#include "app/base/futures.h"
+
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
 
@@ -30,7 +32,9 @@ QFuture<void> AppExit::exitApp()
     promise->start();
     m_exiting = promise->future();
     QPointer<AppExit> self(this);
-    m_cleanup.beforeExitCleanup().then(QCoreApplication::instance(), [self, promise](const ExitCleanupOutcome& outcome) {
+    whenFinished(m_cleanup.beforeExitCleanup(), QCoreApplication::instance(), [self, promise](Outcome<ExitCleanupOutcome> ended) {
+        // The clean-up reports its failures in its outcome; a failed future still lets the program end.
+        const ExitCleanupOutcome outcome = ended.value.value_or(ExitCleanupOutcome());
         if (self) {
             if (outcome.proxyRemovalError && notifier() && self->m_window) {
                 // The user must learn that the desktop still points at a proxy that
@@ -57,7 +61,7 @@ QFuture<void> AppExit::notifyShutdown()
 {
     if (m_window)
         m_window->setPreventClose(false);
-    return m_cleanup.cleanUpForSessionEnd().then(QCoreApplication::instance(), [](const ExitCleanupOutcome&) {});
+    return QFuture<void>(m_cleanup.cleanUpForSessionEnd());
 }
 
 AppExit* appExit()

@@ -1,6 +1,7 @@
 #include "app/frame/window/exit_cleanup.h"
 
 #include "app/base/app_logger.h"
+#include "app/base/futures.h"
 #include "app/base/report_error.h"
 
 #include <QCoreApplication>
@@ -36,17 +37,26 @@ void runStep(const std::function<QFuture<void>()>& step, const Done& done)
         return;
     }
     // The application object outlives every clean-up; `done` never throws.
-    QObject* context = QCoreApplication::instance();
-    future.then(context, [done] { done(std::nullopt); })
-        .onFailed(context, [done](const std::exception& e) { done(QString::fromUtf8(e.what())); })
-        .onFailed(context, [done] { done(unknownError()); });
+    whenFinished(future, QCoreApplication::instance(), [done](Outcome<void> ended) {
+        if (ended.ok())
+            return done(std::nullopt);
+        try {
+            std::rethrow_exception(ended.error);
+        } catch (const std::exception& e) {
+            done(QString::fromUtf8(e.what()));
+        } catch (...) {
+            done(unknownError());
+        }
+    });
 }
 
 // Hands a later outcome on to an earlier caller's promise.
 void forward(QFuture<ExitCleanupOutcome> outcome, const std::shared_ptr<QPromise<ExitCleanupOutcome>>& promise)
 {
-    outcome.then(QCoreApplication::instance(), [promise](const ExitCleanupOutcome& result) {
-        promise->addResult(result);
+    whenFinished(outcome, QCoreApplication::instance(), [promise](Outcome<ExitCleanupOutcome> result) {
+        if (!result.ok())
+            return;  // the promise goes unfinished with this wait, and its future is cancelled
+        promise->addResult(*result.value);
         promise->finish();
     });
 }
