@@ -107,7 +107,8 @@ QFuture<zuel::api::ServerSshConfig> ServerCalls::buildServerSshConfig(const stor
             }
             if (!s.globalSshKeyName)
                 throw Error(QStringLiteral("Common ssh key not found"));
-            return secrets->read(commonSshKeyStorageKey(*s.globalSshKeyName)).then([keyed](std::optional<QString> shared) mutable {
+            return flow(QCoreApplication::instance(), secrets->read(commonSshKeyStorageKey(*s.globalSshKeyName)))
+                .then([keyed](std::optional<QString> shared) mutable {
                 if (!shared)
                     throw Error(QStringLiteral("Common ssh key not found"));
                 const ServerAuthSecret common = parseServerAuthSecret(*shared);
@@ -120,7 +121,8 @@ QFuture<zuel::api::ServerSshConfig> ServerCalls::buildServerSshConfig(const stor
                 else
                     keyed.config.clear_sshkeypassphrase();
                 return keyed;
-            });
+            })
+                .future();
         })
         .then([self, server](KeyedConfig keyed) -> QFuture<zuel::api::ServerSshConfig> {
             const std::optional<QString>& stored = keyed.secret.pubKey;
@@ -133,10 +135,12 @@ QFuture<zuel::api::ServerSshConfig> ServerCalls::buildServerSshConfig(const stor
             }
             if (!self)
                 throw Error(QStringLiteral("Core is not ready"));
-            return self->learnHostKey(server, keyed.secret).then([config = keyed.config](const QByteArray& key) mutable {
-                config.set_serverpubkey(key.constData(), size_t(key.size()));
-                return config;
-            });
+            return flow(QCoreApplication::instance(), self->learnHostKey(server, keyed.secret))
+                .then([config = keyed.config](const QByteArray& key) mutable {
+                    config.set_serverpubkey(key.constData(), size_t(key.size()));
+                    return config;
+                })
+                .future();
         })
         .future();
 }

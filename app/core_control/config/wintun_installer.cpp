@@ -1,6 +1,7 @@
 #include "app/core_control/config/wintun_installer.h"
 
 #include "app/base/app_logger.h"
+#include "app/base/futures.h"
 #include "app/base/whole_file.h"
 
 #include <quazip.h>
@@ -61,17 +62,21 @@ QFuture<void> WintunInstaller::ensureWintun()
     return m_download.run([this] {
         QDir(QDir(m_environment.supportDirectory()).filePath(QStringLiteral("wintun"))).removeRecursively();
         const QString archive = QDir(m_environment.cacheDirectory()).filePath(QStringLiteral("wintun-zip"));
-        return m_environment.download(m_source.serverAddress + QStringLiteral("/builds/wintun-0.14.1.zip"), archive)
-            .then(this, [this, archive](QFuture<void> done) {
-                // What fails here fails the returned future, and with it the run.
-                try {
-                    done.waitForFinished();
-                    install(archive);
-                } catch (...) {
-                    QFile::remove(archive);
-                    throw;
-                }
-            });
+        // What fails here fails the returned future, and with it the run.
+        Completer<void> installed;
+        whenFinished(m_environment.download(m_source.serverAddress + QStringLiteral("/builds/wintun-0.14.1.zip"), archive), this,
+                     [this, archive, installed](Outcome<void> downloaded) {
+                         try {
+                             if (!downloaded.ok())
+                                 std::rethrow_exception(downloaded.error);
+                             install(archive);
+                             installed.succeed();
+                         } catch (...) {
+                             QFile::remove(archive);
+                             installed.fail(std::current_exception());
+                         }
+                     });
+        return installed.future();
     });
 }
 

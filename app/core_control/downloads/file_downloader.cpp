@@ -128,10 +128,13 @@ private:
 // then tries and the caller gets the core's error.
 QFuture<bool> directlyDownloaded(const QString& url, const QString& dest, std::chrono::milliseconds stallTimeout)
 {
-    return downloadDirect(url, dest, stallTimeout).then([] { return true; }).onFailed([] {
-        appLogger().debug(QStringLiteral("plain download failed: ") + errorText(std::current_exception()));
-        return false;
+    Completer<bool> downloaded;
+    whenFinished(downloadDirect(url, dest, stallTimeout), QCoreApplication::instance(), [downloaded](Outcome<void> ended) {
+        if (!ended.ok())
+            appLogger().debug(QStringLiteral("plain download failed: ") + errorText(ended.error));
+        downloaded.succeed(ended.ok());
     });
+    return downloaded.future();
 }
 
 // The application object outlives every download.

@@ -1,6 +1,8 @@
 #include "app/frame/deep_link/deep_link_listener.h"
 
 #include "app/base/app_logger.h"
+#include "app/base/error.h"
+#include "app/base/flow.h"
 #include "app/core_control/channels/channel_call.h"
 #include "platform/deep_link/deep_link_channels.h"
 #include "platform/embedding/channel_error.h"
@@ -20,10 +22,10 @@ DeepLinkListener::DeepLinkListener(embedding::BinaryMessenger& messenger, std::f
         [this](embedding::ChannelMessage message, embedding::ChannelReply reply) { reply(answer(message)); });
     // The reply may come after this listener is gone: the call keeps no part of it.
     static const embedding::StandardMessageCodec callCodec;
-    core_control::ChannelCall(m_messenger, callCodec)
-        .sendForNothing(embedding::channelName(deep_link::kListenMethod), ChannelValue())
-        .onFailed(QCoreApplication::instance(), [](const std::exception& e) {
-            appLogger().debug(QStringLiteral("Deep links are not available: ") + QString::fromUtf8(e.what()));
+    flow(QCoreApplication::instance(),
+         core_control::ChannelCall(m_messenger, callCodec).sendForNothing(embedding::channelName(deep_link::kListenMethod), ChannelValue()))
+        .onFailure([](const std::exception_ptr& error) {
+            appLogger().debug(QStringLiteral("Deep links are not available: ") + errorText(error));
         });
 }
 

@@ -34,9 +34,11 @@ QFuture<bool> hasDigest(const QString& path, const std::optional<QByteArray>& sh
 {
     if (!sha256)
         return QtFuture::makeReadyFuture(true);
-    return sha256OfFile(path)
-        .then(QCoreApplication::instance(), [expected = *sha256](const QByteArray& actual) { return actual == expected; })
-        .onFailed(QCoreApplication::instance(), [] { return false; });
+    Completer<bool> matches;
+    whenFinished(sha256OfFile(path), QCoreApplication::instance(), [expected = *sha256, matches](Outcome<QByteArray> actual) {
+        matches.succeed(actual.ok() && *actual.value == expected);
+    });
+    return matches.future();
 }
 
 }  // namespace

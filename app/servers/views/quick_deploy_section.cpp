@@ -433,16 +433,22 @@ void QuickDeploySection::deploy(const DeployPreset& preset)
             const DeployPreset picked = *chosen;
             QFuture<QList<store::OutboundHandler>> nodes =
                 ctx->tracker->deploy(server, [deployer, server, picked] { return deployer->deploy(server, picked); });
-            return nodes.then(QCoreApplication::instance(), [ctx, server, picked,
-                                                             deployer](QFuture<QList<store::OutboundHandler>> finished) {
+            Completer<QList<store::OutboundHandler>> added;
+            onceFinished(nodes, QCoreApplication::instance(), [ctx, server, picked, deployer, added](QFuture<QList<store::OutboundHandler>> finished) {
                 deployer->deleteLater();
-                const QList<store::OutboundHandler> made = finished.result();
+                std::optional<Outcome<QList<store::OutboundHandler>>> outcome = finishedOutcome(std::move(finished));
+                if (!outcome)
+                    return;  // cancelled: so is what waits on it
+                if (!outcome->ok())
+                    return added.fail(outcome->error);
+                const QList<store::OutboundHandler>& made = *outcome->value;
                 if (ctx->addNodes)
                     ctx->addNodes(made, QStringLiteral("default"));
                 showSnackbar(tr2(picked.name + QStringLiteral(" on Server-") + server.name + QStringLiteral(" succeeded"),
                                  QStringLiteral("服务器") + server.name + QLatin1Char(' ') + picked.name + QStringLiteral(" 部署成功")));
-                return made;
+                added.succeed(made);
             });
+            return added.future();
         })
         .onFailure([](const std::exception_ptr& error) {
             if (TaskFailure::isCancellation(error))
