@@ -5,6 +5,7 @@
 #include "app/core_control/channels/host_channel_clients.h"
 #include "app/core_control/runner/console.h"
 #include "app/core_control/runner/core_runner_error.h"
+#include "app/base/flow.h"
 #include "app/base/futures.h"
 #include "app/core_control/runner/service_core_runner.h"
 #include "app/core_control/runner/worker_core_runner.h"
@@ -127,11 +128,13 @@ QFuture<bool> ElvoWindowsImpl::isRunningAsAdmin()
     }
     QPointer<ElvoWindowsImpl> self(this);
     // Only a success is kept: a failed question is asked again next time.
-    return m_isAdminQuery().then(QCoreApplication::instance(), [self](bool admin) {
-        if (self)
-            self->m_isAdmin = admin;
-        return admin;
-    });
+    return flow(QCoreApplication::instance(), m_isAdminQuery())
+        .then([self](bool admin) {
+            if (self)
+                self->m_isAdmin = admin;
+            return admin;
+        })
+        .future();
 }
 
 QFuture<void> ElvoWindowsImpl::start(const std::optional<zuel::ElvoConfig>& config, const std::optional<QString>& configPath)
@@ -148,39 +151,39 @@ QFuture<void> ElvoWindowsImpl::start(const std::optional<zuel::ElvoConfig>& conf
     setStatus(ElvoStatus::connecting);
     ++m_operations;
 
+    auto* context = QCoreApplication::instance();
     QFuture<bool> inService = (config && config->has_tun())
-        ? isRunningAsAdmin().then([](bool admin) { return !admin; })
+        ? flow(context, isRunningAsAdmin()).then([](bool admin) { return !admin; }).future()
         : QtFuture::makeReadyFuture(false);
     QPointer<ElvoWindowsImpl> self(this);
-    auto* context = QCoreApplication::instance();
-    return inService
-        .then(context,
-              [self, config, configPath](bool service) -> QFuture<void> {
-                  if (!self)
-                      throw CoreRunnerError(QStringLiteral("Elvo is closed"));
-                  if (service)
-                      self->m_runner = std::make_unique<ServiceCoreRunner>();
-                  else
-                      self->m_runner = std::make_unique<WorkerCoreRunner>();
-                  return self->m_runner->start(config, configPath);
-              })
-        .unwrap()
-        .then(context,
-              [self] {
-                  if (!self)
-                      return;
-                  --self->m_operations;
-                  self->setStatus(ElvoStatus::connected);
-              })
-        .onFailed(context, [self] {
-            printConsole(errorText(std::current_exception()));
+    Completer<void> started;
+    flow(context, inService)
+        .then([self, config, configPath](bool service) -> QFuture<void> {
+            if (!self)
+                throw CoreRunnerError(QStringLiteral("Elvo is closed"));
+            if (service)
+                self->m_runner = std::make_unique<ServiceCoreRunner>();
+            else
+                self->m_runner = std::make_unique<WorkerCoreRunner>();
+            return self->m_runner->start(config, configPath);
+        })
+        .then([self, started] {
+            if (self) {
+                --self->m_operations;
+                self->setStatus(ElvoStatus::connected);
+            }
+            started.succeed();
+        })
+        .onFailure([self, started](const std::exception_ptr& error) {
+            printConsole(errorText(error));
             if (self) {
                 --self->m_operations;
                 self->m_runner.reset();
                 self->setStatus(ElvoStatus::disconnected);
             }
-            throw;
+            started.fail(error);
         });
+    return started.future();
 }
 
 QFuture<void> ElvoWindowsImpl::stop()
@@ -198,24 +201,19 @@ QFuture<void> ElvoWindowsImpl::stop()
     }
     ++m_operations;
     QPointer<ElvoWindowsImpl> self(this);
-    auto* context = QCoreApplication::instance();
-    return m_runner->stop()
-        .then(context,
-              [self] {
-                  if (!self)
-                      return;
-                  --self->m_operations;
-                  self->setStatus(ElvoStatus::disconnected);  // drops the runner
-              })
-        .onFailed(context, [self] {
-            printConsole(errorText(std::current_exception()));
-            if (self) {
-                // The runner stays: a later poll or stop may still reach the core.
-                --self->m_operations;
-                self->setStatus(ElvoStatus::unknown);
-            }
-            throw;
-        });
+    Completer<void> stopped;
+    whenFinished(m_runner->stop(), QCoreApplication::instance(), [self, stopped](Outcome<void> ended) {
+        if (!ended.ok())
+            printConsole(errorText(ended.error));
+        if (self) {
+            --self->m_operations;
+            // Stopped, the runner goes with the status; else it stays, for a later poll or
+            // stop may still reach the core.
+            self->setStatus(ended.ok() ? ElvoStatus::disconnected : ElvoStatus::unknown);
+        }
+        stopped.settle(std::move(ended));
+    });
+    return stopped.future();
 }
 
 }  // namespace kaliro::core_control

@@ -2,6 +2,7 @@
 
 #include "app/base/app_logger.h"
 #include "app/base/error.h"
+#include "app/base/flow.h"
 #include "app/base/futures.h"
 
 #include <QCoreApplication>
@@ -69,9 +70,9 @@ QFuture<std::vector<Release>> ReleaseFeed::fetchReleases() const
 QFuture<std::optional<ReleaseUpdate>> ReleaseFeed::findUpdate(const QString& currentVersion, const QString& assetName) const
 {
     const bool requireHttps = m_requireHttps;
-    return fetchReleases().then(QCoreApplication::instance(), [=](const std::vector<Release>& releases) {
-        return newestUpdate(releases, currentVersion, assetName, requireHttps);
-    });
+    return flow(QCoreApplication::instance(), fetchReleases())
+        .then([=](const std::vector<Release>& releases) { return newestUpdate(releases, currentVersion, assetName, requireHttps); })
+        .future();
 }
 
 }  // namespace kaliro::frame
