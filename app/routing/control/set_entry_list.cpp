@@ -131,27 +131,38 @@ ShownRows<Row> asDelivered(const QList<Row>& rows)
     return {rows, none, noIds};
 }
 
+// Each group's label followed by its rows, in the groups' order; then the rows of a
+// stored type this version does not know, still listed, marked, so they can go.
+template <typename Rows, typename Groups, typename Labels, typename Type, typename Text, typename Known>
+void appendGrouped(QList<EntryItem>& items, const Rows& rows, const Groups& groups, const Labels& labels, Type typeOf, Text textOf,
+                   Known known)
+{
+    for (std::size_t group = 0; group < groups.size(); ++group) {
+        const auto [type, colour] = groups[group];
+        items << labelItem(labels[group], colour);
+        rows.forEach([&, type = type, colour = colour](const auto& row) {
+            if (typeOf(row) == type)
+                items << entryItem(row.id, textOf(row), colour);
+        });
+    }
+    rows.forEach([&](const auto& row) {
+        if (!known(typeOf(row))) {
+            EntryItem item = entryItem(row.id, textOf(row), -1);
+            item.kind = EntryItemKind::marked;
+            items << item;
+        }
+    });
+}
+
 template <typename Rows>
 QList<EntryItem> makeDomainItems(const Rows& rows, const EntryLabels& labels)
 {
     QList<EntryItem> items;
     items.reserve(rows.size() + 4);
-    for (std::size_t group = 0; group < kDomainGroups.size(); ++group) {
-        const auto [type, colour] = kDomainGroups[group];
-        items << labelItem(labels.domainGroups[group], colour);
-        rows.forEach([&, type = type, colour = colour](const store::GeoDomain& row) {
-            if (row.geoDomain.type() == type)
-                items << entryItem(row.id, QString::fromStdString(row.geoDomain.value()), colour);
-        });
-    }
-    // A stored type this version does not know is still listed, marked, so it can go.
-    rows.forEach([&](const store::GeoDomain& row) {
-        if (!zuel::common::geo::DomainType_IsValid(row.geoDomain.type())) {
-            EntryItem item = entryItem(row.id, QString::fromStdString(row.geoDomain.value()), -1);
-            item.kind = EntryItemKind::marked;
-            items << item;
-        }
-    });
+    appendGrouped(
+        items, rows, kDomainGroups, labels.domainGroups, [](const store::GeoDomain& row) { return row.geoDomain.type(); },
+        [](const store::GeoDomain& row) { return QString::fromStdString(row.geoDomain.value()); },
+        [](int type) { return zuel::common::geo::DomainType_IsValid(type); });
     return items;
 }
 
@@ -170,21 +181,10 @@ QList<EntryItem> makeAppItems(const Rows& rows, bool grouped, const EntryLabels&
         });
         return items;
     }
-    for (std::size_t group = 0; group < kAppGroups.size(); ++group) {
-        const auto [type, colour] = kAppGroups[group];
-        items << labelItem(labels.appGroups[group], colour);
-        rows.forEach([&, type = type, colour = colour](const store::App& row) {
-            if (row.appId.type() == type)
-                items << entryItem(row.id, QString::fromStdString(row.appId.value()), colour);
-        });
-    }
-    rows.forEach([&](const store::App& row) {
-        if (!zuel::AppIdType_IsValid(row.appId.type())) {
-            EntryItem item = entryItem(row.id, QString::fromStdString(row.appId.value()), -1);
-            item.kind = EntryItemKind::marked;
-            items << item;
-        }
-    });
+    appendGrouped(
+        items, rows, kAppGroups, labels.appGroups, [](const store::App& row) { return row.appId.type(); },
+        [](const store::App& row) { return QString::fromStdString(row.appId.value()); },
+        [](int type) { return zuel::AppIdType_IsValid(type); });
     return items;
 }
 
