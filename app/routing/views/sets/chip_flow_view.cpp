@@ -4,6 +4,7 @@
 #include "app/base/views/color_scheme.h"
 #include "app/base/views/outcome_chips.h"
 #include "app/base/views/theme.h"
+#include "app/routing/views/sets/chip_backgrounds.h"
 #include "app/routing/views/sets/chip_measure.h"
 
 #include <QContextMenuEvent>
@@ -89,10 +90,12 @@ public:
             std::tie(fill, ink) = colors.marked;
         else if (item.kind == EntryItemKind::entry)
             fill.setAlphaF(0.45f);
-        const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(selected ? QPen(m_view.palette().color(QPalette::Highlight), 1.5) : QPen(Qt::NoPen));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(box, 8, 8);
+        m_backgrounds.paint(painter, rect, fill);
+        if (selected) {
+            painter.setPen(QPen(m_view.palette().color(QPalette::Highlight), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), ChipBackgrounds::kRadius, ChipBackgrounds::kRadius);
+        }
         const bool bold = item.kind == EntryItemKind::label;
         const QFontMetrics& metrics = this->metrics()[bold ? 1 : 0];
         painter.setFont(m_fonts[bold ? 1 : 0]);
@@ -151,6 +154,7 @@ private:
     mutable std::optional<std::array<QFontMetrics, 2>> m_metrics;
     mutable std::optional<ChipMeasure> m_measure;
     mutable std::optional<ChipColors> m_colors;
+    mutable ChipBackgrounds m_backgrounds;
     mutable QRgb m_colorsHighlight = 0;
     mutable QRgb m_colorsWindow = 0;
 };
