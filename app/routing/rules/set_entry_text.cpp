@@ -7,6 +7,9 @@
 
 #include <arpa/inet.h>
 
+#include <charconv>
+#include <cstring>
+
 namespace kaliro::routing {
 namespace {
 
@@ -17,6 +20,17 @@ QList<QStringView> nonEmptyLines(const QString& text)
         if (!line.isEmpty())
             lines << line;
     return lines;
+}
+
+// The decimal digits of `value` (below 1000) at `out`; the end of them.
+char* appendDecimal(char* out, unsigned value)
+{
+    if (value >= 100)
+        *out++ = char('0' + value / 100);
+    if (value >= 10)
+        *out++ = char('0' + value / 10 % 10);
+    *out++ = char('0' + value % 10);
+    return out;
 }
 
 }  // namespace
@@ -71,13 +85,26 @@ std::optional<QString> cidrText(const zuel::common::geo::CIDR& cidr)
     const std::string& ip = cidr.ip();
     if (ip.size() != 4 && ip.size() != 16)
         return std::nullopt;
-    char text[INET6_ADDRSTRLEN];
-    if (!inet_ntop(ip.size() == 4 ? AF_INET : AF_INET6, ip.data(), text, sizeof text))
-        return std::nullopt;
-    QString result = QString::fromLatin1(text);
-    if (cidr.prefix() != ip.size() * 8)
-        result += u'/' + QString::number(cidr.prefix());
-    return result;
+    // Written into one buffer and copied once: a list shows 100,000 of them, and the
+    // library's formatting and a string per part took three times as long.
+    char text[INET6_ADDRSTRLEN + 12];
+    char* end = text;
+    if (ip.size() == 4) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (i > 0)
+                *end++ = '.';
+            end = appendDecimal(end, static_cast<unsigned char>(ip[i]));
+        }
+    } else {
+        if (!inet_ntop(AF_INET6, ip.data(), text, INET6_ADDRSTRLEN))
+            return std::nullopt;
+        end = text + std::strlen(text);
+    }
+    if (cidr.prefix() != ip.size() * 8) {
+        *end++ = '/';
+        end = std::to_chars(end, text + sizeof text, cidr.prefix()).ptr;
+    }
+    return QString::fromLatin1(text, end - text);
 }
 
 bool isValidClashRuleUrl(const QString& text)

@@ -91,6 +91,22 @@ TEST(CidrText, OtherLengthsHaveNoText)
     EXPECT_FALSE(cidrText(odd));
     EXPECT_FALSE(cidrText(zuel::common::geo::CIDR()));
     EXPECT_EQ(cidrText(network("192.0.2.0", 40)), QStringLiteral("192.0.2.0/40"));  // shown as stored
+    EXPECT_EQ(cidrText(network("192.0.2.0", 4294967295u)), QStringLiteral("192.0.2.0/4294967295"));
+}
+
+// Every byte written as its digits, with and without the prefix.
+TEST(CidrText, WritesEachByteOfAnAddress)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0.0.0.0", "0.0.0.0/8"},
+        {"9.10.99.100", "9.10.99.100/8"},
+        {"101.110.199.255", "101.110.199.255/8"},
+        {"255.255.255.255", "255.255.255.255/8"},
+    };
+    for (const auto& [address, text] : cases) {
+        EXPECT_EQ(cidrText(network(address, 8)), QString::fromLatin1(text));
+        EXPECT_EQ(cidrText(network(address, 32)), QString::fromLatin1(address));
+    }
 }
 
 TEST(ClashRuleUrl, AcceptsHttpsWithADottedHost)
