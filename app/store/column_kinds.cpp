@@ -74,7 +74,8 @@ QString SqlCell::text() const
 {
     requireValue(*this);
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-    return QString::fromUtf8(data, sqlite3_column_bytes(statement, index));
+    const int size = sqlite3_column_bytes(statement, index);
+    return messages ? messages->text(index, data, size) : QString::fromUtf8(data, size);
 }
 
 QByteArray SqlCell::blob() const

@@ -62,7 +62,7 @@ public:
         QList<typename T::Row> rows;
         StoredMessages messages(&m_readableMessages);
         this->query(query.spec().selectSql(), query.spec().selectArguments(),
-                    [&](sqlite3_stmt* statement) { rows.push_back(readRow<typename T::Row>(statement, &messages)); });
+                    [&](sqlite3_stmt* statement) { readRowInto(rows.emplace_back(), statement, &messages); });
         messages.checkAll();
         return rows;
     }
@@ -75,7 +75,7 @@ public:
         StoredMessages messages(&m_readableMessages);
         this->query(query.spec().selectSql(), query.spec().selectArguments(), [&](sqlite3_stmt* statement) {
             messages.startRow(read.rows.size());
-            read.rows.push_back(readRow<typename T::Row>(statement, &messages));
+            readRowInto(read.rows.emplace_back(), statement, &messages);
         });
         read.unreadable = messages.checkEach();
         if (read.unreadable.empty())
@@ -201,7 +201,7 @@ public:
         QList<typename T::Row> rows;
         StoredMessages messages(&m_readableMessages);
         const std::function<void(sqlite3_stmt*)> read = [&](sqlite3_stmt* statement) {
-            rows.push_back(readRow<typename T::Row>(statement, &messages));
+            readRowInto(rows.emplace_back(), statement, &messages);
         };
         updateMap(filter.spec(), map, &read);
         messages.checkAll();

@@ -33,13 +33,21 @@ struct RowReader {
 };
 }  // namespace detail
 
+// The same into a row made in place (the end of a list of rows): a row moved into its
+// list moves each of its messages.
+template <StoreRow R>
+void readRowInto(R& row, sqlite3_stmt* statement, StoredMessages* messages = nullptr, int firstColumn = 0)
+{
+    const TableDef& table = RowTraits<R>::Table::def();
+    detail::RowReader reader{table, statement, messages, firstColumn, firstColumn + int(table.heldColumns.size())};
+    visitColumns(reader, row);
+}
+
 template <StoreRow R>
 R readRow(sqlite3_stmt* statement, StoredMessages* messages = nullptr, int firstColumn = 0)
 {
-    const TableDef& table = RowTraits<R>::Table::def();
     R row;
-    detail::RowReader reader{table, statement, messages, firstColumn, firstColumn + int(table.heldColumns.size())};
-    visitColumns(reader, row);
+    readRowInto(row, statement, messages, firstColumn);
     return row;
 }
 

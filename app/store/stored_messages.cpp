@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <deque>
+#include <string_view>
 
 namespace kaliro::store {
 namespace {
@@ -61,6 +62,20 @@ private:
     qsizetype m_left = 0;
     std::deque<HeldMessage> m_held;  // never moved: rows point at them
 };
+
+QString StoredMessages::text(int column, const char* data, int size)
+{
+    if (size > kSharedTextMax || column < 0)
+        return QString::fromUtf8(data, size);
+    if (std::size_t(column) >= m_lastTexts.size())
+        m_lastTexts.resize(std::size_t(column) + 1);
+    LastText& last = m_lastTexts[std::size_t(column)];
+    if (last.text.isNull() || std::string_view(data, std::size_t(size)) != last.bytes) {
+        last.bytes.assign(data, std::size_t(size));
+        last.text = QString::fromUtf8(data, size);
+    }
+    return last.text;
+}
 
 std::shared_ptr<HeldMessage> StoredMessages::hold(QByteArrayView bytes, const google::protobuf::MessageLite& prototype,
                                                   const ReadSite& site)

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kaliro::store {
@@ -56,6 +57,12 @@ public:
         return SharedMessage<M>(hold(bytes, M::default_instance(), site));
     }
 
+    // The text of the read's column `column` from its UTF-8 bytes: the string made for
+    // the row before when the bytes are the same. The entries of a set all name it, the
+    // nodes of a group theirs; a string made per row cost the read more than the rest
+    // of the row. Rows share one string as copies of one value do.
+    QString text(int column, const char* data, int size);
+
     // The messages handed over from here on belong to result row `row` (a read that
     // drops the rows it cannot read tells them apart by this).
     void startRow(qsizetype row) { m_row = row; }
@@ -82,6 +89,15 @@ private:
     };
     std::shared_ptr<HeldMessage> hold(QByteArrayView bytes, const google::protobuf::MessageLite& prototype, const ReadSite& site);
 
+    struct LastText {
+        std::string bytes;
+        QString text;
+    };
+    // Texts longer than this are made per row: comparing and keeping them would cost
+    // what sharing saves.
+    static constexpr int kSharedTextMax = 256;
+
+    std::vector<LastText> m_lastTexts;  // by column
     ReadableMessages* m_readable;
     std::shared_ptr<Buffers> m_buffers;
     std::vector<Unchecked> m_unchecked;

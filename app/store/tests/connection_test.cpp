@@ -470,6 +470,26 @@ TEST_F(ConnectionTest, QueriesFilterOrderLimitAndJoin)
     EXPECT_EQ(get(db().select(all)).size(), 0);
 }
 
+// A read makes one string for a text that repeats from row to row; each row still
+// reads its own value when the next one differs, by a character or by its length.
+TEST_F(ConnectionTest, RepeatedTextsReadAsEachRowStoredThem)
+{
+    const QString longText(300, u'x');
+    const QString codes[] = {QStringLiteral("JP"), QStringLiteral("JP"), QStringLiteral("JPX"), QStringLiteral("J"),
+                             QStringLiteral("US"), QString(),           QString(),           QStringLiteral("JP"),
+                             longText,           longText,           longText + u'y',     QStringLiteral("日本"),
+                             QStringLiteral("日本")};
+    for (const QString& code : codes) {
+        OutboundHandlersCompanion row = node("a");
+        row.countryCode = code;
+        get(db().insert(row));
+    }
+    const QList<OutboundHandler> rows = get(db().select(Query<OutboundHandlersTable>().orderBy(OutboundHandlersTable().id.asc())));
+    ASSERT_EQ(rows.size(), qsizetype(std::size(codes)));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].countryCode, codes[i]) << i;
+}
+
 TEST_F(ConnectionTest, SelectOneWantsExactlyOneRow)
 {
     DnsServersTable t;
