@@ -21,6 +21,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QScrollBar>
 #include <QThreadPool>
@@ -146,25 +147,31 @@ std::unique_ptr<QWidget> setForm(const store::DatabaseManagers& managers)
     return std::make_unique<typename Family::Form>(set, managers);
 }
 
-template <typename T>
-T waitFor(QFuture<T> future)
-{
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return future.result();
-}
-void waitFor(QFuture<void> future)
-{
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    future.waitForFinished();
-}
-
+// Sleeps between events, as the application's event loop does: spinning would take a
+// core from the threads the list waits for. What the condition waits for comes as an
+// event (a delivery, a continuation); the gap meter's timer wakes it every millisecond.
 template <typename Done>
 void processUntil(Done done)
 {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// What the pool still does for the last iteration (freeing its rows and items) ends
+// before the next one starts.
+void waitForIdlePool() { QThreadPool::globalInstance()->waitForDone(); }
+
+// A watcher's event wakes the loop when the future ends on another thread.
+template <typename T>
+T waitFor(QFuture<T> future)
+{
+    QFutureWatcher<T> watcher;
+    watcher.setFuture(future);
+    processUntil([&] { return future.isFinished(); });
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
 }
 
 // The catalogue with both sets filled to `size` entries, one store file per size.
@@ -391,15 +398,18 @@ void measureShown(benchmark::State& state, QSize size, const std::function<Shown
         waitForLayout(*shown.view);
         longestGap = std::max(longestGap, gap.longest());
         shown.widget.reset();
+        waitForIdlePool();
         state.ResumeTiming();
     }
     state.counters["ui_gap_ms"] = double(longestGap);
 }
 
+// The store file is made before the first timed iteration, when a filter runs this first.
 template <typename Family>
 void BM_ListShown(benchmark::State& state)
 {
-    measureShown(state, {1000, 700}, [&] { return listOf<Family>(storeOf(state.range(0))); });
+    SetStore& store = storeOf(state.range(0));
+    measureShown(state, {1000, 700}, [&] { return listOf<Family>(store); });
 }
 
 // From one typed entry to the shown list painted with it.
@@ -434,7 +444,7 @@ void BM_ListAfterTypedAdd(benchmark::State& state)
         // does not wait behind them on the store's thread.
         waitFor(storeOf(state.range(0)).db->run([](store::Connection&) {}));
         QCoreApplication::processEvents();
-        processUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; });
+        waitForIdlePool();
         waitForLayout(*list.view);
         ++typed;
         state.ResumeTiming();
@@ -446,7 +456,8 @@ void BM_ListAfterTypedAdd(benchmark::State& state)
 template <typename Family>
 void BM_FormOpened(benchmark::State& state)
 {
-    measureShown(state, {600, 900}, [&] { return formOf<Family>(storeOf(state.range(0))); });
+    SetStore& store = storeOf(state.range(0));
+    measureShown(state, {600, 900}, [&] { return formOf<Family>(store); });
 }
 
 // The whole list scrolled from top to bottom in 400 frames, each painted (a frame:
