@@ -43,6 +43,11 @@ protected:
     void makeRoot(QWidget& parent)
     {
         ShellViewFactories factories = placeholderViewFactories();
+        auto makePanel = factories.homePanel;
+        factories.homePanel = [this, makePanel](QWidget* panelParent) {
+            ++homePanelsMade;
+            return makePanel(panelParent);
+        };
         auto makeButton = factories.connectionButton;
         factories.connectionButton = [this, makeButton](Size size, bool raised, QWidget* buttonParent) {
             buttonRequests.push_back({size, raised});
@@ -84,6 +89,7 @@ protected:
     AppRouter router{routes};
     AppRoot* root = nullptr;
     std::vector<ButtonRequest> buttonRequests;
+    int homePanelsMade = 0;
 };
 
 TEST_F(AppShellTest, TheWidthPicksTableLayoutConnectionButtonAndHomePanelPlace)
@@ -232,8 +238,10 @@ TEST_F(AppShellTest, AThemeChangeRestylesTheOpenPage)
     EXPECT_EQ(shell().currentPage(), page);
 }
 
+// The home panel in the closed side drawer is made when the drawer first opens, once.
 TEST_F(AppShellTest, TheHomePanelDrawerOpensFromTheTitleBarAndClosesOnAnOutsideClick)
 {
+    EXPECT_EQ(homePanelsMade, 0);
     for (const int width : {480, 1000}) {
         SCOPED_TRACE(width);
         resize(width);
@@ -242,6 +250,8 @@ TEST_F(AppShellTest, TheHomePanelDrawerOpensFromTheTitleBarAndClosesOnAnOutsideC
         QTest::mouseClick(open, Qt::LeftButton);
         SideDrawer* drawer = shell().sideDrawer();
         ASSERT_TRUE(drawer->isOpen());
+        EXPECT_EQ(homePanelsMade, 1);
+        EXPECT_TRUE(shell().homePanelDrawer()->homePanel()->isVisible());
         // A press on the panel leaves it open; one on the dimmed page closes it.
         QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(drawer->width() - 20, 200));
         EXPECT_TRUE(drawer->isOpen());
