@@ -4,6 +4,7 @@
 #include "app/base/app_logger.h"
 #include "app/base/error.h"
 #include "app/base/flow.h"
+#include "app/base/futures.h"
 #include "app/base/localization.h"
 #include "app/base/notifier.h"
 #include "app/core_control/api_client/core_client.h"
@@ -65,6 +66,35 @@ NodeTestOutcome usabilityOutcome(const store::OutboundHandler& tested)
             .test = NodeTest::usability,
             .shown = {.ok = tested.ok, .ping = tested.ping, .speed = tested.speed},
             .shownServerIp = tested.serverIp};
+}
+
+// What a GeoIP reply gives the nodes it places: their rows' new country codes, the
+// codes to show, and how many of the asked addresses it answered.
+struct AreaWrites {
+    QList<std::pair<qint64, store::OutboundHandlersCompanion>> writes;
+    QHash<qint64, QString> countries;
+    qsizetype answered = 0;
+};
+
+// Made on a pooled thread: the companions of 10,000 nodes took 16 ms of the UI thread.
+AreaWrites areaWritesOf(const QList<std::pair<qint64, QString>>& found, const zuel::api::GeoIPResponse& reply)
+{
+    AreaWrites areas;
+    areas.answered = std::min<qsizetype>(found.size(), reply.countries_size());
+    // Reserved: a growing list of 10,000 companions moves each of them several times.
+    areas.writes.reserve(areas.answered);
+    areas.countries.reserve(areas.answered);
+    for (qsizetype i = 0; i < areas.answered; ++i) {
+        const std::string& country = reply.countries(static_cast<int>(i));
+        if (country.empty())
+            continue;
+        const qint64 id = found[i].first;
+        store::OutboundHandlersCompanion values;
+        values.countryCode = QString::fromStdString(country);
+        areas.countries.insert(id, QString::fromStdString(country));
+        areas.writes.push_back({id, std::move(values)});
+    }
+    return areas;
 }
 
 }  // namespace
@@ -354,37 +384,24 @@ QFuture<void> NodeListController::updateAreas(const NodeRows& rows)
     }
     Completer<void> done;
     flow(this, tested.future())
-        .then([this, found]() -> QFuture<zuel::api::GeoIPResponse> {
+        .then([this, found]() -> QFuture<AreaWrites> {
             if (found->isEmpty())
-                return QtFuture::makeReadyFuture(zuel::api::GeoIPResponse());
+                return QtFuture::makeReadyFuture(AreaWrites());
             zuel::api::GeoIPRequest request;
             for (const auto& [id, ip] : *found)
                 request.add_ips(ip.toStdString());
-            return m_client.geoIP(std::move(request));
+            // The tests have all ended: nothing changes `found` any more.
+            return thenOnPool(m_client.geoIP(std::move(request)),
+                              [found](const zuel::api::GeoIPResponse& reply) { return areaWritesOf(*found, reply); });
         })
-        .then([this, found](const zuel::api::GeoIPResponse& reply) {
-            // Reserved: a growing list of 10,000 companions moves each of them several times.
-            const qsizetype answered = std::min<qsizetype>(found->size(), reply.countries_size());
-            QList<std::pair<qint64, store::OutboundHandlersCompanion>> writes;
-            writes.reserve(answered);
-            QHash<qint64, QString> countries;
-            countries.reserve(answered);
-            for (qsizetype i = 0; i < answered; ++i) {
-                const std::string& country = reply.countries(static_cast<int>(i));
-                if (country.empty())
-                    continue;
-                const qint64 id = (*found)[i].first;
-                store::OutboundHandlersCompanion values;
-                values.countryCode = QString::fromStdString(country);
-                countries.insert(id, QString::fromStdString(country));
-                writes.push_back({id, values});
-            }
+        .then([this, found](const AreaWrites& areas) {
             const qsizetype asked = found->size();
-            QFuture<void> written = writes.isEmpty() ? doneFuture() : m_dao.updateNodes(writes);
+            const qsizetype answered = areas.answered;
+            QFuture<void> written = areas.writes.isEmpty() ? doneFuture() : m_dao.updateNodes(areas.writes);
             // The stored countries are shown in place, also when the reply was short:
             // a reload of every row for them took 145 ms of the UI thread at 100,000.
             return flow(this, written)
-                .then([this, countries] { return showCountries(countries); })
+                .then([this, countries = areas.countries] { return showCountries(countries); })
                 .then([asked, answered] {
                     if (answered < asked)
                         throw Error(QStringLiteral("the core gave %1 countries for %2 addresses").arg(answered).arg(asked));
