@@ -2,9 +2,11 @@
 // items, measured where the items are made or not, and the gestures that ask for a
 // removal or an add.
 
+#include "app/routing/views/sets/chip_backgrounds.h"
 #include "app/routing/views/sets/chip_flow_view.h"
 #include "app/routing/views/sets/chip_measure.h"
 
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -66,6 +68,54 @@ TEST(ChipFlowLinesTest, APointFindsTheChipUnderIt)
 
 // A chip is as wide as its shaped text and padding: texts that need shaping are
 // shaped, the rest summed from their characters, within a pixel or two of shaping.
+// A chip drawn from the kept slices looks as the shape drawn whole: at pixel ratios 1
+// and 2, opaque and translucent, the narrowest chip that has a straight part and a wide
+// one, anywhere on the pixel grid; a chip too narrow for its ends is drawn as a shape.
+TEST(ChipBackgroundsTest, SlicesPaintWhatTheShapeWould)
+{
+    const QColor fills[] = {QColor(30, 120, 200), QColor(200, 40, 90, 115)};
+    for (const int ratio : {1, 2})
+        for (const QColor& fill : fills)
+            for (const QRect rect : {QRect(3, 2, 19, 26), QRect(11, 7, 240, 26), QRect(0, 0, 12, 26)}) {
+                SCOPED_TRACE(QStringLiteral("ratio %1, alpha %2, width %3").arg(ratio).arg(fill.alpha()).arg(rect.width()).toStdString());
+                auto canvas = [ratio] {
+                    QImage image(300 * ratio, 40 * ratio, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(QColor(250, 250, 250));
+                    return image;
+                };
+                QImage sliced = canvas();
+                QImage whole = canvas();
+                ChipBackgrounds backgrounds;
+                {
+                    QPainter painter(&sliced);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    backgrounds.paint(painter, rect, fill);
+                    backgrounds.paint(painter, rect, fill.lighter());  // a second colour kept apart from the first
+                    backgrounds.paint(painter, rect, fill);
+                }
+                {
+                    QPainter painter(&whole);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    for (const QColor& colour : {fill, fill.lighter(), fill}) {
+                        painter.setPen(Qt::NoPen);
+                        painter.setBrush(colour);
+                        painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), ChipBackgrounds::kRadius,
+                                                ChipBackgrounds::kRadius);
+                    }
+                }
+                int largest = 0;
+                for (int y = 0; y < sliced.height(); ++y)
+                    for (int x = 0; x < sliced.width(); ++x) {
+                        const QRgb a = sliced.pixel(x, y);
+                        const QRgb b = whole.pixel(x, y);
+                        largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                            std::abs(qBlue(a) - qBlue(b))});
+                    }
+                EXPECT_LE(largest, 2);
+            }
+}
+
 TEST(ChipMeasureTest, ChipsAreAsWideAsTheirShapedText)
 {
     struct Case {
