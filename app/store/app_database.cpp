@@ -3,9 +3,14 @@
 #include "app/base/localization.h"
 #include "app/store/store_worker.h"
 
+#include <sqlite3.h>
+
 namespace kaliro::store {
 
-AppDatabase::AppDatabase(OpenHooks hooks) : m_opener(std::move(hooks)), m_worker(std::make_unique<StoreWorker>()) {}
+AppDatabase::AppDatabase(OpenHooks hooks)
+    : m_opener(std::move(hooks)), m_worker(std::make_unique<StoreWorker>([this] { releaseCachedPages(); }))
+{
+}
 
 AppDatabase::AppDatabase(Unavailable) : m_available(false), m_opener(OpenHooks{}), m_worker(std::make_unique<StoreWorker>()) {}
 
@@ -47,6 +52,15 @@ Connection& AppDatabase::connection()
         m_connection = std::move(result.connection);
     }
     return *m_connection;
+}
+
+// The open's check and the first read leave up to 2 MB of the file's pages in the
+// connection's cache; an idle store gives them back (the next read takes them from the
+// operating system's file cache).
+void AppDatabase::releaseCachedPages()
+{
+    if (m_connection)
+        sqlite3_db_release_memory(m_connection->handle());
 }
 
 void AppDatabase::post(std::function<void(Connection&)> job, std::function<void(std::exception_ptr)> fail)

@@ -170,6 +170,7 @@ private:
     static StoreError toStoreError(std::exception_ptr error);
     void post(std::function<void(Connection&)> job, std::function<void(std::exception_ptr)> fail);
     Connection& connection();
+    void releaseCachedPages();
     void addWatch(const std::shared_ptr<detail::WatchEntry>& entry);
     void schedule(const std::shared_ptr<detail::WatchEntry>& entry);
 

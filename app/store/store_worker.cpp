@@ -26,9 +26,22 @@ void keepFreedRowMemory()
 #endif
 }
 
+// What the reads keep for reuse is handed back once the store has been quiet for a
+// while: a burst of reads keeps its memory, an idle window does not hold it.
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
-StoreWorker::StoreWorker() : m_thread([this] { loop(); }) { keepFreedRowMemory(); }
+StoreWorker::StoreWorker(std::function<void()> whenIdle, std::chrono::milliseconds idleAfter)
+    : m_whenIdle(std::move(whenIdle)), m_idleAfter(idleAfter), m_thread([this] { loop(); })
+{
+    keepFreedRowMemory();
+}
 
 void StoreWorker::stop()
 {
@@ -52,17 +65,28 @@ void StoreWorker::post(std::function<void()> job)
 
 void StoreWorker::loop()
 {
+    bool idleJobDue = false;
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            const auto woken = [this] { return m_stopping || !m_jobs.empty(); };
+            if (idleJobDue && !m_wake.wait_for(lock, m_idleAfter, woken)) {
+                idleJobDue = false;
+                lock.unlock();
+                if (m_whenIdle)
+                    m_whenIdle();
+                giveBackFreedMemory();
+                continue;
+            }
+            m_wake.wait(lock, woken);
             if (m_jobs.empty())
                 return;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
         job();
+        idleJobDue = true;
     }
 }
 

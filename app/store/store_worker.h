@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -13,7 +14,10 @@ namespace kaliro::store {
 // with another caller's statements.
 class StoreWorker {
 public:
-    StoreWorker();
+    // Once no job has come for `idleAfter` since the last one ran, the thread runs
+    // `whenIdle` (if given) and hands the heap memory freed meanwhile back to the
+    // system: once per quiet spell, never while jobs keep coming.
+    explicit StoreWorker(std::function<void()> whenIdle = {}, std::chrono::milliseconds idleAfter = std::chrono::seconds(2));
     ~StoreWorker() { stop(); }
     StoreWorker(const StoreWorker&) = delete;
     StoreWorker& operator=(const StoreWorker&) = delete;
@@ -31,6 +35,8 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;
     bool m_stopping = false;
+    const std::function<void()> m_whenIdle;
+    const std::chrono::milliseconds m_idleAfter;
     std::thread m_thread;
 };
 
