@@ -36,7 +36,7 @@ StoreError AppDatabase::toStoreError(std::exception_ptr error)
     }
 }
 
-Connection& AppDatabase::connection()
+Connection& AppDatabase::connection(JobAccess access)
 {
     if (!m_available)
         throw StoreError(tr2(QStringLiteral("Database not available"), QStringLiteral("数据库不可用")));
@@ -44,14 +44,31 @@ Connection& AppDatabase::connection()
         throw *m_refusal;
     if (!m_connection) {
         // A file that cannot be opened fails this job; the next one tries again.
-        OpenResult result = m_opener.open();
+        OpenResult result = m_opener.open(access);
         if (result.refusal) {
             m_refusal = result.refusal;
             throw *m_refusal;
         }
         m_connection = std::move(result.connection);
+        m_openCompletionPending = result.completionPending;
     }
     return *m_connection;
+}
+
+void AppDatabase::completeOpen()
+{
+    if (!m_openCompletionPending)
+        return;
+    m_openCompletionPending = false;
+    try {
+        if (std::optional<StoreError> refusal = m_opener.completeOpen(*m_connection)) {
+            m_refusal = refusal;
+            m_connection.reset();
+        }
+    } catch (const StoreError&) {
+        // Logged by the opener; the next job opens the file again.
+        m_connection.reset();
+    }
 }
 
 // The open's check and the first read leave up to 2 MB of the file's pages in the
@@ -63,12 +80,12 @@ void AppDatabase::releaseCachedPages()
         sqlite3_db_release_memory(m_connection->handle());
 }
 
-void AppDatabase::post(std::function<void(Connection&)> job, std::function<void(std::exception_ptr)> fail)
+void AppDatabase::post(std::function<void(Connection&)> job, std::function<void(std::exception_ptr)> fail, JobAccess access)
 {
-    m_worker->post([this, job = std::move(job), fail = std::move(fail)] {
+    m_worker->post([this, job = std::move(job), fail = std::move(fail), access] {
         Connection* c = nullptr;
         try {
-            c = &connection();
+            c = &connection(access);
         } catch (...) {
             fail(std::current_exception());
             return;
@@ -79,6 +96,8 @@ void AppDatabase::post(std::function<void(Connection&)> job, std::function<void(
             fail(std::current_exception());
         }
         notifyUpdates(c->takeChanges());
+        // After the first job's answer, before any other job.
+        completeOpen();
     });
 }
 
@@ -109,7 +128,8 @@ void AppDatabase::schedule(const std::shared_ptr<detail::WatchEntry>& entry)
                 live->queued = false;
                 live->fail(error);
             }
-        });
+        },
+        JobAccess::reads);
 }
 
 void AppDatabase::notifyUpdates(const QSet<TableChange>& changes)

@@ -54,11 +54,13 @@ public:
     {
         return submit(std::move(body), [](Connection& c, F& f) { return f(c); });
     }
-    // The body runs in a read transaction: one consistent state of the file.
+    // The body runs in a read transaction: one consistent state of the file. It must
+    // not write (the first job of a process may run before the file is writable).
     template <typename F>
     auto read(F body)
     {
-        return submit(std::move(body), [](Connection& c, F& f) { return c.readTransaction([&] { return f(c); }); });
+        return submit(
+            std::move(body), [](Connection& c, F& f) { return c.readTransaction([&] { return f(c); }); }, JobAccess::reads);
     }
     // The body runs in a write transaction begun with BEGIN IMMEDIATE; it commits when
     // the body returns and rolls back when the body throws.
@@ -72,7 +74,8 @@ public:
     template <StoreTable T>
     QFuture<QList<typename T::Row>> select(Query<T> query)
     {
-        return run([query = std::move(query)](Connection& c) { return c.select(query); });
+        return submit(
+            std::move(query), [](Connection& c, Query<T>& q) { return c.select(q); }, JobAccess::reads);
     }
     template <StoreTable T>
     QFuture<typename T::Row> selectOne(Query<T> query)
@@ -145,9 +148,9 @@ private:
     explicit AppDatabase(Unavailable);
 
     template <typename F, typename Invoke>
-    auto submit(F body, Invoke invoke)
+    auto submit(F body, Invoke invoke, JobAccess access = JobAccess::mayWrite)
     {
-        using R = std::invoke_result_t<F&, Connection&>;
+        using R = std::invoke_result_t<Invoke&, Connection&, F&>;
         auto promise = std::make_shared<QPromise<R>>();
         QFuture<R> future = promise->future();
         promise->start();
@@ -163,13 +166,15 @@ private:
             [promise](std::exception_ptr error) {
                 promise->setException(error);
                 promise->finish();
-            });
+            },
+            access);
         return future;
     }
 
     static StoreError toStoreError(std::exception_ptr error);
-    void post(std::function<void(Connection&)> job, std::function<void(std::exception_ptr)> fail);
-    Connection& connection();
+    void post(std::function<void(Connection&)> job, std::function<void(std::exception_ptr)> fail, JobAccess access);
+    Connection& connection(JobAccess access);
+    void completeOpen();
     void releaseCachedPages();
     void addWatch(const std::shared_ptr<detail::WatchEntry>& entry);
     void schedule(const std::shared_ptr<detail::WatchEntry>& entry);
@@ -178,6 +183,8 @@ private:
     DatabaseOpener m_opener;
     // Touched only on the worker thread.
     std::unique_ptr<Connection> m_connection;
+    // Opened for a first job that only reads: the check and the open's writes follow it.
+    bool m_openCompletionPending = false;
     std::optional<StoreError> m_refusal;
 
     std::mutex m_watchMutex;

@@ -115,7 +115,7 @@ void DatabaseOpener::setTemporaryDirectory()
     });
 }
 
-OpenResult DatabaseOpener::open()
+OpenResult DatabaseOpener::open(JobAccess firstJob)
 {
     setTemporaryDirectory();
 
@@ -148,29 +148,12 @@ OpenResult DatabaseOpener::open()
     }
 
     // The file's first reads wait for a lock held by the core or another program as
-    // long as a transaction does; a file of damaged pages is never written.
+    // long as a transaction does.
     int version = 0;
-    QStringList problems;
     try {
-        retryWhileBusy(m_hooks.busyRetryLimit, [&] {
-            version = storedVersion(*connection);
-            problems = damagedPages(*connection);
-        });
+        retryWhileBusy(m_hooks.busyRetryLimit, [&] { version = storedVersion(*connection); });
     } catch (const StoreError& error) {
-        // Not a database, unreadable or locked: the statement fails, the next one tries again.
-        const StoreError failure = error.primaryCode() == SQLITE_BUSY ? heldByAnotherProgram(error, path) : error;
-        appLogger().error(QStringLiteral("Error creating database"), failure);
-        reportError(QStringLiteral("Error creating database"), failure);
-        throw failure;
-    }
-    if (!problems.isEmpty()) {
-        StoreError refusal(SQLITE_CORRUPT, SQLITE_CORRUPT,
-                           tr2(QStringLiteral("The database %1 is damaged (%2); Kaliro leaves it as it is"),
-                               QStringLiteral("数据库 %1 已损坏（%2），Kaliro 不会改动它"))
-                               .arg(QDir::toNativeSeparators(path), problems.join(QStringLiteral("; "))));
-        appLogger().error(QStringLiteral("open database"), refusal);
-        reportError(QStringLiteral("open database"), refusal);
-        return {nullptr, refusal};
+        throw openFailure(error, path);
     }
     if (version > kSchemaVersion) {
         // Written by a newer build: never write to it, not even the default rows.
@@ -179,21 +162,74 @@ OpenResult DatabaseOpener::open()
         appLogger().error(QStringLiteral("open database"), refusal);
         return {nullptr, refusal};
     }
+    if (version == kSchemaVersion && firstJob == JobAccess::reads) {
+        // The check reads every page (a tenth of a second at 100,000 nodes): it comes after
+        // this first read, which cannot write meanwhile.
+        connection->execute(QStringLiteral("PRAGMA query_only = ON"));
+        m_openedPath = path;
+        return {std::move(connection), std::nullopt, true};
+    }
+    if (std::optional<StoreError> refusal = checkPages(*connection, path))
+        return {nullptr, refusal};
+    if (std::optional<StoreError> refusal = prepare(*connection, path, version))
+        return {nullptr, refusal};
+    return {std::move(connection), std::nullopt};
+}
+
+std::optional<StoreError> DatabaseOpener::completeOpen(Connection& connection)
+{
+    if (std::optional<StoreError> refusal = checkPages(connection, m_openedPath))
+        return refusal;
+    connection.execute(QStringLiteral("PRAGMA query_only = OFF"));
+    return prepare(connection, m_openedPath, kSchemaVersion);
+}
+
+StoreError DatabaseOpener::openFailure(const StoreError& error, const QString& path)
+{
+    // Not a database, unreadable or locked: the statement fails, the next one tries again.
+    const StoreError failure = error.primaryCode() == SQLITE_BUSY ? heldByAnotherProgram(error, path) : error;
+    appLogger().error(QStringLiteral("Error creating database"), failure);
+    reportError(QStringLiteral("Error creating database"), failure);
+    return failure;
+}
+
+std::optional<StoreError> DatabaseOpener::checkPages(Connection& connection, const QString& path)
+{
+    // A file of damaged pages is never written.
+    QStringList problems;
+    try {
+        retryWhileBusy(m_hooks.busyRetryLimit, [&] { problems = damagedPages(connection); });
+    } catch (const StoreError& error) {
+        throw openFailure(error, path);
+    }
+    if (problems.isEmpty())
+        return std::nullopt;
+    StoreError refusal(SQLITE_CORRUPT, SQLITE_CORRUPT,
+                       tr2(QStringLiteral("The database %1 is damaged (%2); Kaliro leaves it as it is"),
+                           QStringLiteral("数据库 %1 已损坏（%2），Kaliro 不会改动它"))
+                           .arg(QDir::toNativeSeparators(path), problems.join(QStringLiteral("; "))));
+    appLogger().error(QStringLiteral("open database"), refusal);
+    reportError(QStringLiteral("open database"), refusal);
+    return refusal;
+}
+
+std::optional<StoreError> DatabaseOpener::prepare(Connection& connection, const QString& path, int version)
+{
     bool atSchemaVersion = true;
     if (version == 0) {
-        atSchemaVersion = createTables(*connection);
+        atSchemaVersion = createTables(connection);
     } else if (version < kSchemaVersion) {
-        if (std::optional<StoreError> refusal = upgrade(*connection, path, version))
-            return {nullptr, refusal};
+        if (std::optional<StoreError> refusal = upgrade(connection, path, version))
+            return refusal;
     } else {
         // Every upgrade of this file has committed: a copy still beside it outlived its
         // upgrade (the process ended before deleting it) and may hold removed secrets.
         removeUpgradeCopies(path, kSchemaVersion);
     }
     if (atSchemaVersion)
-        createNodeColumnIndexes(*connection);
-    beforeOpen(*connection);
-    return {std::move(connection), std::nullopt};
+        createNodeColumnIndexes(connection);
+    beforeOpen(connection);
+    return std::nullopt;
 }
 
 bool DatabaseOpener::createTables(Connection& connection)

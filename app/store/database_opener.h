@@ -33,7 +33,12 @@ inline constexpr const char* kDatabaseFileName = "zuel_database.sqlite";
 struct OpenResult {
     std::unique_ptr<Connection> connection;
     std::optional<StoreError> refusal;
+    // The connection only reads (query_only) until `completeOpen` has run on it.
+    bool completionPending = false;
 };
+
+// Whether a job of the store only reads.
+enum class JobAccess { reads, mayWrite };
 
 // Opens the file on the store's worker thread: temporary directory, owner-only file,
 // busy timeout, extended result codes; then creates the tables of a new file or
@@ -41,17 +46,28 @@ struct OpenResult {
 // indexes of the relation tables' node columns, and finally writes the default rows
 // and switches foreign keys on. A file of damaged pages is refused. Throws StoreError when the
 // file cannot be opened at all; the next statement tries again.
+//
+// A file at the current version opened by a job that only reads is handed over before
+// the check of its pages and the writes of the open: the job reads it, query-only, and
+// `completeOpen` does the rest before any other job runs.
 class DatabaseOpener {
 public:
     explicit DatabaseOpener(OpenHooks hooks) : m_hooks(std::move(hooks)) {}
 
-    OpenResult open();
+    OpenResult open(JobAccess firstJob = JobAccess::mayWrite);
+    // The check and the writes that `open` left pending; a refusal when the file is
+    // damaged. Throws StoreError like `open`.
+    std::optional<StoreError> completeOpen(Connection& connection);
 
     // Where the copy of a file of version `fromVersion` is kept during its upgrade.
     static QString backupPath(const QString& databasePath, int fromVersion);
 
 private:
     void setTemporaryDirectory();
+    static StoreError openFailure(const StoreError& error, const QString& path);
+    std::optional<StoreError> checkPages(Connection& connection, const QString& path);
+    // Creates or upgrades the tables by the file's version, then the indexes and the default rows.
+    std::optional<StoreError> prepare(Connection& connection, const QString& path, int version);
     // False when every attempt failed (the file stays at version 0).
     bool createTables(Connection& connection);
     void createNodeColumnIndexes(Connection& connection);
@@ -59,6 +75,8 @@ private:
     void beforeOpen(Connection& connection);
 
     OpenHooks m_hooks;
+    // The file whose open waits for `completeOpen`.
+    QString m_openedPath;
 };
 
 }  // namespace kaliro::store

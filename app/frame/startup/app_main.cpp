@@ -4,6 +4,7 @@
 #include "app/base/error.h"
 #include "app/base/futures.h"
 #include "app/base/localization.h"
+#include "app/store/init_database.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -31,12 +32,24 @@ QString startupFailureText(const QString& reason)
     return tr2(QStringLiteral("Kaliro could not start: "), QStringLiteral("Kaliro 无法启动: ")) + reason;
 }
 
+namespace {
+
+void endStartUp(MainHooks& hooks, const std::exception_ptr& failure)
+{
+    const QString reason = errorText(failure);
+    appLogger().error(QStringLiteral("Start-up failed"), reason);
+    hooks.showFatalError(reason);
+    hooks.exitProgram(1);
+}
+
+}  // namespace
+
 QFuture<void> main(AppServices& services, StartupEnvironment environment, MainHooks hooks)
 {
     auto shared = std::make_shared<MainHooks>(std::move(hooks));
     QObject* context = QCoreApplication::instance();
     Completer<void> done;
-    whenFinished(initApp(services, std::move(environment)), context, [shared, done](Outcome<void> started) {
+    whenFinished(initApp(services, std::move(environment)), context, [shared, done, context](Outcome<void> started) {
         std::exception_ptr failure = started.error;
         if (!failure) {
             try {
@@ -46,12 +59,17 @@ QFuture<void> main(AppServices& services, StartupEnvironment environment, MainHo
             }
         }
         if (failure) {
-            const QString reason = errorText(failure);
-            appLogger().error(QStringLiteral("Start-up failed"), reason);
-            shared->showFatalError(reason);
-            shared->exitProgram(1);
+            endStartUp(*shared, failure);
+            done.succeed();
+            return;
         }
-        done.succeed();
+        // The store checks its file's pages after the start-up's first read: a file it
+        // refuses then (damaged) ends the program as a failed start-up does.
+        whenFinished(store::appDatabase().run([](store::Connection&) {}), context, [shared, done](Outcome<void> checked) {
+            if (checked.error)
+                endStartUp(*shared, checked.error);
+            done.succeed();
+        });
     });
     return done.future();
 }

@@ -35,9 +35,12 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 using namespace kaliro;
 using namespace kaliro::frame;
@@ -46,6 +49,33 @@ using kaliro::testenv::failureOf;
 using kaliro::testenv::waitUntil;
 
 namespace {
+
+// A store of the current version with 200 groups, whose last page (a leaf of their
+// table) is then overwritten.
+void writeGroupsAndDamageTheLastPage(const QString& file)
+{
+    {
+        store::OpenHooks hooks;
+        hooks.databasePath = [file] { return file; };
+        hooks.temporaryDirectory = [] { return QDir::tempPath(); };
+        hooks.migrateSchema = [](sqlite3*, int) {};
+        hooks.upgradeDropsSecrets = [](int) { return false; };
+        hooks.insertDefaultData = [](sqlite3*) {};
+        store::AppDatabase database(hooks);
+        testenv::get(database.transaction([](store::Connection& c) {
+            for (int i = 0; i < 200; ++i) {
+                store::OutboundHandlerGroupsCompanion group;
+                group.name = QStringLiteral("group %1 ").arg(i).repeated(20);
+                c.insert(group);
+            }
+            return 0;
+        }));
+    }
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(damaged.size() - 4096);
+    damaged.write(QByteArray(4096, 'x'));
+}
 
 // Start-up in a temporary profile with the development core and recording host
 // channels; the app-wide instances go with each test.
@@ -294,36 +324,66 @@ TEST_F(InitAppTest, AFailingStartOnBootFacilityIsLoggedAndStartUpGoesOn)
     EXPECT_GT(firstLine(QStringLiteral("log sharing enabled")), firstLine(QStringLiteral("Error setting up launch at startup")));
 }
 
-// A store written by a newer version cannot be used: the reason is shown, the program
-// ends with 1, and nothing after the database step is made.
-TEST_F(InitAppTest, AStoreOfANewerVersionEndsTheStartUpWithItsReason)
+// A store that cannot be used: the reason is shown and the program ends with 1. A file of
+// a newer version is refused by the database step, so nothing after it is made; a damaged
+// one by the check that follows the start-up's first read.
+TEST_F(InitAppTest, AStoreThatCannotBeUsedEndsTheProgramWithItsReason)
 {
     QDir().mkpath(supportDirectory());
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QDir(supportDirectory()).filePath(QStringLiteral("zuel_database.sqlite")).toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 7", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    const QString file = QDir(supportDirectory()).filePath(QStringLiteral("zuel_database.sqlite"));
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* reason;
+        bool rootRuns;
+    };
+    const std::vector<Case> cases{
+        {"a newer version",
+         [&] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 7", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         },
+         "newer version", false},
+        {"a damaged page",
+         [&] {
+             QFile::remove(file);
+             writeGroupsAndDamageTheLastPage(file);
+         },
+         "is damaged", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        QStringList shown;
+        std::optional<int> exitCode;
+        bool rootRun = false;
+        MainHooks hooks;
+        hooks.runRootApp = [&] { rootRun = true; };
+        hooks.showFatalError = [&](const QString& reason) { shown << reason; };
+        hooks.exitProgram = [&](int code) { exitCode = code; };
+        const QFuture<void> done = frame::main(*services, environment(), hooks);
+        ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }));
 
-    QStringList shown;
-    std::optional<int> exitCode;
-    bool rootRun = false;
-    MainHooks hooks;
-    hooks.runRootApp = [&] { rootRun = true; };
-    hooks.showFatalError = [&](const QString& reason) { shown << reason; };
-    hooks.exitProgram = [&](int code) { exitCode = code; };
-    const QFuture<void> done = frame::main(*services, environment(), hooks);
-    Q_UNUSED(done);
-    ASSERT_TRUE(waitUntil([&] { return exitCode.has_value(); }));
-
-    EXPECT_EQ(*exitCode, 1);
-    EXPECT_FALSE(rootRun);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(QStringLiteral("newer version"))) << shown[0].toStdString();
-    EXPECT_EQ(logs().filter(QStringLiteral("Start-up failed")).size(), 1);
-    EXPECT_EQ(firstLine(QStringLiteral("geoDataManager created")), -1);
-    EXPECT_EQ(geoDataManager(), nullptr);
-    EXPECT_EQ(core_control::coreController(), nullptr);
-    EXPECT_TRUE(startupFailureText(shown[0]).startsWith(QStringLiteral("Kaliro could not start: ")));
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(rootRun, c.rootRuns);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(QLatin1String(c.reason))) << shown[0].toStdString();
+        EXPECT_EQ(logs().filter(QStringLiteral("Start-up failed")).size(), 1);
+        EXPECT_TRUE(startupFailureText(shown[0]).startsWith(QStringLiteral("Kaliro could not start: ")));
+        if (!c.rootRuns) {
+            EXPECT_EQ(firstLine(QStringLiteral("geoDataManager created")), -1);
+            EXPECT_EQ(geoDataManager(), nullptr);
+            EXPECT_EQ(core_control::coreController(), nullptr);
+        }
+        endStartUp();
+        {
+            std::lock_guard lock(lines->mutex);
+            lines->texts.clear();
+        }
+        services = std::make_unique<AppServices>(*messenger, *runner);
+    }
 }
 
 TEST_F(InitAppTest, AnUnansweredAdminCheckFailsTheStartUp)

@@ -11,7 +11,10 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kaliro::store::testing {
 namespace {
@@ -394,19 +397,60 @@ TEST_F(LifecycleTest, AFileWithADamagedPageIsRefusedAndLeftAsItIs)
     const QByteArray before = file.readAll();
     file.close();
 
+    // Opened by a write, the check comes first; opened by a read, it follows that read.
+    const std::vector<std::pair<const char*, std::function<void(AppDatabase&)>>> firstJobs{
+        {"opened by an insert", [](AppDatabase& d) { (void)failure(d.insert(group(QStringLiteral("first")))); }},
+        {"opened by a read", [](AppDatabase& d) { (void)failure(d.select(Query<OutboundHandlerGroupsTable>())); }},
+    };
+    for (const auto& [name, firstJob] : firstJobs) {
+        SCOPED_TRACE(name);
+        std::atomic<int> defaults = 0;
+        OpenHooks h = hooks();
+        h.insertDefaultData = [&](sqlite3*) { ++defaults; };
+        reopen(h);
+        firstJob(db());
+        const StoreError error = failure(db().insert(group(QStringLiteral("after"))));
+        EXPECT_EQ(error.primaryCode(), SQLITE_CORRUPT);
+        EXPECT_TRUE(error.message().startsWith("The database " + path() + " is damaged (")) << error.message().toStdString();
+        EXPECT_EQ(failure(db().select(Query<OutboundHandlerGroupsTable>())).message(), error.message());
+        close();
+        EXPECT_EQ(defaults, 0);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
+    EXPECT_EQ(reports().size(), 2);
+}
+
+// The first read of a sound file answers before the check of its pages and the open's
+// writes; those are done before the next job, and the read cannot write meanwhile.
+TEST_F(LifecycleTest, AReadThatOpensTheFileAnswersBeforeTheOpensWrites)
+{
+    get(db().insert(group(QStringLiteral("kept"))));
+    close();
+    RawConnection(path()).exec("DROP INDEX outbound_handler_group_relations_handler_id");
+
     std::atomic<int> defaults = 0;
     OpenHooks h = hooks();
     h.insertDefaultData = [&](sqlite3*) { ++defaults; };
     reopen(h);
-    const StoreError error = failure(db().insert(group(QStringLiteral("after"))));
-    EXPECT_EQ(error.primaryCode(), SQLITE_CORRUPT);
-    EXPECT_TRUE(error.message().startsWith("The database " + path() + " is damaged (")) << error.message().toStdString();
-    EXPECT_EQ(failure(db().select(Query<OutboundHandlerGroupsTable>())).message(), error.message());
+    int defaultsBeforeTheRead = -1;
+    const StoreError write = failure(db().read([&](Connection& c) {
+        defaultsBeforeTheRead = defaults;
+        c.execute(QStringLiteral("CREATE TABLE sneaked (x)"));
+        return 0;
+    }));
+    EXPECT_EQ(defaultsBeforeTheRead, 0);
+    EXPECT_EQ(write.primaryCode(), SQLITE_READONLY) << write.message().toStdString();
+
+    get(db().insert(group(QStringLiteral("after"))));
+    EXPECT_EQ(defaults, 1);
+    EXPECT_EQ(get(db().select(Query<OutboundHandlerGroupsTable>())).size(), 2);
     close();
-    EXPECT_EQ(defaults, 0);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before);
-    EXPECT_EQ(reports().size(), 1);
+    RawConnection raw(path());
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_master WHERE name = 'sneaked'"), 0);
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_master WHERE name = 'outbound_handler_group_relations_handler_id'"), 1);
+    EXPECT_TRUE(reports().isEmpty()) << reports().join('\n').toStdString();
 }
 
 TEST_F(LifecycleTest, WithoutADatabaseEveryCallFailsWithADefinedError)
