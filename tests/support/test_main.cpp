@@ -3,6 +3,32 @@
 #include <QApplication>
 #include <QThreadPool>
 
+#if defined(KALIRO_SANITIZED_BUILD)
+#include <sanitizer/common_interface_defs.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <system_error>
+#include <typeinfo>
+
+// A std::system_error that reaches a test says only its text ("Operation not permitted"),
+// not which lock, thread or call of the standard library raised it. In the sanitized
+// build every such throw prints its stack first, so that a failure seen once on a loaded
+// machine names its origin in the test's output.
+extern "C" void __cxa_throw(void* thrown, std::type_info* type, void (*destroy)(void*))
+{
+    if (type && *type == typeid(std::system_error)) {
+        std::fprintf(stderr, "std::system_error thrown: %s\n", static_cast<const std::system_error*>(thrown)->what());
+        __sanitizer_print_stack_trace();
+    }
+    using Throw = void (*)(void*, std::type_info*, void (*)(void*));
+    static const auto next = reinterpret_cast<Throw>(dlsym(RTLD_NEXT, "__cxa_throw"));
+    next(thrown, type, destroy);
+    __builtin_unreachable();
+}
+#endif
+
 // Every suite runs inside one QApplication on the offscreen platform, so that
 // queued deliveries, timers and widgets behave as in the program.
 int main(int argc, char** argv)
