@@ -140,15 +140,20 @@ void NodesPage::showSubscriptions(SubscriptionsPanelContext context)
     m_subscriptionButton = new SubscriptionUpdateButton(*context.subscriptions, {}, this);
     m_subscriptionButton->hide();
     m_tools->insertWidget(1, m_subscriptionButton);
-    m_panel = new SubscriptionsPanel(std::move(context), m_segments);
-    m_segments->addWidget(m_panel);
+    m_panelContext = std::move(context);
     m_segmentBar->show();
     rebuild();
 }
 
 void NodesPage::showSegment(Segment segment)
 {
-    const bool nodes = segment == Segment::nodes || !m_panel;
+    const bool nodes = segment == Segment::nodes || !m_panelContext;
+    // The panel is made when first opened: the start, which shows the nodes, does
+    // not pay for a segment it does not draw.
+    if (!nodes && !m_panel) {
+        m_panel = new SubscriptionsPanel(*m_panelContext, m_segments);
+        m_segments->addWidget(m_panel);
+    }
     m_nodesChip->setChecked(nodes);
     m_subscriptionsChip->setChecked(!nodes);
     m_segments->setCurrentIndex(nodes ? 0 : 1);

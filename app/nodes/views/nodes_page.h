@@ -61,7 +61,6 @@ public:
     enum class Segment { nodes, subscriptions };
     void showSegment(Segment segment);
     Segment segment() const;
-    SubscriptionsPanel* subscriptionsPanel() const { return m_panel; }
     // The tool row's button, while the selected group is a subscription.
     SubscriptionUpdateButton* selectedSubscriptionButton() const;
 
@@ -83,6 +82,7 @@ private:
     QPushButton* m_nodesChip;
     QPushButton* m_subscriptionsChip;
     QStackedWidget* m_segments;
+    std::optional<SubscriptionsPanelContext> m_panelContext;
     SubscriptionsPanel* m_panel = nullptr;
     QToolButton* m_latencyButton;
     QToolButton* m_speedButton;

@@ -11,6 +11,8 @@
 #include "app/nodes/views/subscription_form.h"
 #include "app/nodes/views/subscription_row.h"
 #include "app/nodes/views/subscription_update_button.h"
+#include "app/nodes/views/nodes_page.h"
+#include "app/nodes/views/tests/node_views_fixture.h"
 #include "app/store/init_database.h"
 #include "tests/support/test_wait.h"
 
@@ -254,4 +256,34 @@ TEST(SubscriptionFailureDialogTest, ClosesByItsButtonAndByEscape)
     byEscape.show();
     QTest::keyClick(&byEscape, Qt::Key_Escape);
     EXPECT_FALSE(byEscape.isVisible());
+}
+
+TEST_F(SubscriptionsPanelTest, TheNodesPageMakesItsPanelOnlyWhenTheSegmentIsFirstOpened)
+{
+    storeOne(QStringLiteral("Daily"));
+    nodes::testing::RecordingActions recorder;
+    ReplayStream<NodeListState> nodeList;
+    ReplayStream<core_control::ProxyState> proxy{core_control::ProxyState{}};
+    layout.width = 1000;
+    NodesPage page(recorder.actions(), nodeList, proxy, layout, {});
+    page.showSubscriptions(SubscriptionsPanelContext{&controller, dao, &prefs, &layout, {}, [](NodeListEvent) {}, {}});
+    page.resize(1000, 600);
+    page.show();
+    EXPECT_EQ(page.segment(), NodesPage::Segment::nodes);
+    EXPECT_EQ(page.findChild<SubscriptionsPanel*>(), nullptr);
+
+    page.showSegment(NodesPage::Segment::subscriptions);
+    auto* panel = page.findChild<SubscriptionsPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    waitUntil([&] { return panel->rows().size() == 1; });
+
+    // Going back and forth keeps the one panel, with its rows.
+    page.showSegment(NodesPage::Segment::nodes);
+    EXPECT_FALSE(panel->isVisible());
+    page.showSegment(NodesPage::Segment::subscriptions);
+    EXPECT_EQ(page.findChildren<SubscriptionsPanel*>().size(), 1);
+    EXPECT_EQ(page.findChild<SubscriptionsPanel*>(), panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->rows().size(), 1);
 }
