@@ -33,9 +33,12 @@ public:
 
     QFuture<Connection> get()
     {
-        if (!m_current) {
-            auto current = std::make_shared<SharedResult<Connection>>();
+        std::shared_ptr<SharedResult<Connection>> current = m_current;
+        if (!current) {
+            current = std::make_shared<SharedResult<Connection>>();
             m_current = current;
+            // A connection that failed already (a run without TLS material) settles
+            // `current` and clears m_current before this returns.
             whenFinished(m_connector.connection(), &m_context, [this, current](Outcome<Connection> outcome) {
                 if (outcome.ok())
                     return current->succeed(*outcome.value);
@@ -45,7 +48,7 @@ public:
                 current->fail(outcome.error);
             });
         }
-        return m_current->future();
+        return current->future();
     }
 
     // `start(stub->async(), context, request, response, done)` issues the call.
