@@ -46,7 +46,9 @@ private:
 // A long-lived value: the current value plus subscribers. A new subscriber first
 // receives the latest value (if any), then every later one, in publishing order.
 // Values are delivered queued on the thread of the subscriber's context object, so
-// publishing from any thread is safe and a callback never runs inside publish().
+// publishing from any thread is safe and a callback never runs inside publish(). A
+// context may be destroyed once its subscription is cancelled (a subscription that is
+// a member of its context, or declared after it, is cancelled first).
 template <typename T>
 class ReplayStream {
 public:
@@ -86,7 +88,13 @@ public:
             deliver(subscriber, *replay);
         std::weak_ptr<State> weakState = m_state;
         return StreamSubscription([weakState, subscriber] {
-            subscriber->active = false;
+            {
+                // Waits for a delivery being posted by another thread: once this
+                // returns nothing more is posted, and what was posted to the
+                // context goes with it.
+                std::lock_guard lock(subscriber->posting);
+                subscriber->active = false;
+            }
             if (auto state = weakState.lock()) {
                 std::lock_guard lock(state->mutex);
                 std::erase(state->subscribers, subscriber);
@@ -105,6 +113,11 @@ private:
         QPointer<QObject> context;
         std::function<void(const T&)> onValue;
         std::atomic<bool> active{true};
+        // Held while a value is posted to the context. A publisher on another thread
+        // took the subscriber before its cancel; without this it could post to a
+        // context being destroyed on the subscriber's thread, leaving an event for a
+        // receiver that is gone.
+        std::mutex posting;
     };
     struct State {
         mutable std::mutex mutex;
@@ -114,8 +127,9 @@ private:
 
     static void deliver(const std::shared_ptr<Subscriber>& subscriber, const T& value)
     {
+        std::lock_guard lock(subscriber->posting);
         QObject* context = subscriber->context.data();
-        if (!context)
+        if (!subscriber->active || !context)
             return;
         QMetaObject::invokeMethod(
             context,

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QThread>
+
+#include <atomic>
 
 using namespace kaliro;
 
@@ -57,4 +60,28 @@ TEST(ReplayStream, DestroyedContextReceivesNothing)
     stream.publish(2);
     testenv::drainEvents();
     EXPECT_EQ(calls, 0);
+}
+
+// A publisher on another thread never posts to a context after its subscription was
+// cancelled: the context can be destroyed right after the cancel. (A post that slipped
+// in between left an event for a freed receiver, which the sanitized build reports.)
+TEST(ReplayStream, AContextCanGoRightAfterItsCancelWhileAnotherThreadPublishes)
+{
+    ReplayStream<int> stream(0);
+    std::atomic<bool> stop{false};
+    std::unique_ptr<QThread> publisher(QThread::create([&] {
+        for (int value = 1; !stop; ++value)
+            stream.publish(value);
+    }));
+    publisher->start();
+    for (int round = 0; round < 3000; ++round) {
+        auto context = std::make_unique<QObject>();
+        StreamSubscription sub = stream.subscribe(context.get(), [](const int&) {});
+        QCoreApplication::processEvents();
+        sub.cancel();
+        context.reset();
+    }
+    stop = true;
+    publisher->wait();
+    testenv::drainEvents();
 }
