@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QMetaObject>
-#include <QObject>
-#include <QPointer>
+#include "app/base/queued_delivery.h"
 
-#include <atomic>
+#include <QObject>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -75,9 +74,7 @@ public:
 
     [[nodiscard]] StreamSubscription subscribe(QObject* context, std::function<void(const T&)> onValue) const
     {
-        auto subscriber = std::make_shared<Subscriber>();
-        subscriber->context = context;
-        subscriber->onValue = std::move(onValue);
+        auto subscriber = std::make_shared<Subscriber>(context, std::move(onValue));
         std::optional<T> replay;
         {
             std::lock_guard lock(m_state->mutex);
@@ -88,13 +85,7 @@ public:
             deliver(subscriber, *replay);
         std::weak_ptr<State> weakState = m_state;
         return StreamSubscription([weakState, subscriber] {
-            {
-                // Waits for a delivery being posted by another thread: once this
-                // returns nothing more is posted, and what was posted to the
-                // context goes with it.
-                std::lock_guard lock(subscriber->posting);
-                subscriber->active = false;
-            }
+            subscriber->delivery.cancel();
             if (auto state = weakState.lock()) {
                 std::lock_guard lock(state->mutex);
                 std::erase(state->subscribers, subscriber);
@@ -110,14 +101,9 @@ public:
 
 private:
     struct Subscriber {
-        QPointer<QObject> context;
+        Subscriber(QObject* context, std::function<void(const T&)> onValue) : delivery(context), onValue(std::move(onValue)) {}
+        QueuedDelivery delivery;
         std::function<void(const T&)> onValue;
-        std::atomic<bool> active{true};
-        // Held while a value is posted to the context. A publisher on another thread
-        // took the subscriber before its cancel; without this it could post to a
-        // context being destroyed on the subscriber's thread, leaving an event for a
-        // receiver that is gone.
-        std::mutex posting;
     };
     struct State {
         mutable std::mutex mutex;
@@ -127,17 +113,10 @@ private:
 
     static void deliver(const std::shared_ptr<Subscriber>& subscriber, const T& value)
     {
-        std::lock_guard lock(subscriber->posting);
-        QObject* context = subscriber->context.data();
-        if (!subscriber->active || !context)
-            return;
-        QMetaObject::invokeMethod(
-            context,
-            [subscriber, value] {
-                if (subscriber->active)
-                    subscriber->onValue(value);
-            },
-            Qt::QueuedConnection);
+        subscriber->delivery.post([subscriber, value] {
+            if (subscriber->delivery.active())
+                subscriber->onValue(value);
+        });
     }
 
     std::shared_ptr<State> m_state;

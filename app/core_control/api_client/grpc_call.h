@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/base/futures.h"
+#include "app/base/queued_delivery.h"
 #include "app/base/single_shot_timer.h"
 #include "app/core_control/api_client/grpc_error.h"
 #include "app/core_control/api_client/stream_handlers.h"
@@ -10,12 +11,9 @@
 
 #include <QFuture>
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QPromise>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -70,14 +68,13 @@ class ServerStream {
 public:
     using Handlers = StreamHandlers<Response>;
 
-    ServerStream(QObject* context, Handlers handlers) : m_shared(std::make_shared<Shared>())
+    ServerStream(QObject* context, Handlers handlers) : m_shared(std::make_shared<Shared>(context))
     {
         Shared* shared = m_shared.get();  // the handler lives in it
-        m_shared->context = context;
         m_shared->onRecords = [shared, onMessage = std::move(handlers.onMessage)](QList<Response> records) {
             // A handler may cancel the stream or delete the context: the rest is dropped.
             for (const Response& record : records) {
-                if (shared->cancelled || !shared->context)
+                if (!shared->delivery.active() || !shared->delivery.context())
                     return;
                 if (onMessage)
                     onMessage(record);
@@ -88,16 +85,15 @@ public:
     }
     // A paced stream. It uses `pace.timer` until cancel(), and no longer.
     ServerStream(QObject* context, BatchedStreamHandlers<Response> handlers, StreamPace pace)
-        : m_shared(std::make_shared<Shared>())
+        : m_shared(std::make_shared<Shared>(context))
     {
-        m_shared->context = context;
         m_shared->onRecords = std::move(handlers.onMessages);
         m_shared->onError = std::move(handlers.onError);
         m_shared->onDone = std::move(handlers.onDone);
         m_shared->pace = &pace.timer;
         m_shared->every = pace.every;
         pace.timer.setOnTimeout([weak = std::weak_ptr<Shared>(m_shared)] {
-            if (auto shared = weak.lock(); shared && !shared->cancelled)
+            if (auto shared = weak.lock(); shared && shared->delivery.active())
                 handOver(*shared);
         });
     }
@@ -110,7 +106,7 @@ public:
     template <typename Start>
     void open(Start start, std::shared_ptr<const void> request = {})
     {
-        if (m_shared->cancelled)
+        if (!m_shared->delivery.active())
             return;
         auto* reactor = new Reactor(m_shared);
         reactor->request = std::move(request);
@@ -128,7 +124,7 @@ public:
 
     void cancel()
     {
-        m_shared->cancelled = true;
+        m_shared->delivery.cancel();
         std::lock_guard lock(m_shared->mutex);
         if (m_shared->reactor)
             m_shared->reactor->context.TryCancel();
@@ -137,13 +133,13 @@ public:
 private:
     class Reactor;
     struct Shared {
-        QPointer<QObject> context;
+        explicit Shared(QObject* context) : delivery(context) {}
+        QueuedDelivery delivery;
         std::function<void(QList<Response>)> onRecords;
         std::function<void(const std::exception_ptr&)> onError;
         std::function<void()> onDone;
         SingleShotTimer* pace = nullptr;  // a paced stream's timer
         std::chrono::milliseconds every{0};
-        std::atomic<bool> cancelled{false};
         std::mutex mutex;
         Reactor* reactor = nullptr;  // alive until OnDone
         // Records read and not yet handed over; `posted` from the wake-up that the
@@ -190,7 +186,7 @@ private:
             if (shared->pace)
                 shared->pace->stop();
             handOver(*shared);
-            if (shared->cancelled || !shared->context)
+            if (!shared->delivery.active() || !shared->delivery.context())
                 return;  // the records' handler closed the stream
             if (error && shared->onError)
                 shared->onError(error);
@@ -201,16 +197,10 @@ private:
 
     static void deliver(const std::shared_ptr<Shared>& shared, std::function<void()> what)
     {
-        QObject* context = shared->context.data();
-        if (!context || shared->cancelled)
-            return;
-        QMetaObject::invokeMethod(
-            context,
-            [shared, what = std::move(what)] {
-                if (!shared->cancelled)
-                    what();
-            },
-            Qt::QueuedConnection);
+        shared->delivery.post([shared, what = std::move(what)] {
+            if (shared->delivery.active())
+                what();
+        });
     }
 
     class Reactor : public grpc::ClientReadReactor<Response> {
