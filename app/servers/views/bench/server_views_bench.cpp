@@ -10,6 +10,7 @@
 #include "app/servers/views/server_list_view.h"
 #include "app/servers/views/server_status_card.h"
 #include "app/servers/views/server_view_context.h"
+#include "app/store/bench/paired_runs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,6 +125,15 @@ struct GridFixture {
     }
 };
 
+// New names and addresses for every row, as a delivery of servers never painted before.
+void renameRows(QList<store::SshServer>& rows, int round)
+{
+    for (store::SshServer& row : rows) {
+        row.name = QStringLiteral("Relay %1 of round %2 with a name far too long for its card").arg(row.id).arg(round);
+        row.address = QStringLiteral("vps-%1-%2.a-long-hosting-provider.example.com").arg(row.id).arg(round);
+    }
+}
+
 // The watch's rows to the painted grid of an empty view. Second argument 0: the names
 // and addresses were painted before (as in every delivery after the first); 1: every
 // one is new, as in the first delivery.
@@ -136,11 +146,7 @@ void BM_WatchResultToGridPainted(benchmark::State& state)
     for (auto _ : state) {
         if (newTexts) {
             state.PauseTiming();
-            ++round;
-            for (store::SshServer& row : rows) {
-                row.name = QStringLiteral("Relay %1 of round %2 with a name far too long for its card").arg(row.id).arg(round);
-                row.address = QStringLiteral("vps-%1-%2.a-long-hosting-provider.example.com").arg(row.id).arg(round);
-            }
+            renameRows(rows, ++round);
             state.ResumeTiming();
         }
         f.view.setServers({});
@@ -165,6 +171,37 @@ void BM_PlainReadOfTheRows(benchmark::State& state)
         benchmark::DoNotOptimize(finished(manager.getAll()));
 }
 BENCHMARK(BM_PlainReadOfTheRows)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// BM_WatchResultToGridPainted against the plain read, paired: each iteration runs both
+// a moment apart, taking turns which goes first, so that a change in the machine's load
+// falls on both; `ratio` is the grid's wall time over the read's. Second argument as
+// there (1: every name and address new).
+void BM_WatchResultToGridPaintedAgainstPlainRead(benchmark::State& state)
+{
+    GridFixture f(int(state.range(0)));
+    const bool newTexts = state.range(1) != 0;
+    const auto manager = store::DatabaseManagers(f.rows.db).sshServers();
+    QList<store::SshServer> rows = f.rows.rowsNow;
+    int round = 0;
+    const auto grid = [&] {
+        f.view.setServers({});
+        f.view.setServers(rows);
+        f.nextFrame();
+    };
+    const auto plainRead = [&] { benchmark::DoNotOptimize(finished(manager.getAll())); };
+    const auto renamed = [&] {
+        if (newTexts)
+            renameRows(rows, ++round);
+    };
+    store::bench::runPaired(state, [&]() -> store::AppDatabase& { return f.rows.db; }, "grid", grid, "plain", plainRead, renamed);
+}
+BENCHMARK(BM_WatchResultToGridPaintedAgainstPlainRead)
+    ->Args({500, 0})
+    ->Args({5000, 0})
+    ->Args({500, 1})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One server renamed in an otherwise equal list, repainted.
 void BM_OneRowChanged(benchmark::State& state)

@@ -5,6 +5,7 @@
 // bin/store_dao_benchmark. The work runs on the store's worker thread, so wall time
 // is what counts.
 #include "app/store/bench/benchmark_database.h"
+#include "app/store/bench/paired_runs.h"
 #include "app/store/dao/bench/node_catalogue.h"
 #include "app/store/dao/bench/plain_node_rows.h"
 #include "app/store/dao/outbound_handler_dao.h"
@@ -21,22 +22,10 @@ namespace kaliro::store {
 namespace {
 
 using bench::benchmarkHooks;
+using bench::runPaired;
+using bench::workerCpuMs;
 using bench::kNodes;
 using bench::nodeCatalogue;
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// CPU time the store's worker thread has used so far: on a busy machine wall time
-// also counts the waits for a core, this does not.
-double workerCpuMs(AppDatabase& db)
-{
-    return db.run([](Connection&) { return threadCpuMs(); }).result();
-}
 
 void BM_QueryNodes(benchmark::State& state)
 {
@@ -104,80 +93,6 @@ void BM_PlainReadNodes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNodes);
 }
 BENCHMARK(BM_PlainReadNodes)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double timedMs(F&& work)
-{
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Wall time and CPU time (this thread's and the worker's) of one run of `work`.
-struct Spent {
-    double wallMs = 0;
-    double cpuMs = 0;
-    Spent& operator+=(const Spent& o)
-    {
-        wallMs += o.wallMs;
-        cpuMs += o.cpuMs;
-        return *this;
-    }
-};
-
-template <typename F>
-Spent spentOn(AppDatabase& db, F&& work)
-{
-    const double worker = workerCpuMs(db);
-    const double own = threadCpuMs();
-    const double wall = timedMs(work);
-    return {wall, threadCpuMs() - own + workerCpuMs(db) - worker};
-}
-
-// Runs `a` and `b` once per iteration, taking turns which goes first: on a shared
-// machine two blocks of time can meet different loads, a pair of runs a moment apart
-// meets the same. `between` runs untimed after each (the cleanup an insert needs).
-// `ratio` is a's wall time over b's, summed over the pairs; `cpu_ratio` the same for
-// CPU time, which a machine loaded beyond its cores leaves unchanged.
-// `database` is the database that runs the work at that moment (`between` may open it anew).
-template <typename Database, typename A, typename B, typename Between>
-void runPaired(benchmark::State& state, Database&& database, const std::string& aName, A&& a, const std::string& bName, B&& b,
-               Between&& between)
-{
-    // One untimed pair first: the first run after the setup faults its memory in,
-    // which on this virtual machine costs more than the run itself.
-    a();
-    between();
-    b();
-    between();
-    Spent aSpent;
-    Spent bSpent;
-    bool aFirst = true;
-    for (auto _ : state) {
-        if (aFirst) {
-            aSpent += spentOn(database(), a);
-            between();
-            bSpent += spentOn(database(), b);
-            between();
-        } else {
-            bSpent += spentOn(database(), b);
-            between();
-            aSpent += spentOn(database(), a);
-            between();
-        }
-        aFirst = !aFirst;
-    }
-    const double n = double(state.iterations());
-    state.counters[aName + "_ms"] = aSpent.wallMs / n;
-    state.counters[bName + "_ms"] = bSpent.wallMs / n;
-    state.counters[aName + "_cpu_ms"] = aSpent.cpuMs / n;
-    state.counters[bName + "_cpu_ms"] = bSpent.cpuMs / n;
-    state.counters["ratio"] = aSpent.wallMs / bSpent.wallMs;
-    state.counters["cpu_ratio"] = aSpent.cpuMs / bSpent.cpuMs;
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
 
 // BM_QueryNodes/0 against its yardstick, paired, at the number of rows given; the
 // second argument, when 1, maps the file into memory (PRAGMA mmap_size) for both.
