@@ -184,6 +184,9 @@ protected:
         proxyState.reset();
         controller.reset();
         runner.reset();
+        // The development core is one library for the whole test process: a run still
+        // closing would reach the next test's new controller.
+        testenv::waitUntil([this] { return devCore.userLogSwitches() == -1; }, 30s);
         appLogger().setFilter(m_previousFilter);
         appLogger().setSink(m_previousLogSink);
         setErrorReportSink(m_previousSink);
