@@ -4,6 +4,7 @@
 #include <QThreadPool>
 
 #if defined(KALIRO_SANITIZED_BUILD)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 
 #include <dlfcn.h>
@@ -22,6 +23,9 @@ extern "C" void __cxa_throw(void* thrown, std::type_info* type, void (*destroy)(
         std::fprintf(stderr, "std::system_error thrown: %s\n", static_cast<const std::system_error*>(thrown)->what());
         __sanitizer_print_stack_trace();
     }
+    // What the address sanitizer's own wrapper of the throw does, which this one replaces:
+    // the frames the throw unwinds leave their stack unpoisoned.
+    __asan_handle_no_return();
     using Throw = void (*)(void*, std::type_info*, void (*)(void*));
     static const auto next = reinterpret_cast<Throw>(dlsym(RTLD_NEXT, "__cxa_throw"));
     next(thrown, type, destroy);
