@@ -115,6 +115,14 @@ struct GridFixture {
         QCoreApplication::processEvents();
         view.grid()->viewport()->installEventFilter(&painted);
     }
+    // The watch's rows given to the emptied grid, then its next frame: the delayed
+    // layout, then what the delivery made dirty, painted once.
+    void deliver(const QList<store::SshServer>& rows)
+    {
+        view.setServers({});
+        view.setServers(rows);
+        nextFrame();
+    }
     // Runs the event loop until the grid has painted its next frame: what the window's
     // next update paints, only the parts made dirty.
     void nextFrame()
@@ -149,19 +157,15 @@ void BM_WatchResultToGridPainted(benchmark::State& state)
             renameRows(rows, ++round);
             state.ResumeTiming();
         }
-        f.view.setServers({});
-        f.view.setServers(rows);
-        // The delayed layout, then the grid's next frame, painted once.
-        f.nextFrame();
+        f.deliver(rows);
     }
 }
-BENCHMARK(BM_WatchResultToGridPainted)
-    ->Args({500, 0})
-    ->Args({5000, 0})
-    ->Args({500, 1})
-    ->Args({5000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// Servers 500 and 5,000; the names and addresses painted before (0) or new (1).
+void gridDeliveryArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgsProduct({{500, 5000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_WatchResultToGridPainted)->Apply(gridDeliveryArgs);
 
 // The same rows read from the store, nothing drawn.
 void BM_PlainReadOfTheRows(benchmark::State& state)
@@ -183,11 +187,7 @@ void BM_WatchResultToGridPaintedAgainstPlainRead(benchmark::State& state)
     const auto manager = store::DatabaseManagers(f.rows.db).sshServers();
     QList<store::SshServer> rows = f.rows.rowsNow;
     int round = 0;
-    const auto grid = [&] {
-        f.view.setServers({});
-        f.view.setServers(rows);
-        f.nextFrame();
-    };
+    const auto grid = [&] { f.deliver(rows); };
     const auto plainRead = [&] { benchmark::DoNotOptimize(finished(manager.getAll())); };
     const auto renamed = [&] {
         if (newTexts)
@@ -195,13 +195,7 @@ void BM_WatchResultToGridPaintedAgainstPlainRead(benchmark::State& state)
     };
     store::bench::runPaired(state, [&]() -> store::AppDatabase& { return f.rows.db; }, "grid", grid, "plain", plainRead, renamed);
 }
-BENCHMARK(BM_WatchResultToGridPaintedAgainstPlainRead)
-    ->Args({500, 0})
-    ->Args({5000, 0})
-    ->Args({500, 1})
-    ->Args({5000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_WatchResultToGridPaintedAgainstPlainRead)->Apply(gridDeliveryArgs);
 
 // One server renamed in an otherwise equal list, repainted.
 void BM_OneRowChanged(benchmark::State& state)
