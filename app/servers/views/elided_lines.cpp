@@ -14,7 +14,7 @@ namespace kaliro::servers {
 // any range come without shaping again.
 class ShapedText {
 public:
-    ShapedText(const QString& text, const QFont& font) : m_layout(text, font)
+    ShapedText(const QString& text, const QFont& font) : m_layout(text, font), m_size(int(text.size()))
     {
         // The widest line a text layout takes.
         constexpr qreal kUnbounded = INT_MAX / 256;
@@ -37,10 +37,11 @@ public:
     QTextLine line() const { return m_layout.lineAt(0); }
     qreal width() const { return line().horizontalAdvance(); }
     int nextCharacter(int position) const { return m_layout.nextCursorPosition(position); }
-    int size() const { return int(m_layout.text().size()); }
+    int size() const { return m_size; }
 
 private:
     QTextLayout m_layout;
+    int m_size;
 };
 
 ElidedLines::ElidedLines(const QFont& font, int width) : m_font(font), m_width(width), m_metrics(font)
@@ -132,20 +133,28 @@ std::optional<QList<QGlyphRun>> ElidedLines::cutBeforeEllipsis(const ShapedText&
     if (endX != positions[end].x() || lastX != positions[lastStart].x() || (end > 0 && endX >= room) ||
         (next < whole.size() && line.cursorToX(next) < room) || (head && next + 1 >= whole.size()))
         return std::nullopt;
-    kept.setGlyphIndexes(kept.glyphIndexes().first(end));
-    kept.setPositions(positions.first(end));
     // The ellipsis follows the last character by that character's advance before an
-    // ellipsis (kerned against the ellipsis, not against the character cut off).
+    // ellipsis (kerned against the ellipsis, not against the character cut off). Its
+    // glyphs join the kept ones where they share the font: one run is drawn at once.
     const qreal ellipsisAt = end == 0 ? 0 : lastX + advanceBeforeEllipsis(text.mid(lastStart, end - lastStart));
-    QList<QGlyphRun> runs{kept};
+    QList<quint32> indexes = kept.glyphIndexes().first(end);
+    QList<QPointF> placed = positions.first(end);
+    QList<QGlyphRun> apart;
     for (QGlyphRun ellipsis : m_ellipsis) {
-        QList<QPointF> placed = ellipsis.positions();
-        for (QPointF& position : placed)
+        QList<QPointF> shifted = ellipsis.positions();
+        for (QPointF& position : shifted)
             position.rx() += ellipsisAt;
-        ellipsis.setPositions(placed);
-        runs.append(ellipsis);
+        if (ellipsis.rawFont() == kept.rawFont()) {
+            indexes += ellipsis.glyphIndexes();
+            placed += shifted;
+        } else {
+            ellipsis.setPositions(shifted);
+            apart.append(ellipsis);
+        }
     }
-    return runs;
+    kept.setGlyphIndexes(indexes);
+    kept.setPositions(placed);
+    return QList<QGlyphRun>{kept} + apart;
 }
 
 qreal ElidedLines::advanceBeforeEllipsis(const QString& character)
