@@ -5,6 +5,9 @@
 #include "app/store/scratch_arena.h"
 #include "app/store/store_error.h"
 
+#include <QtConcurrentMap>
+
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string_view>
@@ -17,6 +20,9 @@ constexpr qsizetype kBufferSize = 64 * 1024;
 // The digests kept: about 2 MB. A catalogue larger than that is checked anew at
 // each read, which only costs the time this saves.
 constexpr qsizetype kReadableLimit = 1 << 18;
+// Messages checked together; from this many on, a check is shared with the pool.
+constexpr std::size_t kCheckChunk = 1024;
+constexpr std::size_t kParallelCheckFrom = 4 * kCheckChunk;
 
 size_t digestOf(QByteArrayView bytes, const google::protobuf::MessageLite& prototype)
 {
@@ -90,20 +96,43 @@ std::shared_ptr<HeldMessage> StoredMessages::hold(QByteArrayView bytes, const go
 std::vector<StoredMessages::Unreadable> StoredMessages::checkEach()
 {
     const std::vector<Unchecked> unchecked = std::exchange(m_unchecked, {});
-    std::vector<Unreadable> unreadable;
-    ScratchArena scratch;
-    for (const Unchecked& u : unchecked) {
-        const QByteArrayView bytes = u.held->stored();
-        const size_t digest = digestOf(bytes, *u.prototype);
-        if (m_readable && m_readable->contains(digest))
-            continue;
-        google::protobuf::MessageLite* message = scratch.make(*u.prototype);
-        if (message->ParseFromArray(bytes.data(), int(bytes.size()))) {
-            if (m_readable)
-                m_readable->insert(digest);
-        } else {
-            unreadable.push_back({u.row, u.site, rowReadErrorText(u.site, invalidMessageError(*message).reason)});
+    // Each message's digest and whether it parses, found apart from the others: a large
+    // read (the start-up's first, where no configuration is known yet) shares the parses
+    // with the pool's threads, in chunks, and waits for them, taking part itself.
+    enum class Found : char { known, parses, unreadable };
+    std::vector<size_t> digests(unchecked.size());
+    std::vector<Found> found(unchecked.size());
+    const ReadableMessages* readable = m_readable;
+    const auto checkRange = [&](std::size_t from) {
+        ScratchArena scratch;
+        const std::size_t to = std::min(unchecked.size(), from + kCheckChunk);
+        for (std::size_t i = from; i < to; ++i) {
+            const Unchecked& u = unchecked[i];
+            const QByteArrayView bytes = u.held->stored();
+            digests[i] = digestOf(bytes, *u.prototype);
+            if (readable && readable->contains(digests[i]))
+                found[i] = Found::known;
+            else
+                found[i] = scratch.make(*u.prototype)->ParseFromArray(bytes.data(), int(bytes.size())) ? Found::parses
+                                                                                                       : Found::unreadable;
         }
+    };
+    if (unchecked.size() < kParallelCheckFrom) {
+        for (std::size_t from = 0; from < unchecked.size(); from += kCheckChunk)
+            checkRange(from);
+    } else {
+        std::vector<std::size_t> chunks;
+        for (std::size_t from = 0; from < unchecked.size(); from += kCheckChunk)
+            chunks.push_back(from);
+        QtConcurrent::blockingMap(chunks, checkRange);
+    }
+    std::vector<Unreadable> unreadable;
+    for (std::size_t i = 0; i < unchecked.size(); ++i) {
+        if (found[i] == Found::parses && m_readable)
+            m_readable->insert(digests[i]);
+        else if (found[i] == Found::unreadable)
+            unreadable.push_back({unchecked[i].row, unchecked[i].site,
+                                  rowReadErrorText(unchecked[i].site, invalidMessageError(*unchecked[i].prototype).reason)});
     }
     return unreadable;
 }

@@ -45,7 +45,8 @@ private:
 //
 // A message whose bytes do not parse still fails the whole read, naming its row: once
 // the last row is read, check() parses each message's bytes that `readable` has not
-// seen parse before, into a scratch arena that is reused.
+// seen parse before, into scratch arenas that are reused (a large read's on the pool's
+// threads as well as its own).
 class StoredMessages {
 public:
     explicit StoredMessages(ReadableMessages* readable = nullptr) : m_readable(readable) {}

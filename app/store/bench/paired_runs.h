@@ -47,13 +47,21 @@ struct Spent {
     }
 };
 
-template <typename F>
-inline Spent spentOn(AppDatabase& db, F&& work)
+// CPU time every thread of the process has used so far: the work's own threads, the
+// store's worker and any pool thread the work shares itself with.
+inline double processCpuMs()
 {
-    const double worker = workerCpuMs(db);
-    const double own = threadCpuMs();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+template <typename F>
+inline Spent spentOn(F&& work)
+{
+    const double cpu = processCpuMs();
     const double wall = timedMs(work);
-    return {wall, threadCpuMs() - own + workerCpuMs(db) - worker};
+    return {wall, processCpuMs() - cpu};
 }
 
 // Runs `a` and `b` once per iteration, taking turns which goes first: on a shared
@@ -61,10 +69,8 @@ inline Spent spentOn(AppDatabase& db, F&& work)
 // meets the same. `between` runs untimed after each (the cleanup an insert needs).
 // `ratio` is a's wall time over b's, summed over the pairs; `cpu_ratio` the same for
 // CPU time, which a machine loaded beyond its cores leaves unchanged.
-// `database` is the database that runs the work at that moment (`between` may open it anew).
-template <typename Database, typename A, typename B, typename Between>
-void runPaired(benchmark::State& state, Database&& database, const std::string& aName, A&& a, const std::string& bName, B&& b,
-               Between&& between)
+template <typename A, typename B, typename Between>
+void runPaired(benchmark::State& state, const std::string& aName, A&& a, const std::string& bName, B&& b, Between&& between)
 {
     // One untimed pair first: the first run after the setup faults its memory in,
     // which on this virtual machine costs more than the run itself.
@@ -77,14 +83,14 @@ void runPaired(benchmark::State& state, Database&& database, const std::string& 
     bool aFirst = true;
     for (auto _ : state) {
         if (aFirst) {
-            aSpent += spentOn(database(), a);
+            aSpent += spentOn(a);
             between();
-            bSpent += spentOn(database(), b);
+            bSpent += spentOn(b);
             between();
         } else {
-            bSpent += spentOn(database(), b);
+            bSpent += spentOn(b);
             between();
-            aSpent += spentOn(database(), a);
+            aSpent += spentOn(a);
             between();
         }
         aFirst = !aFirst;

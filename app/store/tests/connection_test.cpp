@@ -250,11 +250,16 @@ TEST_F(ConnectionTest, UnreadableStoredValuesNameTableAndRow)
 
 // A read gives every row its own configuration and checks them once it has all the
 // rows (rows whose bytes an earlier read found readable among them); of two unreadable
-// rows it names the one read first.
-TEST_F(ConnectionTest, AReadGivesEveryRowItsConfigurationAndNamesTheFirstBadRow)
+// rows it names the one read first. A read of thousands of rows shares the check with
+// other threads: the rows and the ones named are the same.
+class ConnectionReadCheckTest : public ConnectionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ConnectionReadCheckTest, AReadGivesEveryRowItsConfigurationAndNamesTheFirstBadRow)
 {
-    constexpr int count = 500;
-    get(db().transaction([](Connection& c) {
+    const int count = GetParam();
+    const int firstBad = 150;
+    const int lastBad = count - 100;
+    get(db().transaction([count](Connection& c) {
         for (int i = 0; i < count; ++i)
             c.insert(node(std::to_string(i).c_str()));
     }));
@@ -267,26 +272,28 @@ TEST_F(ConnectionTest, AReadGivesEveryRowItsConfigurationAndNamesTheFirstBadRow)
 
     {
         RawConnection raw(path());
-        ASSERT_EQ(raw.exec("UPDATE outbound_handlers SET config = x'ffffff' WHERE id IN (150, 400)"), SQLITE_OK);
+        ASSERT_EQ(raw.exec(QStringLiteral("UPDATE outbound_handlers SET config = x'ffffff' WHERE id IN (%1, %2)").arg(firstBad).arg(lastBad).toUtf8().constData()),
+                  SQLITE_OK);
     }
     const auto badRow = [](int id) {
         return QStringLiteral("Cannot read column config of outbound_handlers row %1: not a valid zuel.HandlerConfig").arg(id);
     };
-    EXPECT_EQ(failure(db().select(ascending)).message(), badRow(150));
-    EXPECT_EQ(failure(db().select(Query<OutboundHandlersTable>().orderBy(n.id.desc()))).message(), badRow(400));
+    EXPECT_EQ(failure(db().select(ascending)).message(), badRow(firstBad));
+    EXPECT_EQ(failure(db().select(Query<OutboundHandlersTable>().orderBy(n.id.desc()))).message(), badRow(lastBad));
 
     // The read that keeps what it can: every other row in its place, the two named.
     const ReadableRows<OutboundHandler> readable = get(db().run([ascending](Connection& c) { return c.selectReadable(ascending); }));
     ASSERT_EQ(readable.rows.size(), count - 2);
     for (const OutboundHandler& row : readable.rows) {
-        ASSERT_NE(row.id, 150);
-        ASSERT_NE(row.id, 400);
+        ASSERT_NE(row.id, firstBad);
+        ASSERT_NE(row.id, lastBad);
         ASSERT_EQ(row.config->outbound().address(), std::to_string(row.id - 1)) << "row " << row.id;
     }
     ASSERT_EQ(readable.unreadable.size(), 2u);
-    EXPECT_EQ(readable.unreadable[0].error, badRow(150));
-    EXPECT_EQ(readable.unreadable[1].error, badRow(400));
+    EXPECT_EQ(readable.unreadable[0].error, badRow(firstBad));
+    EXPECT_EQ(readable.unreadable[1].error, badRow(lastBad));
 }
+INSTANTIATE_TEST_SUITE_P(Rows, ConnectionReadCheckTest, ::testing::Values(500, 9000));
 
 TEST_F(ConnectionTest, NodeRowsShareConfigurationsYetBehaveAsValues)
 {

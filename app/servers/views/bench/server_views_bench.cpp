@@ -193,7 +193,7 @@ void BM_WatchResultToGridPaintedAgainstPlainRead(benchmark::State& state)
         if (newTexts)
             renameRows(rows, ++round);
     };
-    store::bench::runPaired(state, [&]() -> store::AppDatabase& { return f.rows.db; }, "grid", grid, "plain", plainRead, renamed);
+    store::bench::runPaired(state, "grid", grid, "plain", plainRead, renamed);
 }
 BENCHMARK(BM_WatchResultToGridPaintedAgainstPlainRead)->Apply(gridDeliveryArgs);
 

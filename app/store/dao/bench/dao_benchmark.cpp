@@ -109,7 +109,7 @@ void BM_QueryNodesAgainstPlainRead(benchmark::State& state)
     const auto plainRead = [&] {
         benchmark::DoNotOptimize(db.run([](Connection& c) { return bench::readPlainNodes(c.handle()); }).result());
     };
-    runPaired(state, [&]() -> AppDatabase& { return db; }, "store", storeRead, "plain", plainRead, [] {});
+    runPaired(state, "store", storeRead, "plain", plainRead, [] {});
 }
 BENCHMARK(BM_QueryNodesAgainstPlainRead)
     ->ArgsProduct({{10000, 50000, 100000}, {0, 1}})
@@ -135,7 +135,7 @@ void BM_FirstQueryNodesAgainstPlainRead(benchmark::State& state)
     const auto plainRead = [&] {
         benchmark::DoNotOptimize(db->run([](Connection& c) { return bench::readPlainNodes(c.handle()); }).result());
     };
-    runPaired(state, [&]() -> AppDatabase& { return *db; }, "store", storeRead, "plain", plainRead, reopen);
+    runPaired(state, "store", storeRead, "plain", plainRead, reopen);
 }
 BENCHMARK(BM_FirstQueryNodesAgainstPlainRead)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -157,7 +157,7 @@ void BM_InsertNodesIntoGroupAgainstPlainInsert(benchmark::State& state)
         dao.deleteNodeGroup(QStringLiteral("bench")).waitForFinished();
         db.remove(Query<OutboundHandlersTable>().where(OutboundHandlersTable().id > 0)).waitForFinished();
     };
-    runPaired(state, [&]() -> AppDatabase& { return db; }, "store", storeInsert, "plain", plainInsert, empty);
+    runPaired(state, "store", storeInsert, "plain", plainInsert, empty);
 }
 BENCHMARK(BM_InsertNodesIntoGroupAgainstPlainInsert)
     ->Arg(10000)
