@@ -5,6 +5,7 @@
 #include "app/store/scratch_arena.h"
 #include "app/store/store_error.h"
 
+#include <QThreadPool>
 #include <QtConcurrentMap>
 
 #include <algorithm>
@@ -117,14 +118,16 @@ std::vector<StoredMessages::Unreadable> StoredMessages::checkEach()
                                                                                                        : Found::unreadable;
         }
     };
-    if (unchecked.size() < kParallelCheckFrom) {
+    // (No pool is left at the process's exit.)
+    QThreadPool* pool = unchecked.size() >= kParallelCheckFrom ? QThreadPool::globalInstance() : nullptr;
+    if (!pool) {
         for (std::size_t from = 0; from < unchecked.size(); from += kCheckChunk)
             checkRange(from);
     } else {
         std::vector<std::size_t> chunks;
         for (std::size_t from = 0; from < unchecked.size(); from += kCheckChunk)
             chunks.push_back(from);
-        QtConcurrent::blockingMap(chunks, checkRange);
+        QtConcurrent::blockingMap(pool, chunks, checkRange);
     }
     std::vector<Unreadable> unreadable;
     for (std::size_t i = 0; i < unchecked.size(); ++i) {
