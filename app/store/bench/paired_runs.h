@@ -10,13 +10,16 @@
 
 namespace kaliro::store::bench {
 
-// CPU time the calling thread has used so far.
-inline double threadCpuMs()
+// CPU time used so far, by the calling thread (CLOCK_THREAD_CPUTIME_ID) or by every
+// thread of the process (CLOCK_PROCESS_CPUTIME_ID): the work's own threads, the
+// store's worker and any pool thread the work shares itself with.
+inline double cpuMs(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+inline double threadCpuMs() { return cpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
 // CPU time the store's worker thread has used so far: on a busy machine wall time
 // also counts the waits for a core, this does not.
@@ -47,21 +50,12 @@ struct Spent {
     }
 };
 
-// CPU time every thread of the process has used so far: the work's own threads, the
-// store's worker and any pool thread the work shares itself with.
-inline double processCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 template <typename F>
 inline Spent spentOn(F&& work)
 {
-    const double cpu = processCpuMs();
+    const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     const double wall = timedMs(work);
-    return {wall, processCpuMs() - cpu};
+    return {wall, cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu};
 }
 
 // Runs `a` and `b` once per iteration, taking turns which goes first: on a shared
