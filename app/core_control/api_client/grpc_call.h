@@ -74,7 +74,7 @@ public:
         m_shared->onRecords = [shared, onMessage = std::move(handlers.onMessage)](QList<Response> records) {
             // A handler may cancel the stream or delete the context: the rest is dropped.
             for (const Response& record : records) {
-                if (!shared->delivery.active() || !shared->delivery.context())
+                if (shared->closed())
                     return;
                 if (onMessage)
                     onMessage(record);
@@ -134,6 +134,8 @@ private:
     class Reactor;
     struct Shared {
         explicit Shared(QObject* context) : delivery(context) {}
+        // Cancelled, or its context is gone (on the context's thread).
+        bool closed() const { return !delivery.active() || !delivery.context(); }
         QueuedDelivery delivery;
         std::function<void(QList<Response>)> onRecords;
         std::function<void(const std::exception_ptr&)> onError;
@@ -186,7 +188,7 @@ private:
             if (shared->pace)
                 shared->pace->stop();
             handOver(*shared);
-            if (!shared->delivery.active() || !shared->delivery.context())
+            if (shared->closed())
                 return;  // the records' handler closed the stream
             if (error && shared->onError)
                 shared->onError(error);

@@ -38,7 +38,7 @@ inline double timedMs(F&& work)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Wall time and CPU time (this thread's and the worker's) of one run of `work`.
+// Wall time and CPU time (the process's) of one run of `work`.
 struct Spent {
     double wallMs = 0;
     double cpuMs = 0;
