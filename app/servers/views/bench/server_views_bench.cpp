@@ -123,6 +123,21 @@ struct GridFixture {
         view.setServers(rows);
         nextFrame();
     }
+    // The grid emptied and painted so, as the page shows it before the watch's first
+    // result; the rows given next also bring in the scroll bar.
+    void showEmpty()
+    {
+        if (view.model()->rowCount() == 0)
+            return;
+        view.setServers({});
+        nextFrame();
+    }
+    // The rows given to the grid as it stands, then its next frame.
+    void fill(const QList<store::SshServer>& rows)
+    {
+        view.setServers(rows);
+        nextFrame();
+    }
     // Runs the event loop until the grid has painted its next frame: what the window's
     // next update paints, only the parts made dirty.
     void nextFrame()
@@ -142,28 +157,53 @@ void renameRows(QList<store::SshServer>& rows, int round)
     }
 }
 
-// The watch's rows to the painted grid of an empty view. Second argument 0: the names
-// and addresses were painted before (as in every delivery after the first); 1: every
-// one is new, as in the first delivery.
+// How a delivery meets the grid (the benchmarks' second argument).
+enum Delivery {
+    // Emptied and given the rows in one turn, names and addresses painted before: as
+    // every delivery after the first, but with every visible card painted.
+    kLinesPaintedBefore = 0,
+    // The same with every name and address new.
+    kEveryLineNew = 1,
+    // Every line new, to a grid already shown empty: the page's first delivery, whose
+    // frame also paints the scroll bar that the rows bring in.
+    kFirstDelivery = 2,
+};
+
+// Readies the rows and the grid for the next delivery, untimed.
+void prepareDelivery(GridFixture& f, QList<store::SshServer>& rows, int delivery, int& round)
+{
+    if (delivery == kFirstDelivery)
+        f.showEmpty();
+    if (delivery != kLinesPaintedBefore)
+        renameRows(rows, ++round);
+}
+
+void deliverAs(GridFixture& f, const QList<store::SshServer>& rows, int delivery)
+{
+    if (delivery == kFirstDelivery)
+        f.fill(rows);
+    else
+        f.deliver(rows);
+}
+
+// The watch's rows to the painted grid of an empty view, in each way of `Delivery`.
 void BM_WatchResultToGridPainted(benchmark::State& state)
 {
     GridFixture f(int(state.range(0)));
-    const bool newTexts = state.range(1) != 0;
+    const int delivery = int(state.range(1));
     QList<store::SshServer> rows = f.rows.rowsNow;
     int round = 0;
     for (auto _ : state) {
-        if (newTexts) {
-            state.PauseTiming();
-            renameRows(rows, ++round);
-            state.ResumeTiming();
-        }
-        f.deliver(rows);
+        state.PauseTiming();
+        prepareDelivery(f, rows, delivery, round);
+        state.ResumeTiming();
+        deliverAs(f, rows, delivery);
     }
 }
-// Servers 500 and 5,000; the names and addresses painted before (0) or new (1).
+// Servers 500 and 5,000; each way of `Delivery`.
 void gridDeliveryArgs(benchmark::internal::Benchmark* b)
 {
-    b->ArgsProduct({{500, 5000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->ArgsProduct({{500, 5000}, {kLinesPaintedBefore, kEveryLineNew, kFirstDelivery}})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 BENCHMARK(BM_WatchResultToGridPainted)->Apply(gridDeliveryArgs);
 
@@ -179,21 +219,19 @@ BENCHMARK(BM_PlainReadOfTheRows)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisec
 // BM_WatchResultToGridPainted against the plain read, paired: each iteration runs both
 // a moment apart, taking turns which goes first, so that a change in the machine's load
 // falls on both; `ratio` is the grid's wall time over the read's. Second argument as
-// there (1: every name and address new).
+// there.
 void BM_WatchResultToGridPaintedAgainstPlainRead(benchmark::State& state)
 {
     GridFixture f(int(state.range(0)));
-    const bool newTexts = state.range(1) != 0;
+    const int delivery = int(state.range(1));
     const auto manager = store::DatabaseManagers(f.rows.db).sshServers();
     QList<store::SshServer> rows = f.rows.rowsNow;
     int round = 0;
-    const auto grid = [&] { f.deliver(rows); };
+    const auto grid = [&] { deliverAs(f, rows, delivery); };
     const auto plainRead = [&] { benchmark::DoNotOptimize(finished(manager.getAll())); };
-    const auto renamed = [&] {
-        if (newTexts)
-            renameRows(rows, ++round);
-    };
-    store::bench::runPaired(state, "grid", grid, "plain", plainRead, renamed);
+    const auto prepared = [&] { prepareDelivery(f, rows, delivery, round); };
+    prepared();
+    store::bench::runPaired(state, "grid", grid, "plain", plainRead, prepared);
 }
 BENCHMARK(BM_WatchResultToGridPaintedAgainstPlainRead)->Apply(gridDeliveryArgs);
 
