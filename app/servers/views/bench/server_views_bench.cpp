@@ -120,8 +120,7 @@ struct GridFixture {
     void deliver(const QList<store::SshServer>& rows)
     {
         view.setServers({});
-        view.setServers(rows);
-        nextFrame();
+        fill(rows);
     }
     // The grid emptied and painted so, as the page shows it before the watch's first
     // result; the rows given next also bring in the scroll bar.
